@@ -1,0 +1,168 @@
+// CDib: the one in-memory picture, a device-independent bitmap in the BMP layout
+// (information header, colour table, bottom-up rows padded to four bytes), with
+// what is remembered of its source and the PNG text records that travel with it.
+// Portable: no Windows header. Every operation reports by result code, never by
+// exception.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "core/Rect.h"
+
+struct png_text_struct;
+
+#pragma pack(push, 1)
+// BITMAPFILEHEADER, 14 bytes.
+struct DibFileHeader {
+    uint16_t bfType;
+    uint32_t bfSize;
+    uint16_t bfReserved1;
+    uint16_t bfReserved2;
+    uint32_t bfOffBits;
+};
+// BITMAPINFOHEADER, 40 bytes.
+struct DibInfoHeader {
+    uint32_t biSize;
+    int32_t biWidth;
+    int32_t biHeight;
+    uint16_t biPlanes;
+    uint16_t biBitCount;
+    uint32_t biCompression;
+    uint32_t biSizeImage;
+    int32_t biXPelsPerMeter;
+    int32_t biYPelsPerMeter;
+    uint32_t biClrUsed;
+    uint32_t biClrImportant;
+};
+// RGBQUAD, 4 bytes.
+struct DibRgbQuad {
+    uint8_t rgbBlue;
+    uint8_t rgbGreen;
+    uint8_t rgbRed;
+    uint8_t rgbReserved;
+};
+#pragma pack(pop)
+static_assert(sizeof(DibFileHeader) == 14, "BMP file header is 14 bytes");
+static_assert(sizeof(DibInfoHeader) == 40, "BMP information header is 40 bytes");
+static_assert(sizeof(DibRgbQuad) == 4, "colour-table entry is 4 bytes");
+
+// Result codes of every reading, writing and analysis operation.
+enum : int32_t {
+    kDibOk = 0,
+    kDibCannotOpen = 1,
+    kDibReadFailed = 2,
+    kDibNotBmp = 3,
+    kDibUnsupported = 4,
+    kDibFileError = 5,
+    kDibNoMemory = 6,
+    kDibNotLoaded = 7,
+    kDibColorMismatch = 8,
+    kDibSizeMismatch = 9,
+    kDibNoSelection = 10,
+    kDibBroken = 11,
+    kDibPluginBase = 20,  // a plug-in's result r arrives as r + 20
+};
+
+// Source-format codes (where the picture came from).
+enum : int32_t {
+    kSourcePlugin = 0,
+    kSourceMacBinary = 2,
+    kSourceBmp = 3,
+    kSourcePngAt102 = 4,
+    kSourcePng = 15,
+};
+// Decoded-format codes (which built-in reader decoded it).
+enum : int32_t {
+    kDecodedNone = 0,
+    kDecodedBmp = 1,
+    kDecodedPng = 12,
+};
+
+constexpr size_t kHeadBufferSize = 2048;
+
+// One PNG text chunk carried by a picture.
+class CDibText {
+public:
+    CDibText() = default;
+    ~CDibText() { Clear(); }
+    CDibText(const CDibText&) = delete;
+    CDibText& operator=(const CDibText&) = delete;
+
+    void Clear();
+    void Assign(int32_t nCompression, const char* pszKey, const char* pszText, uint32_t nLength);
+    void CopyFrom(const png_text_struct& entry);  // formats/PngFile.cpp
+
+    int32_t m_nCompression = -1;  // -1 tEXt, 0 zTXt
+    char* m_pszKey = nullptr;
+    char* m_pszText = nullptr;
+    uint32_t m_nTextLength = 0;
+};
+
+// 2 raised to n, for bit counts from 1 up.
+int32_t PowerOfTwo(int32_t n);
+
+class CDib {
+public:
+    CDib();
+    virtual ~CDib();
+    CDib(const CDib&) = delete;
+    CDib& operator=(const CDib&) = delete;
+
+    void Free();
+
+    int IsEmpty() const { return m_pBits == nullptr || m_pInfo == nullptr; }
+    int32_t Width() const { return m_pHeader->biWidth; }
+    int32_t Height() const { return m_pHeader->biHeight; }
+    uint32_t BitCount() const { return m_pHeader->biBitCount; }
+    int32_t DecodedFormat() const { return m_nDecodedFormat; }
+    int32_t SourceFormat() const { return m_nSourceFormat; }
+
+    uint32_t GetPixel(int32_t x, int32_t y) const;
+    uint32_t GetPixelInRow(int32_t nRowOffset, int32_t x) const;
+    DibRgbQuad GetPixelQuad(int32_t x, int32_t y) const;
+    int32_t SetPixelIndex(int32_t x, int32_t y, uint32_t value);
+
+    // Text for a result code. Undefined codes are formatted into one buffer shared
+    // by all calls.
+    static const char* ErrorMessage(int32_t code);
+
+    // Loading pipeline: recognises the file by its content (formats/LoadPipeline.cpp).
+    int32_t Load(const char* pszPath, int32_t nBitCount = -1, int32_t nWidth = -1, int32_t nHeight = -1);
+    // The branches, each given the head buffer (kHeadBufferSize bytes, zero-filled
+    // past the file's end) and the number of bytes actually read into it.
+    int32_t LoadBmp(const char* pszPath, const uint8_t* pHead, size_t nHeadRead,
+                    int32_t nBitCount, int32_t nWidth, int32_t nHeight);   // core/BmpFile.cpp
+    int32_t LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRead,
+                    int32_t nBitCount, int32_t nWidth, int32_t nHeight);   // formats/PngFile.cpp
+    int32_t LoadFromPlugin(const char* pszPath, const uint8_t* pHead, size_t nHeadRead,
+                           int32_t nBitCount, int32_t nWidth, int32_t nHeight);  // formats/PluginLoad.cpp
+    // Rebuilds m_fileHeader and m_aColorKeys after a branch succeeded.
+    void FinishLoad();
+
+    int32_t SaveBmp(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom) const;
+    int32_t SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom) const;
+
+    // core/Margins.cpp
+    int32_t CompareSurroundings(const CDib& other, int32_t left, int32_t top, int32_t right,
+                                int32_t bottom, int32_t nMode) const;
+    int32_t FindMargins(CRect& rc, int32_t nCorner) const;
+
+    const DibInfoHeader* Header() const { return m_pHeader; }
+    const DibRgbQuad* ColorTable() const {
+        return reinterpret_cast<const DibRgbQuad*>(reinterpret_cast<const uint8_t*>(m_pInfo) + sizeof(DibInfoHeader));
+    }
+
+    int32_t m_nStride = 0;
+    DibFileHeader m_fileHeader{};
+    uint32_t m_aColorKeys[256]{};
+    uint8_t* m_pBits = nullptr;
+    void* m_hInfoMem = nullptr;   // plug-in's local memory handle of m_pInfo, if any
+    void* m_hBitsMem = nullptr;   // plug-in's local memory handle of m_pBits, if any
+    void* m_pInfo = nullptr;      // information header followed by the colour table
+    DibInfoHeader* m_pHeader = nullptr;
+    int32_t m_nTextCount = 0;
+    CDibText* m_pTexts = nullptr;
+    int32_t m_nDecodedFormat = 0;
+    int32_t m_nSourceFormat = 0;
+    int32_t m_nInterlace = 0;
+};

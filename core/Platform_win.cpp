@@ -1,0 +1,15 @@
+#include "core/Platform.h"
+
+#include <windows.h>
+
+void PlatformReleaseLocalMemory(void* hMem) {
+    if (hMem) LocalFree(static_cast<HLOCAL>(hMem));
+}
+
+bool PlatformIsLeadByte(uint8_t ch) { return IsDBCSLeadByte(ch) != FALSE; }
+
+bool PlatformReplaceFile(const char* pszTemp, const char* pszTarget) {
+    return MoveFileExA(pszTemp, pszTarget, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
+bool PlatformRemoveFile(const char* pszPath) { return DeleteFileA(pszPath) != FALSE; }

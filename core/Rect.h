@@ -1,0 +1,48 @@
+// Rectangles and points in picture pixels: (left, top, right, bottom), right and
+// bottom exclusive. The layout matches Win32's RECT and POINT so the glue can pass
+// them straight to the API.
+#pragma once
+#include <cstdint>
+
+struct CPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+    constexpr CPoint() = default;
+    constexpr CPoint(int32_t px, int32_t py) : x(px), y(py) {}
+    friend constexpr bool operator==(CPoint a, CPoint b) { return a.x == b.x && a.y == b.y; }
+    friend constexpr bool operator!=(CPoint a, CPoint b) { return !(a == b); }
+};
+
+struct CRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+
+    constexpr CRect() = default;
+    constexpr CRect(int32_t l, int32_t t, int32_t r, int32_t b) : left(l), top(t), right(r), bottom(b) {}
+
+    constexpr int32_t Width() const { return right - left; }
+    constexpr int32_t Height() const { return bottom - top; }
+    constexpr bool IsRectEmpty() const { return right <= left || bottom <= top; }
+    constexpr bool PtInRect(CPoint p) const { return left <= p.x && p.x < right && top <= p.y && p.y < bottom; }
+    void SetRect(int32_t l, int32_t t, int32_t r, int32_t b) { left = l; top = t; right = r; bottom = b; }
+    void SetRectEmpty() { left = top = right = bottom = 0; }
+    void OffsetRect(int32_t dx, int32_t dy) { left += dx; right += dx; top += dy; bottom += dy; }
+    void InflateRect(int32_t l, int32_t t, int32_t r, int32_t b) { left -= l; top -= t; right += r; bottom += b; }
+
+    // Intersection of a and b; an empty result becomes (0, 0, 0, 0) and false, as
+    // the platform's IntersectRect does.
+    bool IntersectRect(const CRect& a, const CRect& b) {
+        CRect r(a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+                a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom);
+        if (r.IsRectEmpty()) { SetRectEmpty(); return false; }
+        *this = r;
+        return true;
+    }
+
+    friend constexpr bool operator==(const CRect& a, const CRect& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    }
+    friend constexpr bool operator!=(const CRect& a, const CRect& b) { return !(a == b); }
+};

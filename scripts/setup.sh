@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Installs everything the build and the tests need on a Debian 12 machine, as root.
+# Idempotent: when everything is present it only checks and returns quickly.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+third="$top/build/third_party"
+
+need=(cmake ninja-build g++ clang libclang-rt-14-dev
+      g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
+      libz-mingw-w64-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
+      wine wine32 xvfb xauth fonts-ipafont-gothic x11-utils imagemagick python3-png dpkg-dev)
+
+missing=()
+for p in "${need[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Debian ships no Windows libpng: cross-build it from Debian's own source package.
+# The deb-src entry is derived from the machine's own apt sources, so no address is
+# written here.
+if [ ! -f "$third/libpng-win32/lib/libpng16.a" ]; then
+  mkdir -p "$third"
+  src=$(ls -d "$third"/libpng1.6-*/ 2>/dev/null | head -1 || true)
+  if [ -z "$src" ]; then
+    if ! apt-cache showsrc libpng1.6 >/dev/null 2>&1 || [ -z "$(apt-cache showsrc libpng1.6 2>/dev/null)" ]; then
+      f=/etc/apt/sources.list.d/skiv-debsrc.sources
+      if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sed -e 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$f"
+      else
+        grep -h '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' > /etc/apt/sources.list.d/skiv-debsrc.list
+      fi
+      apt-get update -qq
+    fi
+    ( cd "$third"
+      ok=
+      for v in $(apt-cache showsrc libpng1.6 | awk '/^Version:/{print $2}'); do
+        if apt-get source -qq --download-only "libpng1.6=$v" >/dev/null 2>&1; then ok=$v; break; fi
+      done
+      [ -n "$ok" ] || { echo "setup: could not fetch the libpng1.6 source" >&2; exit 1; }
+      dpkg-source -x --no-check libpng1.6_*.dsc >/dev/null )
+    src=$(ls -d "$third"/libpng1.6-*/ | head -1)
+  fi
+  cmake -S "$src" -B "$third/libpng-win32-build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_FRAMEWORK=OFF \
+    -DCMAKE_INSTALL_PREFIX="$third/libpng-win32" >/dev/null
+  cmake --build "$third/libpng-win32-build" >/dev/null
+  cmake --install "$third/libpng-win32-build" >/dev/null
+fi
