@@ -1,0 +1,82 @@
+#include "core/SafeFile.h"
+
+#include <cstdint>
+#include <ctime>
+
+#include "core/Platform.h"
+
+std::string CSafeFileWriter::FolderOf(const char* pszPath) {
+    // The separator is found scanning forward, so the trail byte of a double-byte
+    // character (0x5C in 表, ソ, ...) is never taken for "\".
+    size_t nEnd = 0;
+    for (size_t i = 0; pszPath[i] != '\0'; ++i) {
+        uint8_t ch = static_cast<uint8_t>(pszPath[i]);
+        if (PlatformIsLeadByte(ch) && pszPath[i + 1] != '\0') {
+            ++i;
+            continue;
+        }
+        if (ch == '\\' || ch == '/' || ch == ':') nEnd = i + 1;
+    }
+    return std::string(pszPath, nEnd);
+}
+
+bool CSafeFileWriter::Open(const char* pszTarget) {
+    Abandon();
+    if (pszTarget == nullptr || *pszTarget == '\0') return false;
+    m_strTarget = pszTarget;
+    std::string strFolder = FolderOf(pszTarget);
+    // A name of our own making, unique by a counter and the clock. The old C
+    // runtime of the Windows build knows no exclusive "x" mode, so a name already
+    // taken is skipped by looking first; nothing else writes these names.
+    static unsigned s_nCounter = 0;
+    unsigned nSeed = static_cast<unsigned>(std::time(nullptr)) ^ static_cast<unsigned>(reinterpret_cast<uintptr_t>(this));
+    for (int nTry = 0; nTry < 100; ++nTry) {
+        char szName[64];
+        std::snprintf(szName, sizeof szName, "~skv%08x%04x.tmp", nSeed, (++s_nCounter) & 0xFFFF);
+        std::string strTemp = strFolder + szName;
+        if (FILE* pExisting = std::fopen(strTemp.c_str(), "rb")) {
+            std::fclose(pExisting);
+            continue;
+        }
+        FILE* pFile = std::fopen(strTemp.c_str(), "wb");
+        if (pFile) {
+            m_pFile = pFile;
+            m_strTemp = strTemp;
+            m_bFailed = false;
+            return true;
+        }
+        break;
+    }
+    m_strTarget.clear();
+    return false;
+}
+
+bool CSafeFileWriter::Write(const void* pData, size_t n) {
+    if (m_pFile == nullptr || m_bFailed) return false;
+    if (n != 0 && std::fwrite(pData, 1, n, m_pFile) != n) m_bFailed = true;
+    return !m_bFailed;
+}
+
+bool CSafeFileWriter::Commit() {
+    if (m_pFile == nullptr) return false;
+    bool bOk = !m_bFailed && std::fflush(m_pFile) == 0 && std::ferror(m_pFile) == 0;
+    bOk = (std::fclose(m_pFile) == 0) && bOk;
+    m_pFile = nullptr;
+    if (bOk) bOk = PlatformReplaceFile(m_strTemp.c_str(), m_strTarget.c_str());
+    if (!bOk) PlatformRemoveFile(m_strTemp.c_str());
+    m_strTemp.clear();
+    m_strTarget.clear();
+    m_bFailed = false;
+    return bOk;
+}
+
+void CSafeFileWriter::Abandon() {
+    if (m_pFile) {
+        std::fclose(m_pFile);
+        m_pFile = nullptr;
+        PlatformRemoveFile(m_strTemp.c_str());
+    }
+    m_strTemp.clear();
+    m_strTarget.clear();
+    m_bFailed = false;
+}

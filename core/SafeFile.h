@@ -1,0 +1,41 @@
+// CSafeFileWriter: writes a file so that a failure never costs the old one. The
+// bytes go into a temporary file beside the target; only a complete write that
+// closed cleanly is moved over the target, in one step.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+class CSafeFileWriter {
+public:
+    CSafeFileWriter() = default;
+    ~CSafeFileWriter() { Abandon(); }
+    CSafeFileWriter(const CSafeFileWriter&) = delete;
+    CSafeFileWriter& operator=(const CSafeFileWriter&) = delete;
+
+    // Creates the temporary file in the target's folder. False when it cannot be
+    // created (callers report that as "cannot open").
+    bool Open(const char* pszTarget);
+    // The temporary file's stream, for writers that need one (libpng); null when
+    // not open. Its errors are noticed at Commit through ferror.
+    FILE* Stream() const { return m_pFile; }
+    // Writes all n bytes or reports false; once false, Commit fails too.
+    bool Write(const void* pData, size_t n);
+    // Closes the temporary file and moves it over the target. False on any write,
+    // close or replace failure; the target is then untouched and no temporary left.
+    bool Commit();
+    // Drops the temporary file; the target stays as it was.
+    void Abandon();
+
+    const std::string& TempPath() const { return m_strTemp; }
+
+    // The folder part of an ANSI (double-byte aware) path, with its trailing
+    // separator; empty when the path names no folder.
+    static std::string FolderOf(const char* pszPath);
+
+private:
+    FILE* m_pFile = nullptr;
+    bool m_bFailed = false;
+    std::string m_strTemp;
+    std::string m_strTarget;
+};

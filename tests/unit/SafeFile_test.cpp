@@ -1,0 +1,166 @@
+#include "core/SafeFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CoreTempDir.h"
+
+using skivtest::CTempDir;
+using skivtest::FileExists;
+using skivtest::ReadWholeFile;
+using skivtest::WriteWholeFile;
+
+namespace {
+
+const std::vector<uint8_t> kOld = {'o', 'l', 'd', 0, 1, 2};
+const std::vector<uint8_t> kNew = {'n', 'e', 'w', '!', 9, 8, 7, 6};
+
+TEST(SafeFileTest, CommitReplacesTargetAndLeavesNoTemporary) {
+    CTempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    std::string strTarget = dir.Path("out.bin");
+    ASSERT_TRUE(WriteWholeFile(strTarget, kOld));
+    {
+        CSafeFileWriter w;
+        ASSERT_TRUE(w.Open(strTarget.c_str()));
+        EXPECT_EQ(CSafeFileWriter::FolderOf(w.TempPath().c_str()), dir.Dir());
+        ASSERT_TRUE(w.Write(kNew.data(), 3));
+        ASSERT_TRUE(w.Write(kNew.data() + 3, kNew.size() - 3));
+        // Until the commit the target is the old file.
+        std::vector<uint8_t> now;
+        ASSERT_TRUE(ReadWholeFile(strTarget, now));
+        EXPECT_EQ(now, kOld);
+        ASSERT_TRUE(w.Commit());
+    }
+    std::vector<uint8_t> now;
+    ASSERT_TRUE(ReadWholeFile(strTarget, now));
+    EXPECT_EQ(now, kNew);
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"out.bin"});
+}
+
+TEST(SafeFileTest, CommitCreatesNewTarget) {
+    CTempDir dir;
+    std::string strTarget = dir.Path("fresh.bin");
+    CSafeFileWriter w;
+    ASSERT_TRUE(w.Open(strTarget.c_str()));
+    ASSERT_TRUE(w.Write(kNew.data(), kNew.size()));
+    ASSERT_TRUE(w.Commit());
+    std::vector<uint8_t> now;
+    ASSERT_TRUE(ReadWholeFile(strTarget, now));
+    EXPECT_EQ(now, kNew);
+}
+
+TEST(SafeFileTest, AbandonAndDestructorKeepOldFile) {
+    CTempDir dir;
+    std::string strTarget = dir.Path("out.bin");
+    ASSERT_TRUE(WriteWholeFile(strTarget, kOld));
+    {
+        CSafeFileWriter w;
+        ASSERT_TRUE(w.Open(strTarget.c_str()));
+        ASSERT_TRUE(w.Write(kNew.data(), kNew.size()));
+        w.Abandon();
+        EXPECT_FALSE(w.Commit());
+    }
+    {
+        CSafeFileWriter w;
+        ASSERT_TRUE(w.Open(strTarget.c_str()));
+        ASSERT_TRUE(w.Write(kNew.data(), kNew.size()));
+        // Destroyed without a commit.
+    }
+    std::vector<uint8_t> now;
+    ASSERT_TRUE(ReadWholeFile(strTarget, now));
+    EXPECT_EQ(now, kOld);
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"out.bin"});
+}
+
+TEST(SafeFileTest, OpenFailsInMissingFolder) {
+    CTempDir dir;
+    std::string strTarget = dir.Path("missing/out.bin");
+    CSafeFileWriter w;
+    EXPECT_FALSE(w.Open(strTarget.c_str()));
+    EXPECT_EQ(w.Stream(), nullptr);
+    EXPECT_FALSE(w.Write(kNew.data(), 1));
+    EXPECT_FALSE(w.Commit());
+    EXPECT_TRUE(dir.List().empty());
+}
+
+TEST(SafeFileTest, StreamErrorFailsCommitAndKeepsOldFile) {
+    CTempDir dir;
+    std::string strTarget = dir.Path("out.bin");
+    ASSERT_TRUE(WriteWholeFile(strTarget, kOld));
+    CSafeFileWriter w;
+    ASSERT_TRUE(w.Open(strTarget.c_str()));
+    ASSERT_TRUE(w.Write(kNew.data(), kNew.size()));
+    // A write error a stream user (libpng) met: reading from a "wb" stream sets the
+    // error indicator on both C runtimes.
+    std::fgetc(w.Stream());
+    ASSERT_NE(std::ferror(w.Stream()), 0);
+    EXPECT_FALSE(w.Commit());
+    std::vector<uint8_t> now;
+    ASSERT_TRUE(ReadWholeFile(strTarget, now));
+    EXPECT_EQ(now, kOld);
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"out.bin"});
+}
+
+TEST(SafeFileTest, ReplaceFailureRemovesTemporary) {
+    // The target is a folder: the temporary can be written but never moved over it.
+    CTempDir dir;
+    std::string strTarget = dir.Path("sub");
+    ASSERT_TRUE(skivtest::MakeFolder(strTarget));
+    CSafeFileWriter w;
+    ASSERT_TRUE(w.Open(strTarget.c_str()));
+    ASSERT_TRUE(w.Write(kNew.data(), kNew.size()));
+    EXPECT_FALSE(w.Commit());
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"sub"});
+    EXPECT_TRUE(skivtest::RemoveFolder(strTarget));
+}
+
+struct FolderCase {
+    const char* pszPath;
+    const char* pszFolder;
+};
+
+TEST(SafeFileTest, FolderOfIsDoubleByteAware) {
+    const FolderCase cases[] = {
+        {"a.bmp", ""},
+        {"C:\\x\\a.bmp", "C:\\x\\"},
+        {"/tmp/x/a.bmp", "/tmp/x/"},
+        {"C:a.bmp", "C:"},
+        {"dir\\sub/a.bmp", "dir\\sub/"},
+        // 表 is 0x95 0x5C in Shift-JIS: its trail byte is no separator.
+        {"C:\\\x95\x5C.bmp", "C:\\"},
+        {"C:\\\x95\x5C\\a.bmp", "C:\\\x95\x5C\\"},
+        {"\x95\x5C", ""},
+        // A lead byte at the very end has no trail byte to swallow.
+        {"x\\\x95", "x\\"},
+    };
+    for (const FolderCase& c : cases)
+        EXPECT_EQ(CSafeFileWriter::FolderOf(c.pszPath), c.pszFolder) << c.pszPath;
+}
+
+TEST(SafeFileTest, TemporaryLandsInDoubleByteFolder) {
+    CTempDir dir;
+    // A folder whose name ends in 表 (trail byte 0x5C).
+    std::string strSub = dir.Path("\x95\x5C");
+    if (!skivtest::MakeFolder(strSub)) GTEST_SKIP() << "no double-byte names here";
+    std::string strTarget = strSub + "\\out.bin";
+#ifndef _WIN32
+    strTarget = strSub + "/out.bin";
+#endif
+    {
+        CSafeFileWriter w;
+        ASSERT_TRUE(w.Open(strTarget.c_str()));
+        EXPECT_EQ(CSafeFileWriter::FolderOf(w.TempPath().c_str()), CSafeFileWriter::FolderOf(strTarget.c_str()));
+        ASSERT_TRUE(w.Write(kNew.data(), kNew.size()));
+        ASSERT_TRUE(w.Commit());
+    }
+    std::vector<uint8_t> now;
+    ASSERT_TRUE(ReadWholeFile(strTarget, now));
+    EXPECT_EQ(now, kNew);
+    std::remove(strTarget.c_str());
+    EXPECT_TRUE(skivtest::RemoveFolder(strSub));
+}
+
+}  // namespace
