@@ -109,6 +109,10 @@ public:
     CDib& operator=(const CDib&) = delete;
 
     void Free();
+    // The picture's own information and pixel blocks (those without a plug-in's
+    // handle) come from AllocBlock and go back through Free; they are std::malloc
+    // and std::free, so a reader may use those directly. Null when refused.
+    static void* AllocBlock(size_t nBytes);
 
     int IsEmpty() const { return m_pBits == nullptr || m_pInfo == nullptr; }
     int32_t Width() const { return m_pHeader->biWidth; }
