@@ -41,6 +41,10 @@ public:
 
     int Load(const char* pszPath);
     int Unload();
+    // The portable part of Load once GetPluginInfo is known: checks the API
+    // version and reads the description and file types. 1 when it is an import
+    // plug-in.
+    int ReadPluginInfo();
 
     int GetPluginInfo(int nInfoNo, char* pBuf, int nBufLen);
     int IsSupported(const char* pszPath, const void* pHead);
@@ -71,3 +75,25 @@ int LoadAllPlugins();
 void UnloadAllPlugins();
 // The plug-in folder from the registry, or an empty string when there is none.
 std::string ReadPluginFolder();
+
+// Lowers A to Z only; the trail byte of a double-byte character is left alone.
+void LowerAsciiDoubleByteAware(std::string& str);
+
+// What LoadAllPlugins needs of the platform: the folder, a listing of the names
+// matching a pattern, and loading one library as a plug-in. Tests pass fakes.
+class CPluginSource {
+public:
+    virtual ~CPluginSource() = default;
+    virtual std::string ReadFolder() = 0;
+    // Begins a listing of the names matching pszPattern; false when none matches.
+    virtual bool FindFirst(const char* pszPattern, std::string& strName) = 0;
+    virtual bool FindNext(std::string& strName) = 0;
+    virtual void FindClose() = 0;
+    // A new plug-in loaded from the path, or nullptr (then nothing stays loaded).
+    virtual CSusiePlugin* CreatePlugin(const char* pszPath) = 0;
+    virtual void BeginWaitCursor() {}
+    virtual void EndWaitCursor() {}
+};
+// The platform's source (SusiePlugin_win.cpp / SusiePlugin_posix.cpp).
+CPluginSource& PlatformPluginSource();
+int LoadAllPluginsFrom(CPluginSource& source);

@@ -1,0 +1,136 @@
+// The plug-in branch of the loader: the first plug-in that recognises the file
+// decodes it, and its two memory blocks become the picture as they are.
+#include "formats/PluginLoad.h"
+
+#include <cstring>
+
+#include "core/Dib.h"
+#include "formats/PluginMemory.h"
+#include "formats/SusiePlugin.h"
+
+namespace {
+
+// The data fork behind a MacBinary header.
+constexpr intptr_t kMacBinaryOffset = 128;
+
+// Length of a text in a block of nSize bytes, stopping at the block's end when the
+// plug-in forgot the terminating zero.
+size_t BoundedLength(const char* psz, size_t nSize) {
+    size_t n = 0;
+    while (n < nSize && psz[n]) n++;
+    return n;
+}
+
+// Free releases a plug-in's handle only together with its block's address; a
+// handle whose block could not be locked is released here.
+void FreeHandedOver(CDib& dib) {
+    if (!dib.m_pInfo && dib.m_hInfoMem) PluginLocalFree(dib.m_hInfoMem);
+    if (!dib.m_pBits && dib.m_hBitsMem) PluginLocalFree(dib.m_hBitsMem);
+    if (!dib.m_pInfo) dib.m_hInfoMem = nullptr;
+    if (!dib.m_pBits) dib.m_hBitsMem = nullptr;
+    dib.Free();
+    dib.m_pHeader = nullptr;
+}
+
+}  // namespace
+
+int32_t CheckPluginPicture(const void* pInfo, size_t nInfoSize, size_t nBitsSize, int32_t& nStride) {
+    nStride = 0;
+    if (!pInfo || nInfoSize < sizeof(DibInfoHeader)) return kDibUnsupported;
+    DibInfoHeader header;
+    std::memcpy(&header, pInfo, sizeof(header));
+    if (header.biSize != sizeof(DibInfoHeader) || header.biCompression != 0) return kDibUnsupported;
+    uint32_t n = header.biBitCount;
+    // Only the depths the picture holds; others (2, 16, 32 ...) would be drawn and
+    // compared wrongly.
+    if (n != 1 && n != 4 && n != 8 && n != 24) return kDibUnsupported;
+    if (header.biWidth <= 0 || header.biHeight <= 0) return kDibUnsupported;
+    uint64_t nTable = n < 24 ? (uint64_t{4} << n) : 0;
+    if (nInfoSize < sizeof(DibInfoHeader) + nTable) return kDibUnsupported;
+    uint64_t nRowBytes = (uint64_t{n} * static_cast<uint64_t>(header.biWidth) + 31) / 32 * 4;
+    if (nRowBytes > INT32_MAX) return kDibUnsupported;
+    if (nRowBytes * static_cast<uint64_t>(header.biHeight) > nBitsSize) return kDibUnsupported;
+    nStride = static_cast<int32_t>(nRowBytes);
+    return kDibOk;
+}
+
+int32_t CDib::LoadFromPlugin(const char* pszPath, const uint8_t* pHead, size_t /*nHeadRead*/, int32_t nBitCount,
+                             int32_t nWidth, int32_t nHeight) {
+    CSusiePlugin* pPlugin = nullptr;
+    intptr_t nOffset = 0;
+    for (int i = 0; i < g_nPlugins && !pPlugin; i++) {
+        if (g_apPlugins[i]->IsSupported(pszPath, pHead)) pPlugin = g_apPlugins[i];
+    }
+    if (!pPlugin && g_nPlugins > 0) {
+        // The same head seen from byte 128; what lies beyond the head read is zero.
+        uint8_t aMacHead[kHeadBufferSize];
+        std::memset(aMacHead, 0, sizeof(aMacHead));
+        std::memcpy(aMacHead, pHead + kMacBinaryOffset, kHeadBufferSize - kMacBinaryOffset);
+        for (int i = 0; i < g_nPlugins && !pPlugin; i++) {
+            if (g_apPlugins[i]->IsSupported(pszPath, aMacHead)) {
+                pPlugin = g_apPlugins[i];
+                nOffset = kMacBinaryOffset;
+            }
+        }
+    }
+    if (!pPlugin) return kDibUnsupported;
+
+    SusiePictureInfo info;
+    std::memset(&info, 0, sizeof(info));
+    if (pPlugin->GetPictureInfo(pszPath, nOffset, 0, &info) == 0 && info.hInfo) {
+        const char* pszText = static_cast<const char*>(PluginGlobalLock(info.hInfo));
+        if (pszText) {
+            size_t nLength = BoundedLength(pszText, PluginGlobalSize(info.hInfo));
+            std::string strText(pszText, nLength);
+            delete[] m_pTexts;
+            m_pTexts = new CDibText[1];
+            m_nTextCount = 1;
+            m_pTexts[0].Assign(-1, "Comment", strText.c_str(), static_cast<uint32_t>(nLength));
+            PluginGlobalUnlock(info.hInfo);
+        }
+        PluginGlobalFree(info.hInfo);
+    }
+
+    void* hInfo = nullptr;
+    void* hBits = nullptr;
+    int r = pPlugin->GetPicture(pszPath, nOffset, 0, &hInfo, &hBits, ProgressCallback, 0);
+    if (r != 0) {
+        PluginLocalFree(hInfo);
+        PluginLocalFree(hBits);
+        return r + kDibPluginBase;
+    }
+    if (hInfo && hInfo == hBits) {
+        // One block cannot be both; releasing it twice would corrupt the heap.
+        PluginLocalFree(hInfo);
+        return kDibUnsupported;
+    }
+    // From here the picture owns both blocks; Free releases them through their handles.
+    m_hInfoMem = hInfo;
+    m_hBitsMem = hBits;
+    if (hInfo) {
+        m_pInfo = PluginLocalLock(hInfo);
+        PluginLocalUnlock(hInfo);
+    }
+    if (hBits) {
+        m_pBits = static_cast<uint8_t*>(PluginLocalLock(hBits));
+        PluginLocalUnlock(hBits);
+    }
+    m_pHeader = static_cast<DibInfoHeader*>(m_pInfo);
+    int32_t nStride = 0;
+    if (!m_pInfo || !m_pBits ||
+        CheckPluginPicture(m_pInfo, PluginLocalSize(hInfo), PluginLocalSize(hBits), nStride) != kDibOk) {
+        FreeHandedOver(*this);
+        return kDibUnsupported;
+    }
+    m_nStride = nStride;
+
+    if (nBitCount != -1 && static_cast<int32_t>(m_pHeader->biBitCount) != nBitCount) {
+        FreeHandedOver(*this);
+        return kDibColorMismatch;
+    }
+    if ((nWidth != -1 && m_pHeader->biWidth != nWidth) || (nHeight != -1 && m_pHeader->biHeight != nHeight)) {
+        FreeHandedOver(*this);
+        return kDibSizeMismatch;
+    }
+    return kDibOk;
+}

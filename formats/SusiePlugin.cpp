@@ -1,0 +1,173 @@
+// The portable part of the plug-in host: calling the exports, reading a plug-in's
+// file types, and the sorted list that LoadAllPlugins fills.
+#include "formats/SusiePlugin.h"
+
+#include <cstring>
+
+#include "core/Platform.h"
+
+CSusiePlugin* g_apPlugins[kMaxPlugins];
+int g_nPlugins = 0;
+
+namespace {
+
+typedef int(SUSIE_API* GetPluginInfoProc)(int nInfoNo, char* pBuf, int nBufLen);
+typedef int(SUSIE_API* IsSupportedProc)(const char* pszPath, const void* pHead);
+typedef int(SUSIE_API* GetPictureInfoProc)(const char* pszPath, intptr_t nOffset, unsigned int uFlag,
+                                           SusiePictureInfo* pInfo);
+typedef int(SUSIE_API* GetPictureProc)(const char* pszPath, intptr_t nOffset, unsigned int uFlag, void** phBInfo,
+                                       void** phBm, SusieProgressCallback pfnProgress, intptr_t lData);
+
+// Sizes the plug-ins are told. Our buffers are larger and always end in a zero,
+// so a plug-in that writes a little more than told, or forgets the zero, cannot
+// make us read past them.
+constexpr int kInfoTextSize = 255;
+constexpr int kTypeTextSize = 254;
+constexpr int kBufferSize = 1024;
+
+// The longest full path the platform's library loader accepts (MAX_PATH less the
+// terminating zero).
+constexpr size_t kMaxPathLength = 259;
+
+// Line k of a text whose lines each end in a line feed; empty past the end.
+std::string NthLine(const std::string& strLines, int k) {
+    size_t pos = 0;
+    for (int i = 0; i < k; i++) {
+        size_t lf = strLines.find('\n', pos);
+        if (lf == std::string::npos) return std::string();
+        pos = lf + 1;
+    }
+    size_t lf = strLines.find('\n', pos);
+    if (lf == std::string::npos) return strLines.substr(pos);
+    return strLines.substr(pos, lf - pos);
+}
+
+// Byte-wise comparison as unsigned values, as strcmp does.
+int CompareBytes(const std::string& a, const std::string& b) {
+    return std::strcmp(a.c_str(), b.c_str());
+}
+
+}  // namespace
+
+int SUSIE_API ProgressCallback(int, int, intptr_t) { return 0; }
+
+void LowerAsciiDoubleByteAware(std::string& str) {
+    for (size_t i = 0; i < str.size(); i++) {
+        uint8_t ch = static_cast<uint8_t>(str[i]);
+        if (PlatformIsLeadByte(ch)) {
+            i++;  // the trail byte is never a letter of its own
+            continue;
+        }
+        if (ch >= 'A' && ch <= 'Z') str[i] = static_cast<char>(ch - 'A' + 'a');
+    }
+}
+
+int CSusiePlugin::GetPluginInfo(int nInfoNo, char* pBuf, int nBufLen) {
+    return reinterpret_cast<GetPluginInfoProc>(m_pfnGetPluginInfo)(nInfoNo, pBuf, nBufLen);
+}
+
+int CSusiePlugin::IsSupported(const char* pszPath, const void* pHead) {
+    return reinterpret_cast<IsSupportedProc>(m_pfnIsSupported)(pszPath, pHead);
+}
+
+int CSusiePlugin::GetPictureInfo(const char* pszPath, intptr_t nOffset, unsigned int uFlag, SusiePictureInfo* pInfo) {
+    return reinterpret_cast<GetPictureInfoProc>(m_pfnGetPictureInfo)(pszPath, nOffset, uFlag, pInfo);
+}
+
+int CSusiePlugin::GetPicture(const char* pszPath, intptr_t nOffset, unsigned int uFlag, void** phBInfo, void** phBm,
+                             SusieProgressCallback pfnProgress, intptr_t lData) {
+    return reinterpret_cast<GetPictureProc>(m_pfnGetPicture)(pszPath, nOffset, uFlag, phBInfo, phBm, pfnProgress,
+                                                            lData);
+}
+
+int CSusiePlugin::ReadPluginInfo() {
+    char buf[kBufferSize];
+
+    std::memset(buf, 0, sizeof(buf));
+    GetPluginInfo(0, buf, kInfoTextSize);
+    buf[kBufferSize - 1] = 0;
+    std::string strVersion = std::string(buf).substr(0, 4);
+    if (strVersion != "00IN") return 0;
+    m_strApiVersion = strVersion;
+
+    std::memset(buf, 0, sizeof(buf));
+    GetPluginInfo(1, buf, kInfoTextSize);
+    buf[kBufferSize - 1] = 0;
+    m_strAbout = buf;
+
+    m_strPatterns.clear();
+    m_strDescriptions.clear();
+    int nCount = 0;
+    for (int k = 0; k < kMaxPluginTypes; k++) {
+        std::memset(buf, 0, sizeof(buf));
+        if (GetPluginInfo(2 * k + 2, buf, kTypeTextSize) == 0) break;
+        buf[kBufferSize - 1] = 0;
+        m_strPatterns += buf;
+        m_strPatterns += '\n';
+        std::memset(buf, 0, sizeof(buf));
+        GetPluginInfo(2 * k + 3, buf, kTypeTextSize);
+        buf[kBufferSize - 1] = 0;
+        m_strDescriptions += buf;
+        m_strDescriptions += '\n';
+        nCount++;
+    }
+    m_nTypeCount = nCount;
+    LowerAsciiDoubleByteAware(m_strPatterns);
+    return 1;
+}
+
+std::string CSusiePlugin::GetTypeDescription(int k) const {
+    if (k < 0 || k >= m_nTypeCount) return std::string();
+    return NthLine(m_strDescriptions, k);
+}
+
+std::string CSusiePlugin::GetTypePattern(int k) const {
+    if (k < 0 || k >= m_nTypeCount) return std::string();
+    return NthLine(m_strPatterns, k);
+}
+
+void UnloadAllPlugins() {
+    for (int i = g_nPlugins - 1; i >= 0; i--) {
+        g_apPlugins[i]->Unload();
+        delete g_apPlugins[i];
+        g_apPlugins[i] = nullptr;
+    }
+    g_nPlugins = 0;
+}
+
+int LoadAllPlugins() { return LoadAllPluginsFrom(PlatformPluginSource()); }
+
+int LoadAllPluginsFrom(CPluginSource& source) {
+    if (g_nPlugins > 0) UnloadAllPlugins();
+
+    std::string strFolder = source.ReadFolder();
+    if (strFolder.empty()) return 0;
+
+    source.BeginWaitCursor();
+    std::string strPattern = strFolder + "\\*.spi";
+    std::string strName;
+    if (source.FindFirst(strPattern.c_str(), strName)) {
+        do {
+            std::string strPath = strFolder + "\\" + strName;
+            if (strPath.size() > kMaxPathLength) continue;
+            CSusiePlugin* pPlugin = source.CreatePlugin(strPath.c_str());
+            if (!pPlugin) continue;
+            // PNG files are read by the program itself.
+            if (pPlugin->GetTypePattern(0) == "*.png") {
+                pPlugin->Unload();
+                delete pPlugin;
+                continue;
+            }
+            std::string strDescription = pPlugin->GetTypeDescription(0);
+            int nAt = 0;
+            while (nAt < g_nPlugins && CompareBytes(g_apPlugins[nAt]->GetTypeDescription(0), strDescription) <= 0)
+                nAt++;
+            for (int i = g_nPlugins; i > nAt; i--) g_apPlugins[i] = g_apPlugins[i - 1];
+            g_apPlugins[nAt] = pPlugin;
+            g_nPlugins++;
+        } while (g_nPlugins < kMaxPlugins && source.FindNext(strName));
+        source.FindClose();
+    }
+    source.EndWaitCursor();
+    return g_nPlugins;
+}
