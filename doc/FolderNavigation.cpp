@@ -1,0 +1,77 @@
+#include "doc/FolderNavigation.h"
+
+#include <algorithm>
+
+#include "core/Mbcs.h"
+
+const char kNavNoPictureFiles[] = "ディレクトリに画像ファイルが見つかりません";
+const char kNavNoNextFile[] = "次のファイルはありません\nディレクトリの先頭に移動します";
+const char kNavNoPrevFile[] = "前のファイルはありません\nディレクトリの最後に移動します";
+const char kNavLostFileNext[] = "表示中のファイルが見つかりません\nディレクトリの先頭に移動します";
+const char kNavLostFilePrev[] = "表示中のファイルが見つかりません\nディレクトリの最後に移動します";
+
+std::string ExtensionKey(const std::string& strName) {
+    const size_t dot = MbcsReverseFind(strName, '.');
+    if (dot == std::string::npos) return ".;";
+    std::string key = strName.substr(dot) + ";";
+    MbcsMakeLower(key);
+    return key;
+}
+
+bool PatternTextAccepts(const std::string& strPatternText, const std::string& strName) {
+    return strPatternText == "*.*;" || strPatternText.find(ExtensionKey(strName)) != std::string::npos;
+}
+
+void InsertSortedByName(std::vector<std::string>& list, const std::string& strName) {
+    list.insert(std::upper_bound(list.begin(), list.end(), strName, NameLess), strName);
+}
+
+std::vector<std::string> BuildNameList(const std::vector<CFolderEntry>& entries,
+                                       const std::string& strPatternText) {
+    std::vector<std::string> names;
+    for (const CFolderEntry& e : entries)
+        if (!e.bFolder && PatternTextAccepts(strPatternText, e.strName)) names.push_back(e.strName);
+    // Stable, so names equal under the folding keep listing order, exactly as an
+    // insertion after the last equal name would leave them.
+    std::stable_sort(names.begin(), names.end(), NameLess);
+    return names;
+}
+
+CNavigationChoice ChooseNeighbour(const std::vector<std::string>& names, const std::string& strPathName,
+                                  bool bNext) {
+    CNavigationChoice choice;
+    if (names.empty()) {
+        choice.pszMessage = kNavNoPictureFiles;
+        return choice;
+    }
+    const std::string current = MbcsFileNamePart(strPathName);
+    const size_t last = names.size() - 1;
+    const size_t wrapTo = bNext ? 0 : last;
+    size_t found = names.size();
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (EqualNoCaseAscii(names[i], current)) {
+            found = i;
+            break;
+        }
+    }
+    if (found == names.size()) {
+        choice.nOutcome = CNavigationChoice::kAskWrap;
+        choice.nTarget = wrapTo;
+        choice.pszMessage = bNext ? kNavLostFileNext : kNavLostFilePrev;
+    } else if (found == (bNext ? last : 0)) {
+        choice.nOutcome = CNavigationChoice::kAskWrap;
+        choice.nTarget = wrapTo;
+        choice.pszMessage = bNext ? kNavNoNextFile : kNavNoPrevFile;
+    } else {
+        choice.nOutcome = CNavigationChoice::kOpen;
+        choice.nTarget = bNext ? found + 1 : found - 1;
+    }
+    return choice;
+}
+
+std::string JoinFolderPath(const std::string& strFolder, const std::string& strName) {
+    if (MbcsEndsWithBackslash(strFolder)) return strFolder + strName;
+    return strFolder + "\\" + strName;
+}
+
+std::string FolderSearchPattern(const std::string& strFolder) { return JoinFolderPath(strFolder, "*.*"); }

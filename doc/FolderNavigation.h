@@ -1,0 +1,72 @@
+// Stepping to the next or previous picture of the working folder in name order:
+// which names of a folder listing count as pictures under the chosen Open-dialog
+// entry, their order, and which name a step goes to. The listing itself is the
+// platform's (FolderListing_win.cpp, FolderListing_posix.cpp); all else is here.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/Mbcs.h"
+
+// One entry of a folder listing, in the order the platform returns them.
+struct CFolderEntry {
+    std::string strName;  // without folder
+    bool bFolder = false;
+};
+
+// Lists the folder (every entry, "*.*"). False when the listing cannot be started;
+// entries is then empty.
+bool ListFolder(const std::string& strFolder, std::vector<CFolderEntry>& entries);
+
+// ".ext;" in lower case from the name's last "." to its end, or ".;" for a name
+// without ".". Looked up in the pattern text as a plain substring.
+std::string ExtensionKey(const std::string& strName);
+
+// The name passes the pattern text (such as "*.bmp;*.png;"): every name under
+// "*.*;", otherwise only a name whose extension key occurs in it.
+bool PatternTextAccepts(const std::string& strPatternText, const std::string& strName);
+
+// Names order: byte by byte, A-Z folded to a-z, bytes unsigned.
+inline bool NameLess(const std::string& a, const std::string& b) { return CompareNoCaseAscii(a, b) < 0; }
+
+// Inserts name before the first listed name that is greater, so equal names keep
+// the order in which they came. Linear per name; BuildNameList sorts in one go.
+void InsertSortedByName(std::vector<std::string>& list, const std::string& strName);
+
+// The passing non-folder names of a listing in name order; equal names (by the
+// order above) stay in listing order.
+std::vector<std::string> BuildNameList(const std::vector<CFolderEntry>& entries,
+                                       const std::string& strPatternText);
+
+// Where a step goes.
+struct CNavigationChoice {
+    enum Outcome {
+        kNoFiles,    // nothing to step to: show pszMessage (OK box), stop
+        kOpen,       // open names[nTarget]
+        kAskWrap,    // ask pszMessage (OK/Cancel, information); OK opens names[nTarget]
+    };
+    Outcome nOutcome = kNoFiles;
+    size_t nTarget = 0;
+    const char* pszMessage = nullptr;
+};
+
+// The step from the file on display (strPathName, the document's full path) to
+// its successor (bNext) or predecessor in names, with the wrap-around question at
+// either end and when the file on display is no longer listed.
+CNavigationChoice ChooseNeighbour(const std::vector<std::string>& names, const std::string& strPathName,
+                                  bool bNext);
+
+// strFolder + "\" + strName, without doubling a "\" the folder already ends with
+// (a drive's root folder such as "C:\").
+std::string JoinFolderPath(const std::string& strFolder, const std::string& strName);
+
+// The listing search pattern for a folder: the folder followed by "\*.*".
+std::string FolderSearchPattern(const std::string& strFolder);
+
+extern const char kNavNoPictureFiles[];
+extern const char kNavNoNextFile[];
+extern const char kNavNoPrevFile[];
+extern const char kNavLostFileNext[];
+extern const char kNavLostFilePrev[];
+

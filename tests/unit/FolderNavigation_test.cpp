@@ -1,0 +1,154 @@
+#include "doc/FolderNavigation.h"
+
+#include <algorithm>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "doc/OpenFilter.h"
+
+namespace {
+
+#define HYO "\x95\x5C"  // 表, trail byte "\"
+#define SO "\x83\x5C"   // ソ
+#define NO "\x94\x5C"   // 能
+
+std::vector<CFolderEntry> Files(std::initializer_list<const char*> names) {
+    std::vector<CFolderEntry> v;
+    for (const char* n : names) v.push_back({n, false});
+    return v;
+}
+
+TEST(FolderNavigation, ExtensionKeys) {
+    struct Case { const char* name; const char* key; } cases[] = {
+        {"PIC.BMP", ".bmp;"}, {"a.b.Png", ".png;"}, {"README", ".;"}, {"x.", ".;"},
+        {".hidden", ".hidden;"}, {HYO ".JPG", ".jpg;"}, {"a.\x83\x41Z", ".\x83\x41z;"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ExtensionKey(c.name), c.key) << c.name;
+}
+
+TEST(FolderNavigation, PatternTextFilter) {
+    struct Case { const char* pattern; const char* name; bool pass; } cases[] = {
+        {"*.bmp;*.png;", "a.bmp", true},     {"*.bmp;*.png;", "B.BMP", true},
+        {"*.bmp;*.png;", "c.png", true},     {"*.bmp;", "c.png", false},
+        {"*.*;", "README", true},            {"*.bmp;", "README", false},
+        {"*.bmp;.;", "README", true},        {"*.jpg;", "PIC.JPG", true},
+        {"*.jpeg;", "a.jpe", false},         {"*.jpg;", "a.j", false},
+        {"*.bmp;", "a.bm", false},           {"*.*;", "anything.xyz", true},
+        {"*.bmp;*.png;", SO ".bmp", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PatternTextAccepts(c.pattern, c.name), c.pass) << c.pattern << " " << c.name;
+}
+
+TEST(FolderNavigation, NameOrder) {
+    auto entries = Files({"c.png", HYO ".bmp", "a10.bmp", "B.bmp", "_x.bmp", "a2.bmp", "a.bmp"});
+    entries.push_back({"sub.bmp", true});  // folders never count
+    const auto names = BuildNameList(entries, "*.bmp;*.png;");
+    const std::vector<std::string> expected = {"_x.bmp", "a.bmp", "a10.bmp", "a2.bmp",
+                                               "B.bmp",  "c.png", HYO ".bmp"};
+    EXPECT_EQ(names, expected);
+}
+
+TEST(FolderNavigation, EqualNamesKeepListingOrder) {
+    const auto names = BuildNameList(Files({"b.bmp", "A.bmp", "a.bmp", "A.BMP"}), "*.bmp;");
+    const std::vector<std::string> expected = {"A.bmp", "a.bmp", "A.BMP", "b.bmp"};
+    EXPECT_EQ(names, expected);
+}
+
+TEST(FolderNavigation, SortMatchesOneByOneInsertion) {
+    std::mt19937 rng(7);
+    const char* parts[] = {"a", "A", "b", "_", "1", "10", ".bmp", ".BMP", HYO, SO, "z"};
+    std::vector<CFolderEntry> entries;
+    for (int i = 0; i < 400; ++i) {
+        std::string n;
+        for (int k = 0, len = 1 + rng() % 4; k < len; ++k) n += parts[rng() % 11];
+        entries.push_back({n + ".bmp", false});
+    }
+    std::vector<std::string> inserted;
+    for (const auto& e : entries) InsertSortedByName(inserted, e.strName);
+    EXPECT_EQ(BuildNameList(entries, "*.bmp;"), inserted);
+}
+
+struct StepCase {
+    const char* current;
+    bool bNext;
+    CNavigationChoice::Outcome outcome;
+    size_t target;
+    const char* message;
+};
+
+TEST(FolderNavigation, StepChoices) {
+    const std::vector<std::string> names = {"a.bmp", "B.bmp", "c.png"};
+    const StepCase cases[] = {
+        {"C:\\p\\a.bmp", true, CNavigationChoice::kOpen, 1, nullptr},
+        {"C:\\p\\B.bmp", true, CNavigationChoice::kOpen, 2, nullptr},
+        {"C:\\p\\c.png", true, CNavigationChoice::kAskWrap, 0, kNavNoNextFile},
+        {"C:\\p\\a.bmp", false, CNavigationChoice::kAskWrap, 2, kNavNoPrevFile},
+        {"C:\\p\\c.png", false, CNavigationChoice::kOpen, 1, nullptr},
+        {"C:\\p\\A.BMP", true, CNavigationChoice::kOpen, 1, nullptr},  // case-blind
+        {"C:\\p\\gone.bmp", true, CNavigationChoice::kAskWrap, 0, kNavLostFileNext},
+        {"C:\\p\\gone.bmp", false, CNavigationChoice::kAskWrap, 2, kNavLostFilePrev},
+    };
+    for (const auto& c : cases) {
+        const CNavigationChoice ch = ChooseNeighbour(names, c.current, c.bNext);
+        EXPECT_EQ(ch.nOutcome, c.outcome) << c.current;
+        EXPECT_EQ(ch.nTarget, c.target) << c.current;
+        if (c.message) {
+            EXPECT_STREQ(ch.pszMessage, c.message);
+        }
+    }
+}
+
+TEST(FolderNavigation, MessagesAreTheProgramsTexts) {
+    EXPECT_STREQ(kNavNoNextFile, "次のファイルはありません\nディレクトリの先頭に移動します");
+    EXPECT_STREQ(kNavNoPrevFile, "前のファイルはありません\nディレクトリの最後に移動します");
+    EXPECT_STREQ(kNavLostFileNext, "表示中のファイルが見つかりません\nディレクトリの先頭に移動します");
+    EXPECT_STREQ(kNavLostFilePrev, "表示中のファイルが見つかりません\nディレクトリの最後に移動します");
+}
+
+TEST(FolderNavigation, EmptyListAsksNothing) {
+    const CNavigationChoice ch = ChooseNeighbour({}, "C:\\p\\a.bmp", true);
+    EXPECT_EQ(ch.nOutcome, CNavigationChoice::kNoFiles);
+    EXPECT_STREQ(ch.pszMessage, "ディレクトリに画像ファイルが見つかりません");
+}
+
+TEST(FolderNavigation, SingleFileWraps) {
+    const CNavigationChoice ch = ChooseNeighbour({"a.bmp"}, "C:\\a.bmp", false);
+    EXPECT_EQ(ch.nOutcome, CNavigationChoice::kAskWrap);
+    EXPECT_EQ(ch.nTarget, 0u);
+    EXPECT_STREQ(ch.pszMessage, kNavNoPrevFile);
+}
+
+TEST(FolderNavigation, DoubleByteFolderAndNames) {
+    // The current name is found after the real "\" only, never after a trail byte.
+    const std::vector<std::string> names = {SO ".bmp", NO ".bmp"};
+    const CNavigationChoice ch = ChooseNeighbour(names, "C:\\" HYO "\\" SO ".bmp", true);
+    EXPECT_EQ(ch.nOutcome, CNavigationChoice::kOpen);
+    EXPECT_EQ(ch.nTarget, 1u);
+    // A file whose name is a single 表: a path cut at its trail byte would give "".
+    const CNavigationChoice ch2 = ChooseNeighbour({HYO, "x"}, "C:\\d\\" HYO, true);
+    EXPECT_EQ(ch2.nOutcome, CNavigationChoice::kOpen);
+    EXPECT_EQ(ch2.nTarget, 1u);
+}
+
+TEST(FolderNavigation, JoinedPaths) {
+    EXPECT_EQ(JoinFolderPath("C:\\pics", "a.bmp"), "C:\\pics\\a.bmp");
+    EXPECT_EQ(JoinFolderPath("C:\\", "a.bmp"), "C:\\a.bmp");
+    EXPECT_EQ(JoinFolderPath("C:\\" HYO, "a.bmp"), "C:\\" HYO "\\a.bmp");
+    EXPECT_EQ(FolderSearchPattern("C:\\" NO), "C:\\" NO "\\*.*");
+    EXPECT_EQ(FolderSearchPattern("C:\\"), "C:\\*.*");
+}
+
+TEST(FolderNavigation, SelectedFilterEntryDrivesTheList) {
+    const std::string filter = BuildOpenFilter({});
+    const auto entries = Files({"c.png", "B.bmp", "a.bmp", "README"});
+    const std::vector<std::string> all = {"a.bmp", "B.bmp", "c.png"};
+    const std::vector<std::string> bmp = {"a.bmp", "B.bmp"};
+    const std::vector<std::string> every = {"a.bmp", "B.bmp", "c.png", "README"};
+    EXPECT_EQ(BuildNameList(entries, FilterPatternText(filter, 1)), all);
+    EXPECT_EQ(BuildNameList(entries, FilterPatternText(filter, 2)), bmp);
+    EXPECT_EQ(BuildNameList(entries, FilterPatternText(filter, 4)), every);
+}
+
+}  // namespace
