@@ -1,0 +1,106 @@
+// Every resource number and command id of the program, in one place. Read by
+// windres for res/skiv.rc (RC_INVOKED) and by the C++ code; keep it to #defines so
+// both can use it.
+#pragma once
+
+// ---- Resources --------------------------------------------------------------
+#define IDR_MAINFRAME 128  // menu, accelerators, icon, tool bar, document string
+
+#define IDD_ABOUTBOX 100
+#define IDD_SELECT_RANGE 130
+#define IDD_BATCH 132
+#define IDD_BATCH_CONDITION 133
+#define IDD_BATCH_RUN 134
+#define IDD_OVERWRITE 135
+#define IDD_MARGIN_COLOR 137
+
+// Controls of the About box.
+#define IDC_ABOUT_ICON 1000
+#define IDC_ABOUT_VERSION 1001
+#define IDC_ABOUT_COPYRIGHT 1002
+
+// ---- Strings ----------------------------------------------------------------
+#define IDS_APP_TITLE 57344    // "skiv": profile name and message-box caption
+#define IDS_IDLE_MESSAGE 57345 // the status line's idle text
+
+// ---- Commands ---------------------------------------------------------------
+// File menu and document.
+#define ID_FILE_NEW 57600
+#define ID_FILE_OPEN 57601
+#define ID_FILE_SAVE 57603
+#define ID_FILE_SAVE_AS 57604
+#define ID_FILE_NEXT 32802
+#define ID_FILE_PREV 32803
+#define ID_FILE_ENCLOSURE_SUCCESSION 32776
+#define ID_FILE_BATCH 32771
+#define ID_APP_EXIT 57665
+
+// Edit menu.
+#define ID_EDIT_CLEAR_SELECTION 57643
+#define ID_EDIT_SELECT_RANGE 32772
+#define ID_EDIT_REMOVE_MARGINS 32801
+
+// Clipboard and pane keys of the accelerator table; nothing handles them.
+#define ID_EDIT_COPY 57634
+#define ID_EDIT_CUT 57635
+#define ID_EDIT_PASTE 57637
+#define ID_NEXT_PANE 57680
+#define ID_PREV_PANE 57681
+
+// Selection by one pixel (keys and tool bar).
+#define ID_MOVE_LEFT 32782
+#define ID_MOVE_UP 32783
+#define ID_MOVE_RIGHT 32784
+#define ID_MOVE_DOWN 32785
+#define ID_RESIZE_LEFT 32777   // right edge one pixel left
+#define ID_RESIZE_UP 32778     // bottom edge one pixel up
+#define ID_RESIZE_RIGHT 32779  // right edge one pixel right
+#define ID_RESIZE_DOWN 32781   // bottom edge one pixel down
+
+// Selection by 32 pixels (keys only).
+#define ID_MOVE_LEFT32 32792
+#define ID_MOVE_UP32 32793
+#define ID_MOVE_RIGHT32 32794
+#define ID_MOVE_DOWN32 32795
+#define ID_RESIZE_LEFT32 32796
+#define ID_RESIZE_UP32 32797
+#define ID_RESIZE_RIGHT32 32798
+#define ID_RESIZE_DOWN32 32799
+
+// View menu.
+#define ID_VIEW_INSIDE 32773
+#define ID_VIEW_OUTSIDE 32774
+#define ID_VIEW_BK_BLACK 32788
+#define ID_VIEW_BK_WHITE 32789
+#define ID_VIEW_BK_FRAME 32790
+#define ID_VIEW_TOPMOST 32805
+#define ID_VIEW_THICKFRAME 32807
+#define ID_VIEW_TOOLBAR 59392     // also the tool bar's window id
+#define ID_VIEW_STATUS_BAR 59393  // also the status bar's window id
+
+// Help menu.
+#define ID_APP_ABOUT 57664
+#define ID_HELP_CONTENTS 57666
+
+// Stored selections: recall slot i is ID_RECALL_SELECTION_FIRST + i, store into
+// slot i is ID_STORE_SELECTION_FIRST + i (slot n, one past the last, is "new").
+#define ID_RECALL_SELECTION_FIRST 1024
+#define ID_RECALL_SELECTION_LAST 1039
+#define ID_STORE_SELECTION_FIRST 1040
+#define ID_STORE_SELECTION_LAST 1055
+#define STORED_SELECTION_SLOTS 16
+
+#ifndef RC_INVOKED
+static_assert(ID_RECALL_SELECTION_LAST - ID_RECALL_SELECTION_FIRST + 1 == STORED_SELECTION_SLOTS,
+              "one recall command per stored-selection slot");
+static_assert(ID_STORE_SELECTION_LAST - ID_STORE_SELECTION_FIRST + 1 == STORED_SELECTION_SLOTS,
+              "one store command per stored-selection slot");
+static_assert(ID_STORE_SELECTION_FIRST == ID_RECALL_SELECTION_LAST + 1,
+              "the two stored-selection ranges are adjacent");
+#endif
+
+// ---- Version ----------------------------------------------------------------
+#define SKIV_VERSION_MAJOR 1
+#define SKIV_VERSION_MINOR 0
+#define SKIV_VERSION_PATCH 0
+#define SKIV_VERSION_TEXT "1.0.0"
