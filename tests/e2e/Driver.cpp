@@ -1,0 +1,916 @@
+// The end-to-end driver's workings; see Driver.h for how tests use it.
+#include "tests/e2e/Driver.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace e2e {
+
+namespace {
+
+const char kSkivKey[] = "Software\\ronvek\\skiv";
+const char kSettingsKey[] = "Software\\ronvek\\skiv\\Settings";
+const char kStatusClass[] = "msctls_statusbar32";
+
+std::string WindowText(HWND hWnd)
+{
+    // WM_GETTEXT is marshalled between processes, also under Wine.
+    char sz[1024] = "";
+    DWORD_PTR nResult = 0;
+    if (!SendMessageTimeoutA(hWnd, WM_GETTEXT, sizeof(sz), reinterpret_cast<LPARAM>(sz), SMTO_ABORTIFHUNG,
+                             kWaitMs, &nResult))
+        return std::string();
+    sz[sizeof(sz) - 1] = '\0';
+    return sz;
+}
+
+std::string ClassName(HWND hWnd)
+{
+    char sz[256] = "";
+    GetClassNameA(hWnd, sz, sizeof(sz));
+    return sz;
+}
+
+bool EndsWith(const std::string& str, const std::string& strEnd)
+{
+    return str.size() >= strEnd.size() && str.compare(str.size() - strEnd.size(), strEnd.size(), strEnd) == 0;
+}
+
+// Shows a text with its bytes, since Shift-JIS does not print on every console.
+std::string Quote(const std::string& str)
+{
+    std::string strOut = "\"";
+    bool bHigh = false;
+    for (unsigned char c : str) {
+        if (c >= 0x80)
+            bHigh = true;
+        strOut += static_cast<char>(c);
+    }
+    strOut += "\"";
+    if (bHigh) {
+        strOut += " [";
+        char sz[4];
+        for (unsigned char c : str) {
+            wsprintfA(sz, "%02X", c);
+            strOut += sz;
+        }
+        strOut += "]";
+    }
+    return strOut;
+}
+
+struct CFindTop {
+    DWORD dwPid;
+    const char* pszClass;   // null: any class
+    const char* pszEnd;     // caption ending, null: any caption
+    HWND hExcept;
+    HWND hFound;
+};
+
+BOOL CALLBACK FindTopProc(HWND hWnd, LPARAM lParam)
+{
+    CFindTop* p = reinterpret_cast<CFindTop*>(lParam);
+    DWORD dwPid = 0;
+    GetWindowThreadProcessId(hWnd, &dwPid);
+    if (dwPid != p->dwPid || hWnd == p->hExcept || !IsWindowVisible(hWnd))
+        return TRUE;
+    if (p->pszClass && ClassName(hWnd) != p->pszClass)
+        return TRUE;
+    if (p->pszEnd && !EndsWith(WindowText(hWnd), p->pszEnd))
+        return TRUE;
+    p->hFound = hWnd;
+    return FALSE;
+}
+
+HWND FindTop(DWORD dwPid, const char* pszClass, const char* pszEnd, HWND hExcept)
+{
+    CFindTop find = {dwPid, pszClass, pszEnd, hExcept, nullptr};
+    EnumWindows(FindTopProc, reinterpret_cast<LPARAM>(&find));
+    return find.hFound;
+}
+
+struct CFindChild {
+    const char* pszClass;
+    HWND hFound;
+};
+
+BOOL CALLBACK FindChildProc(HWND hWnd, LPARAM lParam)
+{
+    CFindChild* p = reinterpret_cast<CFindChild*>(lParam);
+    if (ClassName(hWnd) == p->pszClass) {
+        p->hFound = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+struct CLargestChild {
+    HWND hParent;
+    HWND hFound;
+    LONG nArea;
+};
+
+BOOL CALLBACK LargestChildProc(HWND hWnd, LPARAM lParam)
+{
+    CLargestChild* p = reinterpret_cast<CLargestChild*>(lParam);
+    if (GetParent(hWnd) != p->hParent || !IsWindowVisible(hWnd))
+        return TRUE;
+    std::string strClass = ClassName(hWnd);
+    if (strClass == kStatusClass || strClass == "ToolbarWindow32" || strClass == "ReBarWindow32")
+        return TRUE;
+    RECT rc;
+    GetClientRect(hWnd, &rc);
+    LONG nArea = rc.right * rc.bottom;
+    if (!p->hFound || nArea > p->nArea) {
+        p->hFound = hWnd;
+        p->nArea = nArea;
+    }
+    return TRUE;
+}
+
+struct CStatics {
+    std::vector<std::pair<LONG, std::string>> items;
+};
+
+BOOL CALLBACK StaticsProc(HWND hWnd, LPARAM lParam)
+{
+    CStatics* p = reinterpret_cast<CStatics*>(lParam);
+    if (ClassName(hWnd) != "Static" || !IsWindowVisible(hWnd))
+        return TRUE;
+    std::string strText = WindowText(hWnd);
+    if (strText.empty())
+        return TRUE;
+    RECT rc;
+    GetWindowRect(hWnd, &rc);
+    p->items.emplace_back(rc.top, strText);
+    return TRUE;
+}
+
+bool SendInputs(std::vector<INPUT>& inputs)
+{
+    return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
+}
+
+void AddKey(std::vector<INPUT>& inputs, WORD nVk, bool bUp)
+{
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = nVk;
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyA(nVk, 0));
+    in.ki.dwFlags = bUp ? KEYEVENTF_KEYUP : 0;
+    switch (nVk) {
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
+    case VK_HOME: case VK_END: case VK_PRIOR: case VK_NEXT:
+    case VK_INSERT: case VK_DELETE:
+        in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+        break;
+    }
+    inputs.push_back(in);
+}
+
+void AddModifiers(std::vector<INPUT>& inputs, unsigned nModifiers, bool bUp)
+{
+    if (nModifiers & kShift)
+        AddKey(inputs, VK_SHIFT, bUp);
+    if (nModifiers & kCtrl)
+        AddKey(inputs, VK_CONTROL, bUp);
+    if (nModifiers & kAlt)
+        AddKey(inputs, VK_MENU, bUp);
+}
+
+void AddMouse(std::vector<INPUT>& inputs, DWORD dwFlags)
+{
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = dwFlags;
+    inputs.push_back(in);
+}
+
+// Moves the cursor as real input does, so the target sees WM_MOUSEMOVE.
+void AddMoveTo(std::vector<INPUT>& inputs, POINT ptScreen)
+{
+    int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = MulDiv(ptScreen.x, 65536, cx) + (ptScreen.x >= 0 ? 65536 / cx / 2 : 0);
+    in.mi.dy = MulDiv(ptScreen.y, 65536, cy) + (ptScreen.y >= 0 ? 65536 / cy / 2 : 0);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    inputs.push_back(in);
+}
+
+} // namespace
+
+// ---- skiv.exe and the registry ----
+
+std::string SkivExePath()
+{
+    char sz[MAX_PATH];
+    DWORD n = GetEnvironmentVariableA("SKIV_EXE", sz, sizeof(sz));
+    if (n > 0 && n < sizeof(sz))
+        return sz;
+    n = GetModuleFileNameA(nullptr, sz, sizeof(sz));
+    if (n == 0 || n >= sizeof(sz))
+        return "skiv.exe";
+    std::string strPath(sz, n);
+    size_t nSlash = strPath.find_last_of("\\/");
+    std::string strDir = nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash + 1);
+    // The build puts the driver in tests\ below skiv.exe's folder.
+    for (const char* pszRel : {"skiv.exe", "..\\skiv.exe"}) {
+        std::string strExe = strDir + pszRel;
+        if (GetFileAttributesA(strExe.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return strExe;
+    }
+    return strDir + "skiv.exe";
+}
+
+bool DeleteSkivKey()
+{
+    // SHDeleteKey is in shlwapi; the two levels below the key are deleted by hand.
+    HKEY hKey;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kSkivKey, 0, KEY_ALL_ACCESS, &hKey) != ERROR_SUCCESS)
+        return true;
+    for (;;) {
+        char szSub[256];
+        DWORD n = sizeof(szSub);
+        if (RegEnumKeyExA(hKey, 0, szSub, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        HKEY hSub;
+        if (RegOpenKeyExA(hKey, szSub, 0, KEY_ALL_ACCESS, &hSub) == ERROR_SUCCESS) {
+            char szSubSub[256];
+            DWORD m = sizeof(szSubSub);
+            while (m = sizeof(szSubSub),
+                   RegEnumKeyExA(hSub, 0, szSubSub, &m, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+                if (RegDeleteKeyA(hSub, szSubSub) != ERROR_SUCCESS)
+                    break;
+            }
+            RegCloseKey(hSub);
+        }
+        if (RegDeleteKeyA(hKey, szSub) != ERROR_SUCCESS) {
+            RegCloseKey(hKey);
+            return false;
+        }
+    }
+    RegCloseKey(hKey);
+    return RegDeleteKeyA(HKEY_CURRENT_USER, kSkivKey) == ERROR_SUCCESS;
+}
+
+static bool SetValue(const char* pszName, DWORD dwType, const void* pData, DWORD cb)
+{
+    HKEY hKey;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &hKey, nullptr)
+        != ERROR_SUCCESS)
+        return false;
+    LONG r = RegSetValueExA(hKey, pszName, 0, dwType, static_cast<const BYTE*>(pData), cb);
+    RegCloseKey(hKey);
+    return r == ERROR_SUCCESS;
+}
+
+bool SetSetting(const char* pszName, DWORD dwValue)
+{
+    return SetValue(pszName, REG_DWORD, &dwValue, sizeof(dwValue));
+}
+
+bool SetSetting(const char* pszName, const std::string& strValue)
+{
+    return SetValue(pszName, REG_SZ, strValue.c_str(), static_cast<DWORD>(strValue.size() + 1));
+}
+
+static bool GetValue(const char* pszName, DWORD dwWantType, std::vector<BYTE>* pData)
+{
+    HKEY hKey;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_QUERY_VALUE, &hKey) != ERROR_SUCCESS)
+        return false;
+    DWORD dwType = 0, cb = 0;
+    bool bOk = RegQueryValueExA(hKey, pszName, nullptr, &dwType, nullptr, &cb) == ERROR_SUCCESS && dwType == dwWantType;
+    if (bOk) {
+        pData->assign(cb + 1, 0);
+        bOk = RegQueryValueExA(hKey, pszName, nullptr, &dwType, pData->data(), &cb) == ERROR_SUCCESS;
+        pData->resize(cb);
+    }
+    RegCloseKey(hKey);
+    return bOk;
+}
+
+bool GetSetting(const char* pszName, DWORD* pdwValue)
+{
+    std::vector<BYTE> data;
+    if (!GetValue(pszName, REG_DWORD, &data) || data.size() != sizeof(DWORD))
+        return false;
+    memcpy(pdwValue, data.data(), sizeof(DWORD));
+    return true;
+}
+
+bool GetSetting(const char* pszName, std::string* pstrValue)
+{
+    std::vector<BYTE> data;
+    if (!GetValue(pszName, REG_SZ, &data))
+        return false;
+    std::string str(data.begin(), data.end());
+    while (!str.empty() && str.back() == '\0')
+        str.pop_back();
+    *pstrValue = str;
+    return true;
+}
+
+std::vector<std::string> SettingNames()
+{
+    std::vector<std::string> names;
+    HKEY hKey;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_QUERY_VALUE, &hKey) != ERROR_SUCCESS)
+        return names;
+    for (DWORD i = 0;; ++i) {
+        char sz[256];
+        DWORD n = sizeof(sz);
+        if (RegEnumValueA(hKey, i, sz, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        names.emplace_back(sz, n);
+    }
+    RegCloseKey(hKey);
+    return names;
+}
+
+// ---- CTempFolder ----
+
+CTempFolder::CTempFolder()
+{
+    char szBase[MAX_PATH];
+    DWORD n = GetTempPathA(sizeof(szBase), szBase);
+    std::string strBase = (n > 0 && n < sizeof(szBase)) ? std::string(szBase, n) : std::string(".\\");
+    for (unsigned i = 0; i < 1000; ++i) {
+        char szName[64];
+        wsprintfA(szName, "skiv-e2e-%lu-%u", GetCurrentProcessId(), GetTickCount() + i);
+        std::string strPath = strBase + szName;
+        if (CreateDirectoryA(strPath.c_str(), nullptr)) {
+            m_strPath = strPath;
+            break;
+        }
+    }
+}
+
+CTempFolder::~CTempFolder()
+{
+    if (m_strPath.empty())
+        return;
+    // SHFileOperation wants a double-zero-terminated list.
+    std::string strFrom = m_strPath;
+    strFrom.push_back('\0');
+    SHFILEOPSTRUCTA op = {};
+    op.wFunc = FO_DELETE;
+    op.pFrom = strFrom.c_str();
+    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+    SHFileOperationA(&op);
+}
+
+bool CTempFolder::Write(const std::string& strName, const std::vector<uint8_t>& bytes) const
+{
+    HANDLE h = CreateFileA(File(strName).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD cb = 0;
+    bool bOk = bytes.empty() || (WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &cb, nullptr) && cb == bytes.size());
+    CloseHandle(h);
+    return bOk;
+}
+
+bool CTempFolder::Read(const std::string& strName, std::vector<uint8_t>* pBytes) const
+{
+    HANDLE h = CreateFileA(File(strName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD dwHigh = 0;
+    DWORD dwSize = GetFileSize(h, &dwHigh);
+    bool bOk = dwHigh == 0 && dwSize != INVALID_FILE_SIZE;
+    if (bOk) {
+        pBytes->assign(dwSize, 0);
+        DWORD cb = 0;
+        bOk = dwSize == 0 || (ReadFile(h, pBytes->data(), dwSize, &cb, nullptr) && cb == dwSize);
+    }
+    CloseHandle(h);
+    return bOk;
+}
+
+bool CTempFolder::Exists(const std::string& strName) const
+{
+    return GetFileAttributesA(File(strName).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// ---- CDialogWindow ----
+
+std::string CDialogWindow::Caption() const
+{
+    return WindowText(m_hWnd);
+}
+
+std::string CDialogWindow::Text() const
+{
+    return ItemText(0xFFFF);
+}
+
+std::string CDialogWindow::ItemText(int nId) const
+{
+    HWND hItem = GetDlgItem(m_hWnd, nId);
+    return hItem ? WindowText(hItem) : std::string();
+}
+
+bool CDialogWindow::SetItemText(int nId, const std::string& strText) const
+{
+    HWND hItem = GetDlgItem(m_hWnd, nId);
+    DWORD_PTR nResult = 0;
+    return hItem && SendMessageTimeoutA(hItem, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(strText.c_str()),
+                                        SMTO_ABORTIFHUNG, kWaitMs, &nResult) && nResult;
+}
+
+bool CDialogWindow::HasItem(int nId) const
+{
+    return GetDlgItem(m_hWnd, nId) != nullptr;
+}
+
+bool CDialogWindow::IsItemEnabled(int nId) const
+{
+    HWND hItem = GetDlgItem(m_hWnd, nId);
+    return hItem && IsWindowEnabled(hItem);
+}
+
+int CDialogWindow::ItemCheck(int nId) const
+{
+    HWND hItem = GetDlgItem(m_hWnd, nId);
+    DWORD_PTR nResult = 0;
+    if (!hItem || !SendMessageTimeoutA(hItem, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &nResult))
+        return -1;
+    return static_cast<int>(nResult);
+}
+
+bool CDialogWindow::Press(int nId) const
+{
+    HWND hItem = GetDlgItem(m_hWnd, nId);
+    if (!hItem)
+        return false;
+    // A message box answers a button's WM_COMMAND; BM_CLICK goes the way of a
+    // real click and needs the button enabled, as a user would.
+    if (!IsWindowEnabled(hItem))
+        return false;
+    return PostMessageA(hItem, BM_CLICK, 0, 0) != 0;
+}
+
+std::vector<std::string> CDialogWindow::StaticTexts() const
+{
+    CStatics statics;
+    EnumChildWindows(m_hWnd, StaticsProc, reinterpret_cast<LPARAM>(&statics));
+    std::stable_sort(statics.items.begin(), statics.items.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> texts;
+    for (auto& item : statics.items)
+        texts.push_back(item.second);
+    return texts;
+}
+
+testing::AssertionResult CDialogWindow::WaitForClose(DWORD nMs) const
+{
+    if (WaitUntil([&] { return !IsWindow(m_hWnd) || !IsWindowVisible(m_hWnd); }, nMs))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "dialog " << Quote(Caption()) << " still open after " << nMs << " ms";
+}
+
+// ---- CSkiv ----
+
+CSkiv::~CSkiv()
+{
+    Terminate();
+}
+
+void CSkiv::Terminate()
+{
+    if (!m_pi.hProcess)
+        return;
+    if (WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(m_pi.hProcess, 255);
+        WaitForSingleObject(m_pi.hProcess, kWaitMs);
+    }
+    CloseHandle(m_pi.hThread);
+    CloseHandle(m_pi.hProcess);
+    m_pi = PROCESS_INFORMATION();
+    m_hFrame = nullptr;
+}
+
+testing::AssertionResult CSkiv::Start(const std::string& strArgs, const std::string& strWorkDir)
+{
+    Terminate();
+    std::string strExe = SkivExePath();
+    if (GetFileAttributesA(strExe.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return testing::AssertionFailure() << "no skiv.exe at " << Quote(strExe) << " (set SKIV_EXE)";
+    std::string strCmd = "\"" + strExe + "\"";
+    if (!strArgs.empty())
+        strCmd += " " + strArgs;
+    std::vector<char> cmd(strCmd.begin(), strCmd.end());
+    cmd.push_back('\0');
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    if (!CreateProcessA(strExe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        strWorkDir.empty() ? nullptr : strWorkDir.c_str(), &si, &m_pi))
+        return testing::AssertionFailure() << "CreateProcess " << Quote(strCmd) << " failed, error " << GetLastError();
+    WaitForInputIdle(m_pi.hProcess, kWaitMs);
+    DWORD dwPid = m_pi.dwProcessId;
+    bool bFound = WaitUntil([&] {
+        m_hFrame = FindTop(dwPid, nullptr, "skiv", nullptr);
+        // A message box is captioned "skiv" too; the frame is no dialog.
+        if (m_hFrame && ClassName(m_hFrame) == "#32770")
+            m_hFrame = nullptr;
+        return m_hFrame != nullptr || WaitForSingleObject(m_pi.hProcess, 0) == WAIT_OBJECT_0;
+    });
+    if (m_hFrame)
+        return testing::AssertionSuccess();
+    DWORD dwCode = 0;
+    if (WaitForSingleObject(m_pi.hProcess, 0) == WAIT_OBJECT_0 && GetExitCodeProcess(m_pi.hProcess, &dwCode))
+        return testing::AssertionFailure() << Quote(strCmd) << " ended with code " << dwCode
+                                           << " before showing a window captioned \"...skiv\"";
+    return testing::AssertionFailure() << "no visible window captioned \"...skiv\" of " << Quote(strCmd)
+                                       << " after " << kWaitMs << " ms" << (bFound ? "" : "");
+}
+
+bool CSkiv::IsRunning() const
+{
+    return m_pi.hProcess && WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+std::string CSkiv::Caption() const
+{
+    return m_hFrame ? WindowText(m_hFrame) : std::string();
+}
+
+testing::AssertionResult CSkiv::WaitForCaption(const std::string& strExpected, DWORD nMs) const
+{
+    std::string strLast;
+    if (WaitUntil([&] { return (strLast = Caption()) == strExpected; }, nMs))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "caption " << Quote(strExpected) << " awaited for " << nMs
+                                       << " ms, it is " << Quote(strLast);
+}
+
+HWND CSkiv::FindChild(const char* pszClass) const
+{
+    CFindChild find = {pszClass, nullptr};
+    if (m_hFrame)
+        EnumChildWindows(m_hFrame, FindChildProc, reinterpret_cast<LPARAM>(&find));
+    return find.hFound;
+}
+
+HWND CSkiv::StatusBar() const
+{
+    return FindChild(kStatusClass);
+}
+
+HWND CSkiv::View() const
+{
+    CLargestChild find = {m_hFrame, nullptr, 0};
+    if (m_hFrame)
+        EnumChildWindows(m_hFrame, LargestChildProc, reinterpret_cast<LPARAM>(&find));
+    return find.hFound;
+}
+
+std::string CSkiv::StatusText(int nPart) const
+{
+    HWND hBar = StatusBar();
+    if (!hBar)
+        return std::string();
+    // SB_GETTEXT is not marshalled between processes: the status bar writes
+    // through the pointer in its own address space, so the buffer is made there.
+    DWORD_PTR nLength = 0;
+    if (!SendMessageTimeoutA(hBar, SB_GETTEXTLENGTHA, nPart, 0, SMTO_ABORTIFHUNG, kWaitMs, &nLength))
+        return std::string();
+    SIZE_T cb = LOWORD(nLength) + 1;
+    void* pRemote = VirtualAllocEx(m_pi.hProcess, nullptr, cb, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!pRemote)
+        return std::string();
+    std::string strText;
+    DWORD_PTR nResult = 0;
+    if (SendMessageTimeoutA(hBar, SB_GETTEXTA, nPart, reinterpret_cast<LPARAM>(pRemote), SMTO_ABORTIFHUNG,
+                            kWaitMs, &nResult)) {
+        std::vector<char> buf(cb + 1, 0);
+        SIZE_T cbRead = 0;
+        if (ReadProcessMemory(m_pi.hProcess, pRemote, buf.data(), cb, &cbRead))
+            strText.assign(buf.data(), strnlen(buf.data(), cbRead));
+    }
+    VirtualFreeEx(m_pi.hProcess, pRemote, 0, MEM_RELEASE);
+    return strText;
+}
+
+testing::AssertionResult CSkiv::WaitForStatusText(const std::string& strExpected, DWORD nMs) const
+{
+    if (!StatusBar())
+        return testing::AssertionFailure() << "skiv has no status bar (awaited " << Quote(strExpected) << ")";
+    std::string strLast;
+    if (WaitUntil([&] { return (strLast = StatusText()) == strExpected; }, nMs))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "status text " << Quote(strExpected) << " awaited for " << nMs
+                                       << " ms, it is " << Quote(strLast);
+}
+
+CMenuItem CSkiv::MenuItem(UINT nId) const
+{
+    CMenuItem item;
+    HMENU hMenu = m_hFrame ? GetMenu(m_hFrame) : nullptr;
+    if (!hMenu)
+        return item;
+    int nCount = GetMenuItemCount(hMenu);
+    for (int i = 0; i < nCount; ++i) {
+        HMENU hPopup = GetSubMenu(hMenu, i);
+        if (!hPopup)
+            continue;
+        // The update handlers run when a popup opens.
+        DWORD_PTR nResult = 0;
+        SendMessageTimeoutA(m_hFrame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hPopup), MAKELPARAM(i, FALSE),
+                            SMTO_ABORTIFHUNG, kWaitMs, &nResult);
+        UINT nState = GetMenuState(hPopup, nId, MF_BYCOMMAND);
+        if (nState == static_cast<UINT>(-1))
+            continue;
+        item.m_bFound = true;
+        item.m_bEnabled = !(nState & (MF_GRAYED | MF_DISABLED));
+        item.m_bChecked = (nState & MF_CHECKED) != 0;
+        char sz[256] = "";
+        GetMenuStringA(hPopup, nId, sz, sizeof(sz), MF_BYCOMMAND);
+        item.m_strText = sz;
+        break;
+    }
+    return item;
+}
+
+std::string CSkiv::MenuBarText(int nPos) const
+{
+    HMENU hMenu = m_hFrame ? GetMenu(m_hFrame) : nullptr;
+    char sz[256] = "";
+    if (hMenu)
+        GetMenuStringA(hMenu, nPos, sz, sizeof(sz), MF_BYPOSITION);
+    return sz;
+}
+
+bool CSkiv::Command(UINT nId) const
+{
+    return m_hFrame && PostMessageA(m_hFrame, WM_COMMAND, MAKEWPARAM(nId, 0), 0);
+}
+
+bool CSkiv::PostKey(UINT nVk, HWND hWnd) const
+{
+    if (!hWnd) {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof(info);
+        if (GetGUIThreadInfo(m_pi.dwThreadId, &info) && info.hwndFocus)
+            hWnd = info.hwndFocus;
+        else
+            hWnd = View() ? View() : m_hFrame;
+    }
+    if (!hWnd)
+        return false;
+    UINT nScan = MapVirtualKeyA(nVk, 0);
+    LPARAM lDown = 1 | (static_cast<LPARAM>(nScan) << 16);
+    LPARAM lUp = lDown | (1u << 30) | (1u << 31);
+    return PostMessageA(hWnd, WM_KEYDOWN, nVk, lDown) && PostMessageA(hWnd, WM_KEYUP, nVk, lUp);
+}
+
+bool CSkiv::BringToFront() const
+{
+    if (!m_hFrame)
+        return false;
+    SetForegroundWindow(m_hFrame);
+    return WaitUntil([&] { return GetForegroundWindow() == m_hFrame; }, 2000);
+}
+
+testing::AssertionResult CSkiv::PressKey(UINT nVk, unsigned nModifiers) const
+{
+    if (!BringToFront())
+        return testing::AssertionFailure() << "could not bring skiv's frame to the front for key " << nVk;
+    std::vector<INPUT> inputs;
+    AddModifiers(inputs, nModifiers, false);
+    AddKey(inputs, static_cast<WORD>(nVk), false);
+    AddKey(inputs, static_cast<WORD>(nVk), true);
+    AddModifiers(inputs, nModifiers, true);
+    if (!SendInputs(inputs))
+        return testing::AssertionFailure() << "SendInput of key " << nVk << " failed";
+    return testing::AssertionSuccess();
+}
+
+static testing::AssertionResult ToScreen(HWND hWnd, POINT pt, POINT* pScreen)
+{
+    if (!hWnd || !IsWindow(hWnd))
+        return testing::AssertionFailure() << "no window for mouse input";
+    *pScreen = pt;
+    if (!ClientToScreen(hWnd, pScreen))
+        return testing::AssertionFailure() << "ClientToScreen failed";
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult CSkiv::MouseMove(POINT pt, HWND hWnd) const
+{
+    POINT ptScreen;
+    testing::AssertionResult r = ToScreen(hWnd ? hWnd : View(), pt, &ptScreen);
+    if (!r)
+        return r;
+    std::vector<INPUT> inputs;
+    AddMoveTo(inputs, ptScreen);
+    if (!SendInputs(inputs))
+        return testing::AssertionFailure() << "SendInput of a mouse move failed";
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult CSkiv::Click(POINT pt, HWND hWnd) const
+{
+    POINT ptScreen;
+    testing::AssertionResult r = ToScreen(hWnd ? hWnd : View(), pt, &ptScreen);
+    if (!r)
+        return r;
+    BringToFront();
+    SetCursorPos(ptScreen.x, ptScreen.y);
+    std::vector<INPUT> inputs;
+    AddMoveTo(inputs, ptScreen);
+    AddMouse(inputs, MOUSEEVENTF_LEFTDOWN);
+    AddMouse(inputs, MOUSEEVENTF_LEFTUP);
+    if (!SendInputs(inputs))
+        return testing::AssertionFailure() << "SendInput of a click failed";
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult CSkiv::Drag(POINT ptFrom, POINT ptTo, HWND hWnd, unsigned nModifiers) const
+{
+    if (!hWnd)
+        hWnd = View();
+    POINT ptA, ptB;
+    testing::AssertionResult r = ToScreen(hWnd, ptFrom, &ptA);
+    if (!r)
+        return r;
+    ToScreen(hWnd, ptTo, &ptB);
+    BringToFront();
+    SetCursorPos(ptA.x, ptA.y);
+    std::vector<INPUT> inputs;
+    AddModifiers(inputs, nModifiers, false);
+    AddMoveTo(inputs, ptA);
+    AddMouse(inputs, MOUSEEVENTF_LEFTDOWN);
+    // Steps on the way, so the target sees a drag and not a jump.
+    const int nSteps = 4;
+    for (int i = 1; i <= nSteps; ++i) {
+        POINT pt = {ptA.x + (ptB.x - ptA.x) * i / nSteps, ptA.y + (ptB.y - ptA.y) * i / nSteps};
+        AddMoveTo(inputs, pt);
+    }
+    AddMouse(inputs, MOUSEEVENTF_LEFTUP);
+    AddModifiers(inputs, nModifiers, true);
+    if (!SendInputs(inputs))
+        return testing::AssertionFailure() << "SendInput of a drag failed";
+    return testing::AssertionSuccess();
+}
+
+HWND CSkiv::FindDialog(HWND hExcept) const
+{
+    return m_pi.dwProcessId ? FindTop(m_pi.dwProcessId, "#32770", nullptr, hExcept) : nullptr;
+}
+
+testing::AssertionResult CSkiv::WaitForDialog(CDialogWindow* pDialog, const std::string& strCaption, DWORD nMs) const
+{
+    HWND hFound = nullptr;
+    std::string strSeen;
+    bool bOk = WaitUntil([&] {
+        hFound = FindDialog();
+        if (!hFound)
+            return false;
+        strSeen = WindowText(hFound);
+        return strCaption.empty() || strSeen == strCaption;
+    }, nMs);
+    if (bOk) {
+        pDialog->m_hWnd = hFound;
+        return testing::AssertionSuccess();
+    }
+    testing::AssertionResult r = testing::AssertionFailure();
+    r << "dialog " << (strCaption.empty() ? std::string("of skiv") : Quote(strCaption)) << " awaited for " << nMs
+      << " ms";
+    if (hFound)
+        r << ", a dialog " << Quote(strSeen) << " is open";
+    if (!IsRunning())
+        r << "; skiv has ended";
+    return r;
+}
+
+testing::AssertionResult CSkiv::WaitForMessageBox(CDialogWindow* pBox, DWORD nMs) const
+{
+    return WaitForDialog(pBox, "skiv", nMs);
+}
+
+testing::AssertionResult CSkiv::ExpectNoDialog() const
+{
+    HWND hDialog = FindDialog();
+    if (!hDialog)
+        return testing::AssertionSuccess();
+    CDialogWindow dialog;
+    dialog.m_hWnd = hDialog;
+    return testing::AssertionFailure() << "a dialog " << Quote(dialog.Caption()) << " is open, text "
+                                       << Quote(dialog.Text());
+}
+
+testing::AssertionResult CSkiv::Capture(CCapture* pCapture, HWND hWnd) const
+{
+    if (!hWnd)
+        hWnd = View();
+    if (!hWnd || !IsWindow(hWnd))
+        return testing::AssertionFailure() << "no window to capture";
+    RECT rc;
+    GetClientRect(hWnd, &rc);
+    POINT ptOrigin = {0, 0};
+    ClientToScreen(hWnd, &ptOrigin);
+    int cx = rc.right, cy = rc.bottom;
+    if (cx <= 0 || cy <= 0)
+        return testing::AssertionFailure() << "window to capture is empty";
+    BringToFront();
+    // Another process's window cannot paint into our DC (PrintWindow), so the
+    // pixels come from the screen.
+    HDC hScreen = GetDC(nullptr);
+    HDC hMem = CreateCompatibleDC(hScreen);
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = cx;
+    bmi.bmiHeader.biHeight = -cy;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void* pBits = nullptr;
+    HBITMAP hBitmap = CreateDIBSection(hScreen, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    bool bOk = false;
+    if (hBitmap && pBits) {
+        HGDIOBJ hOld = SelectObject(hMem, hBitmap);
+        bOk = BitBlt(hMem, 0, 0, cx, cy, hScreen, ptOrigin.x, ptOrigin.y, SRCCOPY) != 0;
+        GdiFlush();
+        SelectObject(hMem, hOld);
+        if (bOk) {
+            pCapture->m_nWidth = cx;
+            pCapture->m_nHeight = cy;
+            const uint32_t* p = static_cast<const uint32_t*>(pBits);
+            pCapture->m_pixels.assign(p, p + static_cast<size_t>(cx) * cy);
+            for (uint32_t& px : pCapture->m_pixels)
+                px &= 0x00FFFFFF;
+        }
+    }
+    if (hBitmap)
+        DeleteObject(hBitmap);
+    DeleteDC(hMem);
+    ReleaseDC(nullptr, hScreen);
+    if (!bOk)
+        return testing::AssertionFailure() << "BitBlt from the screen failed";
+    return testing::AssertionSuccess();
+}
+
+bool CSkiv::Close() const
+{
+    return m_hFrame && PostMessageA(m_hFrame, WM_CLOSE, 0, 0);
+}
+
+testing::AssertionResult CSkiv::WaitForExit(DWORD* pdwExitCode, DWORD nMs)
+{
+    if (!m_pi.hProcess)
+        return testing::AssertionFailure() << "skiv was not started";
+    if (WaitForSingleObject(m_pi.hProcess, nMs) != WAIT_OBJECT_0) {
+        testing::AssertionResult r = testing::AssertionFailure();
+        r << "skiv still running " << nMs << " ms after it was told to end";
+        HWND hDialog = FindDialog();
+        if (hDialog) {
+            CDialogWindow dialog;
+            dialog.m_hWnd = hDialog;
+            r << "; a dialog " << Quote(dialog.Caption()) << " is open, text " << Quote(dialog.Text());
+        }
+        return r;
+    }
+    DWORD dwCode = 0;
+    GetExitCodeProcess(m_pi.hProcess, &dwCode);
+    *pdwExitCode = dwCode;
+    m_hFrame = nullptr;
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult CSkiv::CloseAndExpectExit(DWORD dwExpected, DWORD nMs)
+{
+    if (!Close())
+        return testing::AssertionFailure() << "could not post WM_CLOSE to skiv's frame";
+    DWORD dwCode = 0;
+    testing::AssertionResult r = WaitForExit(&dwCode, nMs);
+    if (!r)
+        return r;
+    if (dwCode != dwExpected)
+        return testing::AssertionFailure() << "skiv ended with code " << dwCode << ", expected " << dwExpected;
+    return testing::AssertionSuccess();
+}
+
+// ---- SkivTest ----
+
+void SkivTest::SetUp()
+{
+    ASSERT_TRUE(DeleteSkivKey()) << "could not delete HKCU\\" << kSkivKey;
+    m_pTemp = new CTempFolder;
+    ASSERT_FALSE(m_pTemp->Path().empty()) << "could not make a scratch folder";
+}
+
+void SkivTest::TearDown()
+{
+    // skiv must be gone before its folder can be removed.
+    m_skiv.Terminate();
+    delete m_pTemp;
+    m_pTemp = nullptr;
+}
+
+} // namespace e2e
