@@ -1,0 +1,234 @@
+// Comparison of two pictures around a rectangle, and the search for a uniform
+// border. Both compare colour keys, and scan rows with per-depth loops that give
+// exactly the keys of GetPixelInRow.
+#include <cstring>
+
+#include "core/Dib.h"
+
+namespace {
+
+inline int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Equal bits [nFirst, nEnd) of two rows, most significant bit first.
+bool SameBits(const uint8_t* a, const uint8_t* b, int64_t nFirst, int64_t nEnd) {
+    if (nFirst >= nEnd) return true;
+    size_t i = static_cast<size_t>(nFirst / 8);
+    const size_t nLast = static_cast<size_t>((nEnd - 1) / 8);
+    const unsigned nHead = static_cast<unsigned>(nFirst % 8);
+    const unsigned nTail = static_cast<unsigned>((nEnd - 1) % 8) + 1;  // bits used of the last byte
+    uint8_t mHead = static_cast<uint8_t>(0xFFu >> nHead);
+    uint8_t mTail = static_cast<uint8_t>(0xFF00u >> nTail);
+    if (i == nLast) return ((a[i] ^ b[i]) & mHead & mTail) == 0;
+    if ((a[i] ^ b[i]) & mHead) return false;
+    if ((a[nLast] ^ b[nLast]) & mTail) return false;
+    ++i;
+    return nLast <= i || std::memcmp(a + i, b + i, nLast - i) == 0;
+}
+
+// Compares spans of rows of two pictures of the same depth and size.
+class CRowComparer {
+public:
+    CRowComparer(const CDib& a, const CDib& b) : m_a(a), m_b(b), m_nBits(a.BitCount()) {
+        // The raw bits decide when equal bits mean equal keys: always at 1 and 24
+        // bits, and at 4 and 8 bits when both pictures' tables give the same keys.
+        m_bRaw = true;
+        if (m_nBits == 4 || m_nBits == 8) {
+            size_t nColors = m_nBits == 4 ? 16 : 256;
+            m_bRaw = std::memcmp(a.m_aColorKeys, b.m_aColorKeys, nColors * sizeof(uint32_t)) == 0;
+        } else if (m_nBits != 1 && m_nBits != 24) {
+            m_bRaw = false;
+        }
+    }
+
+    bool SameSpan(int32_t nRowOffset, int32_t x0, int32_t x1) const {
+        if (x0 >= x1) return true;
+        if (m_bRaw)
+            return SameBits(m_a.m_pBits + nRowOffset, m_b.m_pBits + nRowOffset,
+                            static_cast<int64_t>(x0) * m_nBits, static_cast<int64_t>(x1) * m_nBits);
+        for (int32_t x = x0; x < x1; ++x)
+            if (m_a.GetPixelInRow(nRowOffset, x) != m_b.GetPixelInRow(nRowOffset, x)) return false;
+        return true;
+    }
+
+private:
+    const CDib& m_a;
+    const CDib& m_b;
+    uint32_t m_nBits;
+    bool m_bRaw;
+};
+
+// Tells which pixels of a row have one colour key.
+class CKeyMatcher {
+public:
+    CKeyMatcher(const CDib& dib, uint32_t nKey) : m_nBits(dib.BitCount()) {
+        if (m_nBits == 4 || m_nBits == 8) {
+            int nColors = m_nBits == 4 ? 16 : 256;
+            for (int i = 0; i < nColors; ++i) m_abMatch[i] = dib.m_aColorKeys[i] == nKey;
+        } else if (m_nBits == 1) {
+            // Keys of 1-bit pixels are 0 and 0x00FFFFFF; any other key matches nothing.
+            m_nBit = nKey == 0x00FFFFFFu ? 1 : (nKey == 0 ? 0 : -1);
+        } else {
+            m_b = static_cast<uint8_t>(nKey >> 16);
+            m_g = static_cast<uint8_t>(nKey >> 8);
+            m_r = static_cast<uint8_t>(nKey);
+            m_bKey24 = (nKey >> 24) == 0x02;
+        }
+    }
+
+    bool Match(const uint8_t* pRow, int32_t x) const {
+        switch (m_nBits) {
+        case 1: return static_cast<int>((pRow[x >> 3] >> (7 - (x & 7))) & 1) == m_nBit;
+        case 4: return m_abMatch[(x & 1) ? (pRow[x >> 1] & 0x0F) : (pRow[x >> 1] >> 4)];
+        case 8: return m_abMatch[pRow[x]];
+        default: {
+            const uint8_t* p = pRow + 3 * x;
+            return m_bKey24 && p[0] == m_b && p[1] == m_g && p[2] == m_r;
+        }
+        }
+    }
+
+    // First column in [x0, x1) whose pixel has another key, or x1.
+    int32_t FirstOther(const uint8_t* pRow, int32_t x0, int32_t x1) const {
+        switch (m_nBits) {
+        case 8:
+            for (int32_t x = x0; x < x1; ++x)
+                if (!m_abMatch[pRow[x]]) return x;
+            return x1;
+        case 24: {
+            if (!m_bKey24) return x0 < x1 ? x0 : x1;
+            const uint8_t* p = pRow + 3 * static_cast<size_t>(x0);
+            for (int32_t x = x0; x < x1; ++x, p += 3)
+                if (p[0] != m_b || p[1] != m_g || p[2] != m_r) return x;
+            return x1;
+        }
+        case 1: {
+            // Whole bytes of the margin bit are stepped over at once.
+            const uint8_t nFull = m_nBit == 1 ? 0xFF : 0x00;
+            int32_t x = x0;
+            while (x < x1) {
+                if ((x & 7) == 0 && x + 8 <= x1 && m_nBit >= 0 && pRow[x >> 3] == nFull) {
+                    x += 8;
+                    continue;
+                }
+                if (!Match(pRow, x)) return x;
+                ++x;
+            }
+            return x1;
+        }
+        default:
+            for (int32_t x = x0; x < x1; ++x)
+                if (!Match(pRow, x)) return x;
+            return x1;
+        }
+    }
+
+    // Last column in [x0, x1) whose pixel has another key, or x0 - 1.
+    int32_t LastOther(const uint8_t* pRow, int32_t x0, int32_t x1) const {
+        switch (m_nBits) {
+        case 8:
+            for (int32_t x = x1 - 1; x >= x0; --x)
+                if (!m_abMatch[pRow[x]]) return x;
+            return x0 - 1;
+        case 24: {
+            if (!m_bKey24) return x1 - 1 >= x0 ? x1 - 1 : x0 - 1;
+            for (int32_t x = x1 - 1; x >= x0; --x) {
+                const uint8_t* p = pRow + 3 * static_cast<size_t>(x);
+                if (p[0] != m_b || p[1] != m_g || p[2] != m_r) return x;
+            }
+            return x0 - 1;
+        }
+        default:
+            for (int32_t x = x1 - 1; x >= x0; --x)
+                if (!Match(pRow, x)) return x;
+            return x0 - 1;
+        }
+    }
+
+private:
+    uint32_t m_nBits;
+    bool m_abMatch[256] = {};
+    int m_nBit = -1;
+    uint8_t m_b = 0, m_g = 0, m_r = 0;
+    bool m_bKey24 = false;
+};
+
+}  // namespace
+
+int32_t CDib::CompareSurroundings(const CDib& other, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                  int32_t nMode) const {
+    if (other.BitCount() != BitCount()) return 0;
+    if (other.Width() != Width()) return 0;
+    if (other.Height() != Height()) return 0;
+    const int32_t nWidth = Width();
+    const int32_t nHeight = Height();
+    const CRowComparer cmp(*this, other);
+    auto rowOffset = [&](int32_t y) { return (nHeight - 1 - y) * m_nStride; };
+
+    // The scans never leave the picture, whatever rectangle they are given.
+    const int32_t l = Clamp(left, 0, nWidth);
+    const int32_t r = Clamp(right, 0, nWidth);
+    const int32_t t = Clamp(top, 0, nHeight);
+    const int32_t b = Clamp(bottom, 0, nHeight);
+
+    if (nMode == 0) {
+        for (int32_t y = t; y < b; ++y)
+            if (!cmp.SameSpan(rowOffset(y), l, r)) return 0;
+    } else if (nMode == 1 || nMode == 2) {
+        int32_t x0 = 0, y0 = 0, x1 = nWidth, y1 = nHeight;
+        if (nMode == 1) {
+            x0 = l > 0 ? l - 1 : l;
+            y0 = t > 0 ? t - 1 : t;
+            x1 = r < nWidth ? r + 1 : r;
+            y1 = b < nHeight ? b + 1 : b;
+        }
+        for (int32_t y = y0; y < y1; ++y) {
+            const int32_t nOffset = rowOffset(y);
+            if (y >= t && y < b && l < r) {
+                // Jump over the rectangle's columns.
+                if (!cmp.SameSpan(nOffset, x0, l) || !cmp.SameSpan(nOffset, r, x1)) return 0;
+            } else if (!cmp.SameSpan(nOffset, x0, x1)) {
+                return 0;
+            }
+        }
+    }
+    return 1;
+}
+
+int32_t CDib::FindMargins(CRect& rc, int32_t nCorner) const {
+    CRect rcClip;
+    if (!rcClip.IntersectRect(rc, CRect(0, 0, Width(), Height()))) {
+        rc.SetRectEmpty();
+        return 0;
+    }
+    CPoint ptCorner;
+    switch (nCorner) {
+    case 1: ptCorner = CPoint(rcClip.right - 1, rcClip.top); break;
+    case 2: ptCorner = CPoint(rcClip.left, rcClip.bottom - 1); break;
+    case 3: ptCorner = CPoint(rcClip.right - 1, rcClip.bottom - 1); break;
+    default: ptCorner = CPoint(rcClip.left, rcClip.top); break;
+    }
+    const CKeyMatcher match(*this, GetPixel(ptCorner.x, ptCorner.y));
+    const int32_t nHeight = Height();
+    auto row = [&](int32_t y) { return m_pBits + static_cast<size_t>(nHeight - 1 - y) * static_cast<size_t>(m_nStride); };
+
+    int32_t left = rcClip.left, top = rcClip.top, right = rcClip.right, bottom = rcClip.bottom;
+    while (top < bottom && match.FirstOther(row(top), left, right) == right) ++top;
+    while (bottom - 1 >= top && match.FirstOther(row(bottom - 1), left, right) == right) --bottom;
+    // A column is margin when no remaining row has another key in it: the left
+    // edge stops at the leftmost such pixel over all rows, the right edge at the
+    // rightmost. Scanning row by row gives the same edges as column by column.
+    int32_t nNewLeft = right;
+    for (int32_t y = top; y < bottom && nNewLeft > left; ++y) {
+        int32_t x = match.FirstOther(row(y), left, nNewLeft);
+        if (x < nNewLeft) nNewLeft = x;
+    }
+    left = nNewLeft;
+    int32_t nNewRight = left;
+    for (int32_t y = top; y < bottom && nNewRight < right; ++y) {
+        int32_t x = match.LastOther(row(y), nNewRight, right);
+        if (x + 1 > nNewRight) nNewRight = x + 1;
+    }
+    right = nNewRight;
+    rc.SetRect(left, top, right, bottom);
+    return rc.IsRectEmpty() ? 0 : 1;
+}
