@@ -1,0 +1,40 @@
+#include "view/MarginRemoval.h"
+
+#include "core/Dib.h"
+
+const char* const kNothingToSelectMessage = "選択できる部分がありません";
+
+int32_t MarginDialogCorner(int32_t nColorPoint) {
+    return nColorPoint >= kCornerTopLeft && nColorPoint <= kCornerBottomRight ? nColorPoint : -1;
+}
+
+CPoint MarginCornerPixel(const CRect& rc, int32_t nCorner) {
+    switch (nCorner) {
+    case kCornerTopRight: return CPoint(rc.right - 1, rc.top);
+    case kCornerBottomLeft: return CPoint(rc.left, rc.bottom - 1);
+    case kCornerBottomRight: return CPoint(rc.right - 1, rc.bottom - 1);
+    default: return CPoint(rc.left, rc.top);
+    }
+}
+
+CMarginRemovalResult RemoveMargins(const CSelectionRecord& record, int32_t nColorPoint, const MarginFinder& find) {
+    CMarginRemovalResult result;
+    result.record = record;
+    if (!find) return result;
+    CRect rc = record.m_rcSelection;
+    if (!find(rc, nColorPoint)) return result;
+    // The record refuses what it may not hold, so a search that reported success
+    // with an empty or stray rectangle leaves the selection as it was.
+    result.bChanged = result.record.SetSelection(rc);
+    return result;
+}
+
+CMarginRemovalResult RemoveMargins(const CSelectionRecord& record, int32_t nColorPoint, const CDib& dib) {
+    if (dib.IsEmpty()) {
+        CMarginRemovalResult result;
+        result.record = record;
+        return result;
+    }
+    return RemoveMargins(record, nColorPoint,
+                         [&dib](CRect& rc, int32_t nCorner) { return dib.FindMargins(rc, nCorner); });
+}

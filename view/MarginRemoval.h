@@ -1,0 +1,47 @@
+// Margin removal: which corner pixel gives the margin colour, and how the margin
+// search on the picture becomes the selection. The search itself is
+// CDib::FindMargins; the view's OnEditRemoveMargins runs the dialog, then this.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "core/Rect.h"
+#include "doc/SelectionRecord.h"
+
+class CDib;
+
+// The corner radio buttons 1054 to 1057, in the order of their index m_nCorner
+// (the ColorPoint setting): top-left, top-right, bottom-left, bottom-right.
+constexpr int32_t kIdMarginCornerFirst = 1054;
+enum : int32_t {
+    kCornerTopLeft = 0,
+    kCornerTopRight = 1,
+    kCornerBottomLeft = 2,
+    kCornerBottomRight = 3,
+};
+
+// The radio index the dialog opens with for a ColorPoint value: -1 (no button
+// selected) for a value outside 0 to 3.
+int32_t MarginDialogCorner(int32_t nColorPoint);
+
+// The pixel whose colour is the margin's, for the rectangle rc (already clipped to
+// the picture). Any index other than 1 to 3 counts as top-left.
+CPoint MarginCornerPixel(const CRect& rc, int32_t nCorner);
+
+extern const char* const kNothingToSelectMessage;  // "選択できる部分がありません"
+
+struct CMarginRemovalResult {
+    bool bChanged = false;          // false: show kNothingToSelectMessage, change nothing
+    CSelectionRecord record;        // the record after the command
+};
+
+// The search, as CDib::FindMargins offers it: shrinks rc in place, returns
+// non-zero when something is left.
+using MarginFinder = std::function<int32_t(CRect& rc, int32_t nCorner)>;
+
+// OnEditRemoveMargins after the dialog's OK: the search starts from the current
+// selection, or the whole picture without one. A result that is empty or reaches
+// outside the picture never becomes the selection.
+CMarginRemovalResult RemoveMargins(const CSelectionRecord& record, int32_t nColorPoint, const MarginFinder& find);
+// The same on the document's picture.
+CMarginRemovalResult RemoveMargins(const CSelectionRecord& record, int32_t nColorPoint, const CDib& dib);

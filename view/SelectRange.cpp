@@ -1,0 +1,183 @@
+#include "view/SelectRange.h"
+
+
+const char* const kExceedsPictureMessage = "選択範囲が画像サイズを超えています";
+const char* const kRangeRefusedMessage = "選択範囲の幅と高さは1以上、左上は画像の中にしてください";
+const char* const kEnterIntegerMessage = "整数を入力してください。";
+
+namespace {
+
+int32_t s_nLastMode = kRangeModeCoordinates;
+
+int32_t Narrow(int64_t v) {
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+int16_t Spin16(int64_t v) {
+    // A spin control holds 16-bit bounds; a larger picture is held at the limit
+    // rather than wrapped into a range that runs the wrong way.
+    if (v > INT16_MAX) return INT16_MAX;
+    if (v < INT16_MIN) return INT16_MIN;
+    return static_cast<int16_t>(v);
+}
+
+bool IsBlank(char ch) {
+    return ch == ' ' || ch == '\t';
+}
+
+}  // namespace
+
+int32_t GetLastSelectRangeMode() {
+    return s_nLastMode;
+}
+
+void SetLastSelectRangeMode(int32_t nMode) {
+    s_nLastMode = nMode;
+}
+
+bool ParseDialogInteger(const std::string& strText, int32_t& nValue) {
+    size_t i = 0;
+    const size_t n = strText.size();
+    while (i < n && IsBlank(strText[i])) ++i;
+    bool bNegative = false;
+    if (i < n && (strText[i] == '+' || strText[i] == '-')) bNegative = strText[i++] == '-';
+    int64_t v = 0;
+    size_t nDigits = 0;
+    for (; i < n && strText[i] >= '0' && strText[i] <= '9'; ++i, ++nDigits) {
+        v = v * 10 + (strText[i] - '0');
+        if (v > static_cast<int64_t>(INT32_MAX) + 1) return false;
+    }
+    while (i < n && IsBlank(strText[i])) ++i;
+    if (nDigits == 0 || i != n) return false;
+    if (bNegative) v = -v;
+    if (v > INT32_MAX || v < INT32_MIN) return false;
+    nValue = static_cast<int32_t>(v);
+    return true;
+}
+
+void CSelectRangeData::Begin(const CRect& rcImage, const CRect& rcSelection, int32_t nMode) {
+    m_rcImage = rcImage;
+    m_rcResult = rcSelection;
+    m_nMode = nMode;
+}
+
+void CSelectRangeData::InitFields() {
+    m_nLeft = m_rcResult.left;
+    m_nTop = m_rcResult.top;
+    m_nRight = Narrow(static_cast<int64_t>(m_rcResult.right) - 1);
+    m_nBottom = Narrow(static_cast<int64_t>(m_rcResult.bottom) - 1);
+    m_nWidth = Narrow(static_cast<int64_t>(m_rcResult.right) - m_rcResult.left);
+    m_nHeight = Narrow(static_cast<int64_t>(m_rcResult.bottom) - m_rcResult.top);
+    m_bExchangeAll = 0;
+}
+
+std::vector<int32_t> CSelectRangeData::ExchangedEdits() const {
+    if (m_bInitializing || m_bExchangeAll)
+        return {kIdRangeLeft, kIdRangeTop, kIdRangeRight, kIdRangeBottom, kIdRangeHeight, kIdRangeWidth};
+    if (m_nMode == kRangeModeSize) return {kIdRangeRight, kIdRangeBottom};
+    return {kIdRangeHeight, kIdRangeWidth};
+}
+
+int32_t* CSelectRangeData::Field(int32_t nEditId) {
+    switch (nEditId) {
+    case kIdRangeLeft: return &m_nLeft;
+    case kIdRangeTop: return &m_nTop;
+    case kIdRangeRight: return &m_nRight;
+    case kIdRangeBottom: return &m_nBottom;
+    case kIdRangeWidth: return &m_nWidth;
+    case kIdRangeHeight: return &m_nHeight;
+    default: return nullptr;
+    }
+}
+
+int32_t CSelectRangeData::FieldValue(int32_t nEditId) const {
+    const int32_t* p = const_cast<CSelectRangeData*>(this)->Field(nEditId);
+    return p ? *p : 0;
+}
+
+bool CSelectRangeData::IsControlEnabled(int32_t nControlId) const {
+    const bool bCoordinates = m_nMode == kRangeModeCoordinates;
+    switch (nControlId) {
+    case kIdRangeRight:
+    case kIdRangeBottom:
+    case kIdSpinRight:
+    case kIdSpinBottom: return bCoordinates;
+    case kIdRangeWidth:
+    case kIdRangeHeight:
+    case kIdSpinWidth:
+    case kIdSpinHeight: return !bCoordinates;
+    default: return true;
+    }
+}
+
+std::vector<CSpinRange> CSelectRangeData::SpinRanges() const {
+    const int64_t W = m_rcImage.Width(), H = m_rcImage.Height();
+    if (m_nMode == kRangeModeSize) {
+        return {{kIdSpinLeft, 0, Spin16(W - m_nWidth)},
+                {kIdSpinTop, 0, Spin16(H - m_nHeight)},
+                {kIdSpinWidth, 1, Spin16(W - m_nLeft)},
+                {kIdSpinHeight, 1, Spin16(H - m_nTop)}};
+    }
+    return {{kIdSpinLeft, 0, Spin16(m_nRight)},
+            {kIdSpinTop, 0, Spin16(m_nBottom)},
+            {kIdSpinRight, Spin16(m_nLeft), Spin16(W - 1)},
+            {kIdSpinBottom, Spin16(m_nTop), Spin16(H - 1)}};
+}
+
+int32_t CSelectRangeData::ReadFields(const EditText& text, int32_t nRadioMode) {
+    for (int32_t nId : ExchangedEdits()) {
+        int32_t nValue = 0;
+        if (!ParseDialogInteger(text ? text(nId) : std::string(), nValue)) return nId;
+        *Field(nId) = nValue;
+    }
+    m_nMode = nRadioMode;
+    return 0;
+}
+
+int32_t CSelectRangeData::OnModeChanged(const EditText& text, int32_t nRadioMode) {
+    m_bExchangeAll = 1;
+    return ReadFields(text, nRadioMode);
+}
+
+void CSelectRangeData::Recalculate() {
+    if (m_nMode == kRangeModeSize) {
+        m_nBottom = Narrow(static_cast<int64_t>(m_nTop) + m_nHeight - 1);
+        m_nRight = Narrow(static_cast<int64_t>(m_nLeft) + m_nWidth - 1);
+    }
+    m_rcResult = CRect(m_nLeft, m_nTop, Narrow(static_cast<int64_t>(m_nRight) + 1),
+                       Narrow(static_cast<int64_t>(m_nBottom) + 1));
+    if (m_nMode != kRangeModeSize) {
+        m_nWidth = Narrow(static_cast<int64_t>(m_rcResult.right) - m_rcResult.left);
+        m_nHeight = Narrow(static_cast<int64_t>(m_rcResult.bottom) - m_rcResult.top);
+    }
+}
+
+int32_t CSelectRangeData::OnFieldChange(const EditText& text, int32_t nRadioMode) {
+    if (m_bInitializing) return 0;
+    m_bExchangeAll = 1;
+    const int32_t nFailed = ReadFields(text, nRadioMode);
+    Recalculate();
+    m_bExchangeAll = 0;
+    return nFailed;
+}
+
+SelectRangeVerdict CSelectRangeData::CheckOk() const {
+    const int64_t W = m_rcImage.Width(), H = m_rcImage.Height();
+    const int64_t nWidth = static_cast<int64_t>(m_rcResult.right) - m_rcResult.left;
+    const int64_t nHeight = static_cast<int64_t>(m_rcResult.bottom) - m_rcResult.top;
+    if (nWidth + m_nLeft > W || nHeight + m_nTop > H) return kRangeExceedsPicture;
+    if (nWidth < 1 || nHeight < 1 || m_rcResult.left < 0 || m_rcResult.top < 0 || m_rcResult.left >= W ||
+        m_rcResult.top >= H || m_rcResult.right > W || m_rcResult.bottom > H)
+        return kRangeRefused;
+    return kRangeAccepted;
+}
+
+const char* CSelectRangeData::VerdictMessage(SelectRangeVerdict verdict) {
+    switch (verdict) {
+    case kRangeExceedsPicture: return kExceedsPictureMessage;
+    case kRangeRefused: return kRangeRefusedMessage;
+    default: return "";
+    }
+}

@@ -1,0 +1,123 @@
+// The data and rules of the selection-range dialog (CSelectRangeDlg): the typed
+// top-left pixel with either the bottom-right pixel or the size, the live update
+// of the other form, the spin ranges, which fields an exchange covers, reading the
+// edits as integers, and the check at OK. The dialog class holds one of these and
+// binds it to its controls.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Rect.h"
+
+// Control ids of the dialog (resource 130).
+enum : int32_t {
+    kIdRangeLeft = 1000,
+    kIdRangeTop = 1001,
+    kIdRangeRight = 1002,
+    kIdRangeBottom = 1003,
+    kIdRangeWidth = 1004,
+    kIdRangeHeight = 1012,
+    kIdSpinLeft = 1005,
+    kIdSpinRight = 1006,
+    kIdSpinTop = 1007,
+    kIdSpinBottom = 1008,
+    kIdSpinWidth = 1011,
+    kIdSpinHeight = 1013,
+    kIdModeCoordinates = 1009,  // first radio button of the group
+    kIdModeSize = 1010,
+};
+
+enum : int32_t {
+    kRangeModeCoordinates = 0,  // top-left and bottom-right pixel
+    kRangeModeSize = 1,         // top-left pixel and size
+};
+
+// The mode chosen at the last OK, preselected the next time while the program
+// runs; bottom-right coordinates at start, never saved.
+int32_t GetLastSelectRangeMode();
+void SetLastSelectRangeMode(int32_t nMode);
+
+// A spin control's range, as the control takes it (16-bit values).
+struct CSpinRange {
+    int32_t nSpinId;
+    int16_t nLower;
+    int16_t nUpper;
+};
+
+enum SelectRangeVerdict : int32_t {
+    kRangeAccepted = 0,
+    kRangeExceedsPicture,  // right or bottom beyond the picture: kExceedsPictureMessage
+    kRangeRefused,         // empty, or top-left outside the picture: kRangeRefusedMessage
+};
+extern const char* const kExceedsPictureMessage;  // "選択範囲が画像サイズを超えています"
+extern const char* const kRangeRefusedMessage;    // "選択範囲の幅と高さは1以上、左上は画像の中にしてください"
+extern const char* const kEnterIntegerMessage;    // "整数を入力してください。"
+
+// An edit's text as the dialog reads it: blanks around an optionally signed
+// decimal number that fits 32 bits. False for anything else (an emptied edit).
+bool ParseDialogInteger(const std::string& strText, int32_t& nValue);
+
+class CSelectRangeData {
+public:
+    // The text of an edit control, by id.
+    using EditText = std::function<std::string(int32_t nEditId)>;
+
+    CSelectRangeData() = default;
+
+    // OnEditSelectRange: the picture, the current selection (the whole picture
+    // without one) and the mode to preselect.
+    void Begin(const CRect& rcImage, const CRect& rcSelection, int32_t nMode);
+
+    // OnInitDialog before the fields are written: the six values from m_rcResult.
+    void InitFields();
+    // OnInitDialog's end: from now on field changes recalculate.
+    void EndInit() { m_bInitializing = 0; }
+
+    // The edits an exchange covers, in exchange order (the radio group follows).
+    std::vector<int32_t> ExchangedEdits() const;
+    // The value behind an edit; 0 for an unknown id.
+    int32_t FieldValue(int32_t nEditId) const;
+    // Whether the mode enables an edit or spin (the top-left ones always).
+    bool IsControlEnabled(int32_t nControlId) const;
+    // The four spin ranges of the current mode.
+    std::vector<CSpinRange> SpinRanges() const;
+
+    // Reads the exchanged edits in order, then the radio group's mode. Stops at the
+    // first edit that holds no integer and returns its id (the dialog shows
+    // kEnterIntegerMessage and focuses it; it and the later fields, and the mode,
+    // keep their values). 0 when everything was read.
+    int32_t ReadFields(const EditText& text, int32_t nRadioMode);
+
+    // OnModeCoordinates / OnModeSize: every field is read; the rectangle stays.
+    int32_t OnModeChanged(const EditText& text, int32_t nRadioMode);
+
+    // OnFieldChange: reads every field, recalculates the dependent ones and
+    // m_rcResult (also after a failed read, from the values it has). Returns the
+    // failing edit's id or 0; nothing at all while initializing. Afterwards
+    // ExchangedEdits() names the dependent edits to write back.
+    int32_t OnFieldChange(const EditText& text, int32_t nRadioMode);
+
+    // The check at OK: the warning for a rectangle beyond the right or bottom
+    // edge; a refusal for one that is empty or whose top-left lies outside the
+    // picture, so that nothing the record may not hold becomes the selection.
+    SelectRangeVerdict CheckOk() const;
+    static const char* VerdictMessage(SelectRangeVerdict verdict);
+
+    int32_t m_bExchangeAll = 0;
+    int32_t m_bInitializing = 1;
+    CRect m_rcResult;
+    CRect m_rcImage;
+    int32_t m_nLeft = 0;
+    int32_t m_nTop = 0;
+    int32_t m_nRight = 0;   // inclusive
+    int32_t m_nBottom = 0;  // inclusive
+    int32_t m_nHeight = 0;
+    int32_t m_nWidth = 0;
+    int32_t m_nMode = -1;
+
+private:
+    int32_t* Field(int32_t nEditId);
+    void Recalculate();
+};

@@ -1,0 +1,102 @@
+#include "view/StoredSelections.h"
+
+#include <cstring>
+
+#include "doc/SelectionRecord.h"
+
+const char* const kDefaultStoredSelection = "640 x 480 : (0, 0) - (639, 479);0,0,640,480";
+const char* const kNoOverlapMessage = "選択範囲が画像と重なりません";
+
+std::string FormatStoredSelection(const CRect& rc) {
+    return FormatSelectionLabel(rc) + ";" + std::to_string(rc.left) + "," + std::to_string(rc.top) + "," +
+           std::to_string(rc.right) + "," + std::to_string(rc.bottom);
+}
+
+std::string StoredSelectionLabel(const std::string& strText) {
+    // ";" is below the trail-byte range of the code page, so a plain search is safe.
+    return strText.substr(0, strText.find(';'));
+}
+
+namespace {
+
+bool IsBlank(char ch) {
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
+}
+
+// The leading integer of p, as the C library's atol reads it, but held to 32 bits
+// instead of overflowing.
+int32_t LeadingInteger(const char* p) {
+    while (IsBlank(*p)) ++p;
+    bool bNegative = false;
+    if (*p == '+' || *p == '-') bNegative = *p++ == '-';
+    int64_t v = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (v <= static_cast<int64_t>(INT32_MAX) + 1) v = v * 10 + (*p - '0');
+    }
+    if (bNegative) v = -v;
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+CRect ParseStoredSelection(const char* pszText) {
+    if (pszText == nullptr) return CRect();
+    const char* p = std::strchr(pszText, ';');
+    p = p ? p + 1 : pszText;
+    int32_t v[4];
+    v[0] = LeadingInteger(p);
+    for (int i = 1; i < 4; ++i) {
+        if (const char* pComma = std::strchr(p, ',')) p = pComma + 1;
+        v[i] = LeadingInteger(p);
+    }
+    return CRect(v[0], v[1], v[2], v[3]);
+}
+
+bool RecallStoredSelection(const char* pszText, const CRect& rcImage, CRect& rcOut) {
+    CRect rc;
+    if (!rc.IntersectRect(ParseStoredSelection(pszText), rcImage)) return false;
+    rcOut = rc;
+    return true;
+}
+
+int32_t NormalizeStoredSelectionCount(int32_t nCount) {
+    if (nCount < 0) return 0;
+    return nCount > kStoredSelectionSlots ? kStoredSelectionSlots : nCount;
+}
+
+bool StoreSelection(CStoredSelectionList& list, int32_t nCommandId, const CRect& rc) {
+    const int32_t nCount = NormalizeStoredSelectionCount(list.m_nPutSizeCount);
+    const int64_t i = static_cast<int64_t>(nCommandId) - kIdStoreSelectionFirst;
+    if (i < 0 || i >= kStoredSelectionSlots || i > nCount) return false;
+    list.m_strPutSize[i] = FormatStoredSelection(rc);
+    list.m_nPutSizeCount = i == nCount ? nCount + 1 : nCount;
+    return true;
+}
+
+const char* StoredSelectionForCommand(const CStoredSelectionList& list, int32_t nCommandId) {
+    const int64_t i = static_cast<int64_t>(nCommandId) - kIdRecallSelectionFirst;
+    if (i < 0 || i >= NormalizeStoredSelectionCount(list.m_nPutSizeCount)) return nullptr;
+    return list.m_strPutSize[i].c_str();
+}
+
+std::vector<CStoredSelectionMenuItem> RecallMenuItems(const CStoredSelectionList& list) {
+    std::vector<CStoredSelectionMenuItem> items;
+    const int32_t nCount = NormalizeStoredSelectionCount(list.m_nPutSizeCount);
+    for (int32_t i = 0; i < nCount; ++i)
+        items.push_back({false, kIdRecallSelectionFirst + i, StoredSelectionLabel(list.m_strPutSize[i])});
+    return items;
+}
+
+std::vector<CStoredSelectionMenuItem> StoreMenuItems(const CStoredSelectionList& list) {
+    std::vector<CStoredSelectionMenuItem> items;
+    const int32_t nCount = NormalizeStoredSelectionCount(list.m_nPutSizeCount);
+    for (int32_t i = 0; i < nCount; ++i)
+        items.push_back({false, kIdStoreSelectionFirst + i, StoredSelectionLabel(list.m_strPutSize[i])});
+    if (nCount < kStoredSelectionSlots) {
+        if (nCount > 0) items.push_back({true, 0, std::string()});
+        items.push_back({false, kIdStoreSelectionFirst + nCount, "新規(&N)"});
+    }
+    return items;
+}
