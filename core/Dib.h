@@ -10,6 +10,7 @@
 #include "core/Rect.h"
 
 struct png_text_struct;
+struct CDisplayPalette;
 
 #pragma pack(push, 1)
 // BITMAPFILEHEADER, 14 bytes.
@@ -145,6 +146,10 @@ public:
 
     int32_t SaveBmp(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom) const;
     int32_t SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom) const;
+
+    // The display palette's entries (core/DisplayPalette.cpp): the colour table up
+    // to 8 bits, a quantized one for 24 bits. False, palette untouched, when empty.
+    bool CreateDisplayPalette(CDisplayPalette& palette) const;
 
     // core/Margins.cpp
     int32_t CompareSurroundings(const CDib& other, int32_t left, int32_t top, int32_t right,
