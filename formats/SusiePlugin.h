@@ -28,6 +28,7 @@ struct SusiePictureInfo {
     void* hInfo;  // global memory handle of text information, or none
 };
 #pragma pack(pop)
+static_assert(sizeof(void*) != 4 || sizeof(SusiePictureInfo) == 26, "the record is 26 bytes on 32-bit Windows");
 
 typedef int(SUSIE_API* SusieProgressCallback)(int nNum, int nDenom, intptr_t lData);
 int SUSIE_API ProgressCallback(int nNum, int nDenom, intptr_t lData);
