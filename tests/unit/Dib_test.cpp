@@ -131,10 +131,10 @@ TEST(DibTest, FinishLoadBuildsFileHeaderAndKeys) {
     for (const auto& c : cases) {
         CDib dib;
         MakeDib(dib, c.nBits, 5, 3);
-        EXPECT_EQ(dib.m_fileHeader.bfType, 0x4D42);
-        EXPECT_EQ(dib.m_fileHeader.bfOffBits, c.nOffBits) << c.nBits;
-        EXPECT_EQ(dib.m_fileHeader.bfSize, c.nOffBits + 3u * static_cast<uint32_t>(dib.m_nStride));
-        EXPECT_EQ(dib.m_fileHeader.bfReserved1, 0);
+        EXPECT_EQ(+dib.m_fileHeader.bfType, 0x4D42);
+        EXPECT_EQ(+dib.m_fileHeader.bfOffBits, c.nOffBits) << c.nBits;
+        EXPECT_EQ(+dib.m_fileHeader.bfSize, c.nOffBits + 3u * static_cast<uint32_t>(dib.m_nStride));
+        EXPECT_EQ(+dib.m_fileHeader.bfReserved1, 0);
     }
     CDib dib;
     std::vector<DibRgbQuad> table(16, DibRgbQuad{0, 0, 0, 0});
