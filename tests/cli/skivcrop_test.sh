@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Whole-process checks of skivcrop, natively and (through Wine) the Windows build:
+#   tests/cli/skivcrop_test.sh "COMMAND"   e.g. build/native/skivcrop or "wine build/windows/skivcrop.exe"
+# Fixtures are made here; paths are relative so that they mean the same under Wine.
+set -u
+top=$(cd "$(dirname "$0")/../.." && pwd)
+cmd=$1
+case "$cmd" in /*|wine*) ;; *) cmd="$top/$cmd" ;; esac
+case "$cmd" in "wine "*) cmd="wine $top/${cmd#wine }"; windows=1 ;; *) windows= ;; esac
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+fails=0
+fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+run() { timeout -k 5 60 $cmd "$@" >out.txt 2>err.txt; echo $? >rc.txt; }
+rc() { cat rc.txt; }
+# Messages are Shift-JIS from the Windows build.
+err() { if [ -n "$windows" ]; then iconv -f CP932 -t UTF-8 err.txt; else cat err.txt; fi | tr -d '\r'; }
+
+# A 24-bit 8 x 6 BMP: a 2-pixel white border around pixels whose colour encodes
+# their place (red = x, green = y, blue = 7).
+python3 - <<'PY'
+import struct
+w, h = 8, 6
+def px(x, y):
+    if x < 2 or y < 2 or x >= w - 2 or y >= h - 2:
+        return (255, 255, 255)
+    return (x * 10, y * 10, 7)
+stride = (w * 3 + 3) // 4 * 4
+rows = b""
+for y in range(h - 1, -1, -1):
+    row = b"".join(bytes((b, g, r)) for (r, g, b) in (px(x, y) for x in range(w)))
+    rows += row + b"\0" * (stride - len(row))
+info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, 0, 0, 0, 0, 0)
+head = struct.pack("<2sIHHI", b"BM", 54 + len(rows), 0, 0, 54)
+open("in.bmp", "wb").write(head + info + rows)
+PY
+
+# Reads a 24-bit BMP back as "w h" and rows of "r,g,b" top-down.
+dump_bmp() {
+  python3 - "$1" <<'PY'
+import struct, sys
+d = open(sys.argv[1], "rb").read()
+off, = struct.unpack_from("<I", d, 10)
+w, h, bpp = struct.unpack_from("<iiH", d, 18)[0], struct.unpack_from("<i", d, 22)[0], struct.unpack_from("<H", d, 28)[0]
+stride = (w * bpp + 31) // 32 * 4
+print(w, h, bpp)
+for y in range(h):
+    r = off + (h - 1 - y) * stride
+    print(" ".join("%d,%d,%d" % (d[r+3*x+2], d[r+3*x+1], d[r+3*x]) for x in range(w)))
+PY
+}
+
+run
+[ "$(rc)" = 64 ] || fail "no arguments: exit $(rc), expected 64"
+grep -q -i usage err.txt || fail "no arguments: no usage line"
+
+run --info in.bmp
+[ "$(rc)" = 0 ] && [ "$(tr -d '\r' <out.txt)" = "8 6 24 3 1" ] || fail "--info: '$(cat out.txt)' exit $(rc)"
+
+run --rect 2,2,5,4 in.bmp crop.bmp
+[ "$(rc)" = 0 ] && [ ! -s out.txt ] || fail "--rect: exit $(rc), output '$(cat out.txt)'"
+expected=$'3 2 24\n20,20,7 30,20,7 40,20,7\n20,30,7 30,30,7 40,30,7'
+[ -f crop.bmp ] && [ "$(dump_bmp crop.bmp)" = "$expected" ] || fail "--rect: wrong pixels: $(dump_bmp crop.bmp 2>&1)"
+
+run --trim 0 in.bmp trim.png
+[ "$(rc)" = 0 ] || fail "--trim: exit $(rc) $(err)"
+run --info trim.png
+[ "$(tr -d '\r' <out.txt)" = "4 2 24 15 12" ] || fail "--trim to PNG: info '$(cat out.txt)'"
+
+run --format bmp --rect 0,0,8,6 trim.png back.bmp
+[ "$(rc)" = 0 ] || fail "PNG to BMP: exit $(rc)"
+[ "$(dump_bmp back.bmp | head -2 | tail -1)" = "20,20,7 30,20,7 40,20,7 50,20,7" ] || fail "PNG round trip: $(dump_bmp back.bmp)"
+
+run missing.bmp out.bmp
+[ "$(rc)" = 1 ] || fail "missing input: exit $(rc), expected 1"
+[ "$(err)" = "ファイルを開く事ができません" ] || fail "missing input: message '$(err)'"
+[ -e out.bmp ] && fail "missing input: an output file was written"
+
+printf 'BM1234' > short.bmp
+run short.bmp out.bmp
+[ "$(rc)" = 11 ] && [ "$(err)" = "データが壊れています" ] || fail "7-byte file: exit $(rc) '$(err)'"
+
+run --rect 8,0,9,1 in.bmp out.bmp
+[ "$(rc)" = 10 ] || fail "rectangle outside: exit $(rc), expected 10"
+
+run --rect 1,2 in.bmp out.bmp
+[ "$(rc)" = 64 ] || fail "bad --rect: exit $(rc), expected 64"
+
+[ "$fails" -eq 0 ] && echo "skivcrop: all checks passed"
+exit $((fails > 0))
