@@ -4,17 +4,11 @@
 
 #include "doc/SelectionRecord.h"
 
-const char* const kDefaultStoredSelection = "640 x 480 : (0, 0) - (639, 479);0,0,640,480";
 const char* const kNoOverlapMessage = "選択範囲が画像と重なりません";
 
 std::string FormatStoredSelection(const CRect& rc) {
     return FormatSelectionLabel(rc) + ";" + std::to_string(rc.left) + "," + std::to_string(rc.top) + "," +
            std::to_string(rc.right) + "," + std::to_string(rc.bottom);
-}
-
-std::string StoredSelectionLabel(const std::string& strText) {
-    // ";" is below the trail-byte range of the code page, so a plain search is safe.
-    return strText.substr(0, strText.find(';'));
 }
 
 namespace {
@@ -61,42 +55,27 @@ bool RecallStoredSelection(const char* pszText, const CRect& rcImage, CRect& rcO
     return true;
 }
 
-int32_t NormalizeStoredSelectionCount(int32_t nCount) {
+namespace {
+
+// A count from edited settings is held to the slots that exist.
+int ClampedCount(int nCount) {
     if (nCount < 0) return 0;
     return nCount > kStoredSelectionSlots ? kStoredSelectionSlots : nCount;
 }
 
-bool StoreSelection(CStoredSelectionList& list, int32_t nCommandId, const CRect& rc) {
-    const int32_t nCount = NormalizeStoredSelectionCount(list.m_nPutSizeCount);
+}  // namespace
+
+bool StoreSelection(std::string* pSlots, int& nCount, int32_t nCommandId, const CRect& rc) {
+    const int nUsed = ClampedCount(nCount);
     const int64_t i = static_cast<int64_t>(nCommandId) - kIdStoreSelectionFirst;
-    if (i < 0 || i >= kStoredSelectionSlots || i > nCount) return false;
-    list.m_strPutSize[i] = FormatStoredSelection(rc);
-    list.m_nPutSizeCount = i == nCount ? nCount + 1 : nCount;
+    if (pSlots == nullptr || i < 0 || i >= kStoredSelectionSlots || i > nUsed) return false;
+    pSlots[i] = FormatStoredSelection(rc);
+    nCount = i == nUsed ? nUsed + 1 : nUsed;
     return true;
 }
 
-const char* StoredSelectionForCommand(const CStoredSelectionList& list, int32_t nCommandId) {
+const char* StoredSelectionForCommand(const std::string* pSlots, int nCount, int32_t nCommandId) {
     const int64_t i = static_cast<int64_t>(nCommandId) - kIdRecallSelectionFirst;
-    if (i < 0 || i >= NormalizeStoredSelectionCount(list.m_nPutSizeCount)) return nullptr;
-    return list.m_strPutSize[i].c_str();
-}
-
-std::vector<CStoredSelectionMenuItem> RecallMenuItems(const CStoredSelectionList& list) {
-    std::vector<CStoredSelectionMenuItem> items;
-    const int32_t nCount = NormalizeStoredSelectionCount(list.m_nPutSizeCount);
-    for (int32_t i = 0; i < nCount; ++i)
-        items.push_back({false, kIdRecallSelectionFirst + i, StoredSelectionLabel(list.m_strPutSize[i])});
-    return items;
-}
-
-std::vector<CStoredSelectionMenuItem> StoreMenuItems(const CStoredSelectionList& list) {
-    std::vector<CStoredSelectionMenuItem> items;
-    const int32_t nCount = NormalizeStoredSelectionCount(list.m_nPutSizeCount);
-    for (int32_t i = 0; i < nCount; ++i)
-        items.push_back({false, kIdStoreSelectionFirst + i, StoredSelectionLabel(list.m_strPutSize[i])});
-    if (nCount < kStoredSelectionSlots) {
-        if (nCount > 0) items.push_back({true, 0, std::string()});
-        items.push_back({false, kIdStoreSelectionFirst + nCount, "新規(&N)"});
-    }
-    return items;
+    if (pSlots == nullptr || i < 0 || i >= ClampedCount(nCount)) return nullptr;
+    return pSlots[i].c_str();
 }

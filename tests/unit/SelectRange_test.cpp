@@ -1,0 +1,236 @@
+#include "view/SelectRange.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "doc/SelectionRecord.h"
+
+namespace {
+
+// The dialog's edits as texts, the way the controls would hold them.
+struct CEdits {
+    std::map<int32_t, std::string> text;
+    CSelectRangeData::EditText Reader() const {
+        return [this](int32_t nId) {
+            auto it = text.find(nId);
+            return it == text.end() ? std::string() : it->second;
+        };
+    }
+    // Writes the exchanged edits from the data, as the exchange does.
+    void WriteFrom(const CSelectRangeData& d) {
+        for (int32_t nId : d.ExchangedEdits()) text[nId] = std::to_string(d.FieldValue(nId));
+    }
+};
+
+// Opens the dialog as OnEditSelectRange and OnInitDialog do.
+CSelectRangeData Open(const CRect& rcImage, const CRect& rcSelection, int32_t nMode, CEdits& edits) {
+    CSelectRangeData d;
+    d.Begin(rcImage, rcSelection, nMode);
+    d.InitFields();
+    edits.WriteFrom(d);
+    d.EndInit();
+    return d;
+}
+
+// The user types into one edit; the dialog recalculates and writes back.
+int32_t Type(CSelectRangeData& d, CEdits& edits, int32_t nId, const std::string& strText) {
+    edits.text[nId] = strText;
+    const int32_t nFailed = d.OnFieldChange(edits.Reader(), d.m_nMode);
+    edits.WriteFrom(d);
+    return nFailed;
+}
+
+}  // namespace
+
+TEST(SelectRange, ConstructedState) {
+    const CSelectRangeData d;
+    EXPECT_EQ(d.m_nMode, -1);
+    EXPECT_EQ(d.m_bInitializing, 1);
+    EXPECT_EQ(d.m_nLeft + d.m_nTop + d.m_nRight + d.m_nBottom + d.m_nWidth + d.m_nHeight, 0);
+}
+
+TEST(SelectRange, OpensWithTheWholePictureWithoutASelection) {
+    CEdits e;
+    const CSelectRangeData d = Open(CRect(0, 0, 640, 480), CRect(0, 0, 640, 480), 0, e);
+    EXPECT_EQ(e.text[kIdRangeLeft], "0");
+    EXPECT_EQ(e.text[kIdRangeTop], "0");
+    EXPECT_EQ(e.text[kIdRangeRight], "639");
+    EXPECT_EQ(e.text[kIdRangeBottom], "479");
+    EXPECT_EQ(e.text[kIdRangeWidth], "640");
+    EXPECT_EQ(e.text[kIdRangeHeight], "480");
+    EXPECT_EQ(d.CheckOk(), kRangeAccepted);
+}
+
+TEST(SelectRange, ExchangeCoversTheDependentFieldsOnly) {
+    CSelectRangeData d;
+    d.Begin(CRect(0, 0, 10, 10), CRect(0, 0, 10, 10), kRangeModeCoordinates);
+    const std::vector<int32_t> all = {kIdRangeLeft, kIdRangeTop, kIdRangeRight, kIdRangeBottom, kIdRangeHeight, kIdRangeWidth};
+    EXPECT_EQ(d.ExchangedEdits(), all);  // while initializing
+    d.EndInit();
+    EXPECT_EQ(d.ExchangedEdits(), (std::vector<int32_t>{kIdRangeHeight, kIdRangeWidth}));
+    d.m_nMode = kRangeModeSize;
+    EXPECT_EQ(d.ExchangedEdits(), (std::vector<int32_t>{kIdRangeRight, kIdRangeBottom}));
+    d.m_bExchangeAll = 1;
+    EXPECT_EQ(d.ExchangedEdits(), all);
+}
+
+TEST(SelectRange, LiveUpdateOfTheOtherForm) {
+    CEdits e;
+    // Size mode: width 100 with top-left (10, 20) shows bottom-right X 109.
+    CSelectRangeData d = Open(CRect(0, 0, 640, 480), CRect(10, 20, 30, 40), kRangeModeSize, e);
+    EXPECT_EQ(Type(d, e, kIdRangeWidth, "100"), 0);
+    EXPECT_EQ(e.text[kIdRangeRight], "109");
+    EXPECT_EQ(d.m_rcResult, CRect(10, 20, 110, 40));
+    EXPECT_EQ(Type(d, e, kIdRangeTop, "30"), 0);
+    EXPECT_EQ(e.text[kIdRangeBottom], "49");  // the size stays, the corner follows
+    EXPECT_EQ(d.m_rcResult, CRect(10, 30, 110, 50));
+
+    // Bottom-right mode: bottom-right X 109 with left 10 shows width 100.
+    d = Open(CRect(0, 0, 640, 480), CRect(10, 20, 30, 40), kRangeModeCoordinates, e);
+    EXPECT_EQ(Type(d, e, kIdRangeRight, "109"), 0);
+    EXPECT_EQ(e.text[kIdRangeWidth], "100");
+    EXPECT_EQ(d.m_rcResult, CRect(10, 20, 110, 40));
+    EXPECT_EQ(Type(d, e, kIdRangeLeft, "0"), 0);
+    EXPECT_EQ(e.text[kIdRangeWidth], "110");
+}
+
+TEST(SelectRange, NoRecalculationWhileInitializing) {
+    CSelectRangeData d;
+    d.Begin(CRect(0, 0, 640, 480), CRect(10, 20, 30, 40), 0);
+    d.InitFields();
+    CEdits e;
+    e.text[kIdRangeRight] = "300";
+    EXPECT_EQ(d.OnFieldChange(e.Reader(), 0), 0);
+    EXPECT_EQ(d.m_nRight, 29);
+    EXPECT_EQ(d.m_rcResult, CRect(10, 20, 30, 40));
+}
+
+TEST(SelectRange, AnEmptiedEditStopsTheReadThere) {
+    CEdits e;
+    CSelectRangeData d = Open(CRect(0, 0, 640, 480), CRect(10, 20, 30, 40), kRangeModeCoordinates, e);
+    e.text[kIdRangeRight] = "99";
+    e.text[kIdRangeTop] = "";  // being retyped
+    EXPECT_EQ(d.OnFieldChange(e.Reader(), 0), kIdRangeTop);
+    // Top and everything after it in the exchange order keep their old values.
+    EXPECT_EQ(d.m_nTop, 20);
+    EXPECT_EQ(d.m_nRight, 29);
+    EXPECT_EQ(d.m_rcResult, CRect(10, 20, 30, 40));
+    EXPECT_STREQ(kEnterIntegerMessage, "整数を入力してください。");
+}
+
+TEST(SelectRange, SwitchingTheModeKeepsTheRectangle) {
+    CEdits e;
+    CSelectRangeData d = Open(CRect(0, 0, 640, 480), CRect(10, 20, 30, 40), kRangeModeCoordinates, e);
+    EXPECT_EQ(d.OnModeChanged(e.Reader(), kRangeModeSize), 0);
+    EXPECT_EQ(d.m_nMode, kRangeModeSize);
+    EXPECT_EQ(d.m_bExchangeAll, 1);
+    EXPECT_EQ(d.m_rcResult, CRect(10, 20, 30, 40));
+    EXPECT_EQ(d.CheckOk(), kRangeAccepted);
+    EXPECT_FALSE(d.IsControlEnabled(kIdRangeRight));
+    EXPECT_FALSE(d.IsControlEnabled(kIdSpinBottom));
+    EXPECT_TRUE(d.IsControlEnabled(kIdRangeWidth));
+    EXPECT_TRUE(d.IsControlEnabled(kIdSpinHeight));
+    EXPECT_TRUE(d.IsControlEnabled(kIdRangeLeft));
+    EXPECT_TRUE(d.IsControlEnabled(kIdSpinTop));
+}
+
+TEST(SelectRange, SpinRangesOfEachMode) {
+    CEdits e;
+    CSelectRangeData d = Open(CRect(0, 0, 640, 480), CRect(10, 20, 110, 70), kRangeModeCoordinates, e);
+    std::vector<CSpinRange> r = d.SpinRanges();
+    ASSERT_EQ(r.size(), 4u);
+    auto expect = [](const CSpinRange& s, int32_t nId, int lo, int hi) {
+        EXPECT_EQ(s.nSpinId, nId);
+        EXPECT_EQ(s.nLower, lo) << nId;
+        EXPECT_EQ(s.nUpper, hi) << nId;
+    };
+    expect(r[0], kIdSpinLeft, 0, 109);
+    expect(r[1], kIdSpinTop, 0, 69);
+    expect(r[2], kIdSpinRight, 10, 639);
+    expect(r[3], kIdSpinBottom, 20, 479);
+    d.m_nMode = kRangeModeSize;
+    r = d.SpinRanges();
+    expect(r[0], kIdSpinLeft, 0, 540);
+    expect(r[1], kIdSpinTop, 0, 430);
+    expect(r[2], kIdSpinWidth, 1, 630);
+    expect(r[3], kIdSpinHeight, 1, 460);
+    // A picture wider than a spin can count is held at the 16-bit limit.
+    d = Open(CRect(0, 0, 70000, 10), CRect(0, 0, 70000, 10), kRangeModeCoordinates, e);
+    expect(d.SpinRanges()[2], kIdSpinRight, 0, 32767);
+}
+
+TEST(SelectRange, CheckAtOk) {
+    struct Case {
+        const char* name;
+        int32_t nMode;
+        int32_t nEdit;
+        const char* text;
+        SelectRangeVerdict verdict;
+    };
+    // Each case types one value into the dialog opened on (10, 20, 110, 70) of a
+    // 640 x 480 picture.
+    const Case cases[] = {
+        {"untouched", 0, kIdRangeRight, "109", kRangeAccepted},
+        {"right beyond the picture", 0, kIdRangeRight, "640", kRangeExceedsPicture},
+        {"right at the last column", 0, kIdRangeRight, "639", kRangeAccepted},
+        {"bottom beyond the picture", 0, kIdRangeBottom, "480", kRangeExceedsPicture},
+        {"left 600 with right 109: negative width", 0, kIdRangeLeft, "600", kRangeRefused},
+        {"right left of left: zero width", 0, kIdRangeRight, "9", kRangeRefused},
+        {"bottom above top", 0, kIdRangeBottom, "5", kRangeRefused},
+        {"pasted minus sign in left", 0, kIdRangeLeft, "-5", kRangeRefused},
+        {"pasted minus sign in top", 1, kIdRangeTop, "-1", kRangeRefused},
+        {"size 0 wide", 1, kIdRangeWidth, "0", kRangeRefused},
+        {"size 0 high", 1, kIdRangeHeight, "0", kRangeRefused},
+        {"negative size", 1, kIdRangeWidth, "-20", kRangeRefused},
+        {"size to the edge", 1, kIdRangeWidth, "630", kRangeAccepted},
+        {"size beyond the edge", 1, kIdRangeWidth, "631", kRangeExceedsPicture},
+        {"huge size does not wrap", 1, kIdRangeWidth, "2147483647", kRangeExceedsPicture},
+        {"huge left does not wrap", 1, kIdRangeLeft, "2147483647", kRangeExceedsPicture},
+        {"most negative left", 0, kIdRangeLeft, "-2147483648", kRangeRefused},
+    };
+    for (const Case& c : cases) {
+        CEdits e;
+        CSelectRangeData d = Open(CRect(0, 0, 640, 480), CRect(10, 20, 110, 70), c.nMode, e);
+        ASSERT_EQ(Type(d, e, c.nEdit, c.text), 0) << c.name;
+        EXPECT_EQ(d.CheckOk(), c.verdict) << c.name;
+        // Whatever is accepted is a selection the record can hold.
+        CSelectionRecord r;
+        r.ApplyCarryOver(false, 640, 480);
+        EXPECT_EQ(r.IsValidSelection(d.m_rcResult), c.verdict == kRangeAccepted) << c.name;
+    }
+    // The example of the warning: top-left X 600, bottom-right X 700, 640 wide.
+    CEdits e;
+    CSelectRangeData d = Open(CRect(0, 0, 640, 480), CRect(10, 20, 110, 70), 0, e);
+    Type(d, e, kIdRangeRight, "700");
+    Type(d, e, kIdRangeLeft, "600");
+    EXPECT_EQ(d.CheckOk(), kRangeExceedsPicture);
+    EXPECT_STREQ(CSelectRangeData::VerdictMessage(kRangeExceedsPicture), "選択範囲が画像サイズを超えています");
+    EXPECT_STREQ(CSelectRangeData::VerdictMessage(kRangeRefused), "選択範囲の幅と高さは1以上、左上は画像の中にしてください");
+}
+
+TEST(SelectRange, IntegerReading) {
+    struct Case {
+        const char* text;
+        bool bOk;
+        int32_t n;
+    };
+    const Case cases[] = {
+        {"0", true, 0},        {"639", true, 639},  {" 12 ", true, 12},         {"-5", true, -5},
+        {"+7", true, 7},       {"", false, 0},      {" ", false, 0},            {"-", false, 0},
+        {"12a", false, 0},     {"1 2", false, 0},   {"2147483647", true, INT32_MAX},
+        {"-2147483648", true, INT32_MIN},           {"2147483648", false, 0},   {"99999999999999999999", false, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t n = 12345;
+        EXPECT_EQ(ParseDialogInteger(c.text, n), c.bOk) << c.text;
+        EXPECT_EQ(n, c.bOk ? c.n : 12345) << c.text;
+    }
+}
+
+TEST(SelectRange, LastModeIsRemembered) {
+    EXPECT_EQ(GetLastSelectRangeMode(), kRangeModeCoordinates);  // at program start
+    SetLastSelectRangeMode(kRangeModeSize);
+    EXPECT_EQ(GetLastSelectRangeMode(), kRangeModeSize);
+    SetLastSelectRangeMode(kRangeModeCoordinates);
+}

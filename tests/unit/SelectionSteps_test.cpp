@@ -1,0 +1,191 @@
+#include "view/SelectionSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+CSelectionRecord Picture(int32_t w, int32_t h) {
+    CSelectionRecord r;
+    r.ApplyCarryOver(false, w, h);
+    return r;
+}
+
+CSelectionRecord Selected(int32_t w, int32_t h, const CRect& rc) {
+    CSelectionRecord r = Picture(w, h);
+    EXPECT_TRUE(r.SetSelection(rc));
+    return r;
+}
+
+// Runs a command by id as the view's handler would.
+CSelectionStepResult RunCommand(const CSelectionRecord& r, int32_t nId) {
+    const CSelectionStepCommand* cmd = FindSelectionStepCommand(nId);
+    EXPECT_NE(cmd, nullptr) << nId;
+    return StepSelection(r, cmd->kind, cmd->direction, r.m_rcImage.right, r.m_rcImage.bottom);
+}
+
+void ExpectInvariants(const CSelectionRecord& r) {
+    if (r.m_bSelected)
+        EXPECT_TRUE(r.IsValidSelection(r.m_rcSelection));
+    else
+        EXPECT_EQ(r.m_rcSelection, r.m_rcImage);
+}
+
+}  // namespace
+
+TEST(SelectionSteps, CommandTableMapsEveryKey) {
+    struct Row {
+        int32_t nId;
+        SelectionStepKind kind;
+        SelectionStepDirection dir;
+        bool bNeeds;
+    };
+    const Row rows[] = {
+        {32782, kStepMoveBy1, kStepLeft, true},      {32784, kStepMoveBy1, kStepRight, true},
+        {32783, kStepMoveBy1, kStepUp, true},        {32785, kStepMoveBy1, kStepDown, true},
+        {32792, kStepMoveBy32, kStepLeft, false},    {32794, kStepMoveBy32, kStepRight, false},
+        {32793, kStepMoveBy32, kStepUp, false},      {32795, kStepMoveBy32, kStepDown, false},
+        {32777, kStepResizeBy1, kStepLeft, true},    {32779, kStepResizeBy1, kStepRight, true},
+        {32778, kStepResizeBy1, kStepUp, true},      {32781, kStepResizeBy1, kStepDown, true},
+        {32796, kStepResizeBy32, kStepLeft, false},  {32798, kStepResizeBy32, kStepRight, false},
+        {32797, kStepResizeBy32, kStepUp, false},    {32799, kStepResizeBy32, kStepDown, false},
+    };
+    for (const Row& row : rows) {
+        const CSelectionStepCommand* cmd = FindSelectionStepCommand(row.nId);
+        ASSERT_NE(cmd, nullptr) << row.nId;
+        EXPECT_EQ(cmd->kind, row.kind) << row.nId;
+        EXPECT_EQ(cmd->direction, row.dir) << row.nId;
+        EXPECT_EQ(cmd->bNeedsSelection, row.bNeeds) << row.nId;
+    }
+    EXPECT_EQ(FindSelectionStepCommand(32780), nullptr);
+    EXPECT_EQ(FindSelectionStepCommand(57643), nullptr);
+}
+
+TEST(SelectionSteps, OnePixelAtOriginIgnoresKeysTowardTheOrigin) {
+    const CSelectionRecord r = Selected(100, 100, CRect(0, 0, 1, 1));
+    for (int32_t nId : {32782, 32783, 32777, 32778, 32796, 32797, 32792, 32793}) {
+        CSelectionStepResult res = RunCommand(r, nId);
+        EXPECT_FALSE(res.bChanged) << nId;
+        EXPECT_EQ(res.record.m_rcSelection, CRect(0, 0, 1, 1)) << nId;
+    }
+}
+
+TEST(SelectionSteps, StepRulesTable) {
+    struct Case {
+        const char* name;
+        int32_t w, h;
+        CRect before;
+        int32_t nId;
+        bool bChanged;
+        CRect after;
+    };
+    const Case cases[] = {
+        {"left by 1", 100, 100, CRect(10, 10, 20, 20), 32782, true, CRect(9, 10, 19, 20)},
+        {"down by 1", 100, 100, CRect(10, 10, 20, 20), 32785, true, CRect(10, 11, 20, 21)},
+        {"right by 1 at the edge", 100, 100, CRect(90, 10, 100, 20), 32784, false, CRect(90, 10, 100, 20)},
+        {"ctrl+left from 20 stops at 0", 100, 100, CRect(20, 5, 70, 9), 32792, true, CRect(0, 5, 50, 9)},
+        {"ctrl+left at 0 does nothing", 100, 100, CRect(0, 5, 50, 9), 32792, false, CRect(0, 5, 50, 9)},
+        {"ctrl+left by a full 32", 100, 100, CRect(40, 5, 50, 9), 32792, true, CRect(8, 5, 18, 9)},
+        {"ctrl+right 9 to the edge", 100, 100, CRect(50, 0, 91, 1), 32794, true, CRect(59, 0, 100, 1)},
+        {"ctrl+right by a full 32", 100, 100, CRect(10, 0, 20, 1), 32794, true, CRect(42, 0, 52, 1)},
+        {"ctrl+right exactly 32 left", 100, 100, CRect(10, 0, 67, 1), 32794, true, CRect(42, 0, 99, 1)},
+        {"ctrl+down to the edge", 100, 50, CRect(0, 30, 5, 40), 32795, true, CRect(0, 40, 5, 50)},
+        {"ctrl+up short of 32", 100, 50, CRect(0, 31, 5, 40), 32793, true, CRect(0, 0, 5, 9)},
+        {"shift+left shrinks", 100, 100, CRect(10, 10, 20, 20), 32777, true, CRect(10, 10, 19, 20)},
+        {"shift+left never below 1", 100, 100, CRect(10, 10, 11, 20), 32777, false, CRect(10, 10, 11, 20)},
+        {"shift+right at last column", 100, 100, CRect(10, 10, 100, 20), 32779, false, CRect(10, 10, 100, 20)},
+        {"shift+down grows", 100, 100, CRect(10, 10, 20, 20), 32781, true, CRect(10, 10, 20, 21)},
+        {"ctrl+shift+left 10 wide to 1", 100, 100, CRect(10, 10, 20, 20), 32796, true, CRect(10, 10, 11, 20)},
+        {"ctrl+shift+left by 32", 100, 100, CRect(10, 10, 60, 20), 32796, true, CRect(10, 10, 28, 20)},
+        {"ctrl+shift+right to edge", 100, 100, CRect(10, 10, 80, 20), 32798, true, CRect(10, 10, 100, 20)},
+        {"ctrl+shift+up 33 high", 100, 100, CRect(0, 0, 1, 33), 32797, true, CRect(0, 0, 1, 1)},
+        {"ctrl+shift+down by 32", 100, 100, CRect(0, 0, 1, 10), 32799, true, CRect(0, 0, 1, 42)},
+    };
+    for (const Case& c : cases) {
+        const CSelectionRecord r = Selected(c.w, c.h, c.before);
+        const CSelectionStepResult res = RunCommand(r, c.nId);
+        EXPECT_EQ(res.bChanged, c.bChanged) << c.name;
+        EXPECT_EQ(res.record.m_rcSelection, c.after) << c.name;
+        EXPECT_TRUE(res.record.m_bSelected) << c.name;
+        EXPECT_EQ(RectOfCorners(res.corners), c.after) << c.name;
+    }
+}
+
+TEST(SelectionSteps, NothingHappensWithoutASelection) {
+    const CSelectionRecord r = Picture(640, 480);
+    for (int32_t nId = 32777; nId <= 32799; ++nId) {
+        if (!FindSelectionStepCommand(nId)) continue;
+        const CSelectionStepResult res = RunCommand(r, nId);
+        EXPECT_FALSE(res.bChanged) << nId;
+        EXPECT_FALSE(res.record.m_bSelected) << nId;
+        EXPECT_EQ(res.record.m_rcSelection, CRect(0, 0, 640, 480)) << nId;
+    }
+}
+
+TEST(SelectionSteps, ViewSizeThatDisagreesWithTheRecordCannotEscapeThePicture) {
+    // The guards use the view's picture size; should it ever be larger than the
+    // record's picture, the record still refuses to leave the picture.
+    const CSelectionRecord r = Selected(100, 100, CRect(90, 0, 100, 10));
+    const CSelectionStepResult res = StepSelection(r, kStepMoveBy1, kStepRight, 200, 100);
+    EXPECT_FALSE(res.bChanged);
+    EXPECT_EQ(res.record.m_rcSelection, CRect(90, 0, 100, 10));
+}
+
+TEST(SelectionSteps, ClearLeavesTheWholePicture) {
+    const CSelectionRecord r = Selected(640, 480, CRect(10, 20, 110, 70));
+    const CClearSelectionResult res = ClearSelectionCommand(r, 640, 480);
+    EXPECT_TRUE(res.bHadSelection);
+    EXPECT_FALSE(res.record.m_bSelected);
+    EXPECT_EQ(res.record.m_rcSelection, CRect(0, 0, 640, 480));
+    EXPECT_EQ(res.corners.ptAnchor, CPoint(0, 0));
+    EXPECT_EQ(res.corners.ptCorner, CPoint(639, 479));
+    EXPECT_EQ(res.record.StatusText(), " 選択範囲なし");
+    EXPECT_FALSE(ClearSelectionCommand(res.record, 640, 480).bHadSelection);
+}
+
+TEST(SelectionSteps, GuardsMatchTheRuleSoEveryAllowedStepChangesSomething) {
+    // Random walks over all sixteen keys and the clear command on pictures from
+    // 1 x 1 up: the record's invariants hold after every step, a step that the
+    // guard allows always changes the selection, and the size changes only for
+    // the resize steps.
+    std::mt19937 rng(12345);
+    const int32_t sizes[][2] = {{1, 1}, {1, 40}, {40, 1}, {2, 3}, {33, 33}, {64, 65}, {100, 37}};
+    const int32_t ids[] = {32782, 32784, 32783, 32785, 32792, 32794, 32793, 32795,
+                           32777, 32779, 32778, 32781, 32796, 32798, 32797, 32799};
+    for (const auto& size : sizes) {
+        const int32_t w = size[0], h = size[1];
+        CSelectionRecord r = Picture(w, h);
+        for (int nStep = 0; nStep < 3000; ++nStep) {
+            const int nPick = static_cast<int>(rng() % 20);
+            if (nPick == 16) {
+                r = ClearSelectionCommand(r, w, h).record;
+            } else if (nPick >= 17) {
+                // A fresh selection somewhere in the picture, as a press would make.
+                const int32_t x = static_cast<int32_t>(rng() % w), y = static_cast<int32_t>(rng() % h);
+                const int32_t x2 = x + static_cast<int32_t>(rng() % (w - x)), y2 = y + static_cast<int32_t>(rng() % (h - y));
+                ASSERT_TRUE(r.SetSelection(CRect(x, y, x2 + 1, y2 + 1)));
+            } else {
+                const CSelectionStepCommand* cmd = FindSelectionStepCommand(ids[nPick]);
+                const CSelectionStepResult res = StepSelection(r, cmd->kind, cmd->direction, w, h);
+                const bool bGuard = r.m_bSelected &&
+                                    SelectionStepGuard(cmd->kind, cmd->direction, CornersOfRect(r.m_rcSelection), w, h);
+                ASSERT_EQ(res.bChanged, bGuard) << "picture " << w << "x" << h << " command " << ids[nPick];
+                if (res.bChanged) {
+                    const bool bResize = cmd->kind == kStepResizeBy1 || cmd->kind == kStepResizeBy32;
+                    if (!bResize) {
+                        EXPECT_EQ(res.record.m_rcSelection.Width(), r.m_rcSelection.Width());
+                        EXPECT_EQ(res.record.m_rcSelection.Height(), r.m_rcSelection.Height());
+                    } else {
+                        EXPECT_EQ(res.record.m_rcSelection.left, r.m_rcSelection.left);
+                        EXPECT_EQ(res.record.m_rcSelection.top, r.m_rcSelection.top);
+                    }
+                    EXPECT_EQ(RectOfCorners(res.corners), res.record.m_rcSelection);
+                }
+                r = res.record;
+            }
+            ExpectInvariants(r);
+            ASSERT_FALSE(::testing::Test::HasFailure());
+        }
+    }
+}
