@@ -1,0 +1,163 @@
+// skivcrop: crops one picture file from the command line on the same core as the
+// window program.
+//
+//   skivcrop [--rect L,T,R,B] [--trim CORNER] [--format bmp|png] INPUT OUTPUT
+//   skivcrop --info INPUT
+//
+// Silent on success. A failure prints the result code's message and exits with
+// that code; a malformed command line exits 64 with the usage line.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/Dib.h"
+#include "core/Rect.h"
+#include "formats/SusiePlugin.h"
+
+namespace {
+
+constexpr int kExitUsage = 64;
+
+const char kUsage[] =
+    "usage: skivcrop [--rect L,T,R,B] [--trim CORNER] [--format bmp|png] INPUT OUTPUT\n"
+    "       skivcrop --info INPUT\n";
+
+enum class OutputFormat { kUnknown, kBmp, kPng };
+
+int Usage() {
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+}
+
+int Fail(int32_t nCode) {
+    std::fputs(CDib::ErrorMessage(nCode), stderr);
+    std::fputc('\n', stderr);
+    return nCode;
+}
+
+bool ParseInt(const char*& p, int32_t& nValue) {
+    char* pEnd = nullptr;
+    errno = 0;
+    long n = std::strtol(p, &pEnd, 10);
+    if (pEnd == p || errno == ERANGE || n < INT32_MIN || n > INT32_MAX) return false;
+    nValue = static_cast<int32_t>(n);
+    p = pEnd;
+    return true;
+}
+
+bool ParseRect(const char* p, CRect& rc) {
+    int32_t a[4];
+    for (int i = 0; i < 4; ++i) {
+        if (!ParseInt(p, a[i])) return false;
+        if (i < 3 && *p++ != ',') return false;
+    }
+    if (*p != '\0' || a[2] <= a[0] || a[3] <= a[1]) return false;
+    rc.SetRect(a[0], a[1], a[2], a[3]);
+    return true;
+}
+
+// Case-blind on the letters A to Z only, as names are compared everywhere else.
+bool EqualsNoCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        char ca = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
+        char cb = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
+        if (ca != cb) return false;
+        if (ca == '\0') return true;
+    }
+}
+
+OutputFormat FormatFromName(const char* pszName) {
+    if (EqualsNoCase(pszName, "png")) return OutputFormat::kPng;
+    if (EqualsNoCase(pszName, "bmp")) return OutputFormat::kBmp;
+    return OutputFormat::kUnknown;
+}
+
+OutputFormat FormatFromPath(const char* pszPath) {
+    size_t n = std::strlen(pszPath);
+    if (n < 4 || pszPath[n - 4] != '.') return OutputFormat::kUnknown;
+    return FormatFromName(pszPath + n - 3);
+}
+
+struct Options {
+    bool bInfo = false;
+    bool bRect = false;
+    CRect rc;
+    int32_t nCorner = -1;
+    const char* pszFormat = nullptr;
+    const char* apszFiles[2] = {nullptr, nullptr};
+    int nFiles = 0;
+};
+
+bool ParseArgs(int argc, char** argv, Options& opt) {
+    for (int i = 1; i < argc; ++i) {
+        const char* pszArg = argv[i];
+        bool bHasValue = i + 1 < argc;
+        if (std::strcmp(pszArg, "--info") == 0) {
+            opt.bInfo = true;
+        } else if (std::strcmp(pszArg, "--rect") == 0) {
+            if (!bHasValue || !ParseRect(argv[++i], opt.rc)) return false;
+            opt.bRect = true;
+        } else if (std::strcmp(pszArg, "--trim") == 0) {
+            const char* p = bHasValue ? argv[++i] : "";
+            if (!ParseInt(p, opt.nCorner) || *p != '\0' || opt.nCorner < 0 || opt.nCorner > 3) return false;
+        } else if (std::strcmp(pszArg, "--format") == 0) {
+            if (!bHasValue) return false;
+            opt.pszFormat = argv[++i];
+            if (FormatFromName(opt.pszFormat) == OutputFormat::kUnknown) return false;
+        } else if (pszArg[0] == '-' && pszArg[1] == '-') {
+            return false;
+        } else {
+            if (opt.nFiles == 2) return false;
+            opt.apszFiles[opt.nFiles++] = pszArg;
+        }
+    }
+    if (opt.bInfo) {
+        return opt.nFiles == 1 && !opt.bRect && opt.nCorner < 0 && opt.pszFormat == nullptr;
+    }
+    return opt.nFiles == 2;
+}
+
+int Run(const Options& opt) {
+    CDib dib;
+    int32_t nResult = dib.Load(opt.apszFiles[0]);
+    if (nResult != kDibOk) return Fail(nResult);
+
+    if (opt.bInfo) {
+        std::printf("%d %d %u %d %d\n", dib.Width(), dib.Height(), dib.BitCount(), dib.SourceFormat(),
+                    dib.DecodedFormat());
+        return 0;
+    }
+
+    CRect rc(0, 0, dib.Width(), dib.Height());
+    if (opt.bRect && !rc.IntersectRect(opt.rc, CRect(0, 0, dib.Width(), dib.Height()))) {
+        return Fail(kDibNoSelection);
+    }
+    if (opt.nCorner >= 0 && !dib.FindMargins(rc, opt.nCorner)) return Fail(kDibNoSelection);
+
+    OutputFormat format = opt.pszFormat ? FormatFromName(opt.pszFormat) : FormatFromPath(opt.apszFiles[1]);
+    if (format == OutputFormat::kPng) {
+        nResult = dib.SavePng(opt.apszFiles[1], rc.left, rc.top, rc.right, rc.bottom);
+    } else {
+        nResult = dib.SaveBmp(opt.apszFiles[1], rc.left, rc.top, rc.right, rc.bottom);
+    }
+    return nResult == kDibOk ? 0 : Fail(nResult);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (!ParseArgs(argc, argv, opt)) return Usage();
+    if (!opt.bInfo && opt.pszFormat == nullptr && FormatFromPath(opt.apszFiles[1]) == OutputFormat::kUnknown) {
+        return Usage();
+    }
+
+    // Files the built-in readers do not take go to the installed plug-ins, as in
+    // the window program (natively the list stays empty).
+    LoadAllPlugins();
+    int nExit = Run(opt);
+    UnloadAllPlugins();
+    return nExit;
+}

@@ -1,0 +1,65 @@
+// The loading pipeline: a picture file is recognised by its first bytes, never by
+// its name, and handed to the PNG reader, the BMP reader or the plug-ins, in that
+// order. The head is read once and serves every test and every plug-in.
+#include <cstdio>
+#include <cstring>
+
+#include <png.h>
+
+#include "core/Dib.h"
+
+namespace {
+
+// A MacBinary header puts the data fork 128 bytes in; some PNG files carry a
+// 102-byte prefix of their own.
+constexpr size_t kMacBinaryOffset = 128;
+constexpr size_t kPngPrefixOffset = 102;
+
+bool HasPngSignature(const uint8_t* pHead, size_t nOffset) {
+    return png_sig_cmp(const_cast<png_bytep>(pHead + nOffset), 0, 8) == 0;
+}
+
+bool HasBmpType(const uint8_t* pHead, size_t nOffset) {
+    return pHead[nOffset] == 'B' && pHead[nOffset + 1] == 'M';
+}
+
+}  // namespace
+
+int32_t CDib::Load(const char* pszPath, int32_t nBitCount, int32_t nWidth, int32_t nHeight) {
+    Free();
+
+    FILE* pFile = pszPath ? std::fopen(pszPath, "rb") : nullptr;
+    if (pFile == nullptr) return kDibCannotOpen;
+
+    // Zero-filled, so the tests at 102 and 128 see zeros past the end of a short
+    // file rather than stale bytes.
+    uint8_t aHead[kHeadBufferSize];
+    std::memset(aHead, 0, sizeof aHead);
+    size_t nRead = std::fread(aHead, 1, sizeof aHead, pFile);
+    bool bReadError = std::ferror(pFile) != 0;
+    std::fclose(pFile);
+    if (bReadError) return kDibFileError;
+    if (nRead < 8) return kDibBroken;
+
+    // A PNG signature at any of its places wins over "BM", and both built-in
+    // readers win over every plug-in, even when the built-in reader then refuses
+    // the file.
+    int32_t nResult;
+    if (HasPngSignature(aHead, 0) || HasPngSignature(aHead, kPngPrefixOffset) ||
+        HasPngSignature(aHead, kMacBinaryOffset)) {
+        nResult = LoadPng(pszPath, aHead, nRead, nBitCount, nWidth, nHeight);
+    } else if (HasBmpType(aHead, 0) || HasBmpType(aHead, kMacBinaryOffset)) {
+        nResult = LoadBmp(pszPath, aHead, nRead, nBitCount, nWidth, nHeight);
+    } else {
+        nResult = LoadFromPlugin(pszPath, aHead, nRead, nBitCount, nWidth, nHeight);
+    }
+
+    if (nResult == kDibOk) {
+        FinishLoad();
+    } else {
+        // Whatever a branch left behind (a plug-in's comment, say) goes, so a
+        // failed load always leaves an empty picture with no stale source codes.
+        Free();
+    }
+    return nResult;
+}

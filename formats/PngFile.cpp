@@ -1,0 +1,428 @@
+// PNG reading and writing through libpng: which libpng calls are made in which
+// order, how colour types map to the picture's depths, and how text chunks travel
+// from a read file into every PNG saved from the picture.
+//
+// libpng reports damaged data and write failures by calling its error handler,
+// which must not return. Ours jumps back to a recovery point. The functions that
+// set that point hold no object with a destructor, and everything they change
+// that the recovery code looks at lives in a job record outside their frame: a
+// longjmp then loses nothing and skips no destructor.
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include <png.h>
+
+#include "core/Dib.h"
+#include "core/SafeFile.h"
+
+namespace {
+
+constexpr size_t kMacBinaryOffset = 128;
+constexpr size_t kPngPrefixOffset = 102;
+
+// Pixel blocks above this are refused before any allocation: the file header's
+// 32-bit size fields must hold them, and the 32-bit program could not hold more.
+constexpr uint64_t kMaxPixelBytes = 0x7FFFFFFFu - 54u - 1024u;
+
+// Deflate cannot expand its input by more than about 1032 to 1; a file whose
+// image data would need a larger ratio is truncated for certain. Refusing it
+// before the pixel block is allocated keeps a damaged header from reserving
+// gigabytes for a few bytes of data.
+constexpr uint64_t kMaxInflateRatio = 1100;
+
+void PNGCBAPI OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+// libpng's own handlers write to the standard error stream; a GUI program has
+// none, and the outcome is reported by result code anyway.
+void PNGCBAPI OnPngWarning(png_structp, png_const_charp) {}
+
+struct PngReadJob {
+    CDib* pDib;
+    FILE* pFile;
+    uint64_t nDataBytes;  // file bytes from the signature on
+    size_t nAllocLimit;   // largest single block libpng may take
+    int32_t nBitCount, nWidth, nHeight;  // required values, -1 for any
+    png_structp png;
+    png_infop info;
+    png_bytepp ppRows;
+    int32_t nResult;  // the refusal to return when the reading stops early
+};
+
+void FillGreyRamp(DibRgbQuad* pTable, int nBits) {
+    int nLevels = 1 << nBits;
+    int nStep = nBits == 1 ? 255 : 256 / (nLevels - 1);
+    for (int i = 0; i < nLevels; ++i) {
+        uint8_t v = static_cast<uint8_t>(i * nStep);
+        pTable[i] = DibRgbQuad{v, v, v, 0};
+    }
+}
+
+// Widens rows of 2-bit indices, read into the start of each stored row, to 4-bit
+// indices in place. Walking from the right end, each output byte lies at or after
+// the input byte it comes from, so nothing is overwritten before it is read.
+void Widen2To4(uint8_t* pBits, int32_t nWidth, int32_t nHeight, int32_t nStride) {
+    for (int32_t r = 0; r < nHeight; ++r) {
+        uint8_t* pRow = pBits + static_cast<size_t>(r) * nStride;
+        for (int32_t x = nWidth - 1; x >= 0; --x) {
+            uint8_t v = (pRow[x / 4] >> (6 - 2 * (x % 4))) & 3;
+            uint8_t& out = pRow[x / 2];
+            if (x % 2 == 0) {
+                out = static_cast<uint8_t>((out & 0x0F) | (v << 4));
+            } else {
+                out = static_cast<uint8_t>((out & 0xF0) | v);
+            }
+        }
+    }
+}
+
+// Reads the stream behind pJob->pFile into the picture. Returns 0 or a refusal;
+// a libpng error arrives at the setjmp branch as 11. Cleans up nothing itself.
+int32_t ReadPngInto(PngReadJob* pJob) {
+    if (setjmp(png_jmpbuf(pJob->png))) return kDibBroken;
+
+    png_structp png = pJob->png;
+    png_infop info = pJob->info;
+    CDib* pDib = pJob->pDib;
+
+    png_init_io(png, pJob->pFile);
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_read_info(png, info);
+
+    png_uint_32 w = 0, h = 0;
+    int nDepth = 0, nColorType = 0, nInterlace = 0;
+    png_get_IHDR(png, info, &w, &h, &nDepth, &nColorType, &nInterlace, nullptr, nullptr);
+    pDib->m_nInterlace = nInterlace;
+
+    if (nDepth > 8) return kDibUnsupported;
+
+    // 2-bit pictures are held as 4-bit ones with the same indices.
+    int nBits;
+    int nChannels = 1;
+    switch (nColorType) {
+    case PNG_COLOR_TYPE_GRAY: nBits = nDepth == 2 ? 4 : nDepth; break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: nBits = nDepth; nChannels = 2; break;
+    case PNG_COLOR_TYPE_PALETTE: nBits = nDepth == 2 ? 4 : nDepth; break;
+    case PNG_COLOR_TYPE_RGB: nBits = 3 * nDepth; nChannels = 3; break;
+    case PNG_COLOR_TYPE_RGB_ALPHA: nBits = 3 * nDepth; nChannels = 4; break;
+    default: return kDibUnsupported;
+    }
+
+    if (pJob->nBitCount != -1 && pJob->nBitCount != nBits) return kDibColorMismatch;
+    if (pJob->nWidth != -1 && static_cast<png_uint_32>(pJob->nWidth) != w) return kDibSizeMismatch;
+    if (pJob->nHeight != -1 && static_cast<png_uint_32>(pJob->nHeight) != h) return kDibSizeMismatch;
+
+    // Size arithmetic in 64 bits, checked before anything is allocated.
+    uint64_t nStride = (static_cast<uint64_t>(nBits) * w + 31) / 32 * 4;
+    if (h == 0 || nStride > kMaxPixelBytes / h) return kDibNoMemory;
+    uint64_t nPixelBytes = nStride * h;
+    // Bounded by about twice nPixelBytes (alpha and 2-bit rows), so no overflow.
+    uint64_t nImageBytes = static_cast<uint64_t>(w) * h * nChannels * nDepth / 8;
+    if (nImageBytes / kMaxInflateRatio > pJob->nDataBytes) return kDibBroken;
+
+    // libpng's row buffers hold up to 8 bytes per pixel plus a little.
+    uint64_t nRowLimit = static_cast<uint64_t>(w) * 8 + 4096;
+    if (nRowLimit > SIZE_MAX) nRowLimit = SIZE_MAX;
+    if (nRowLimit > pJob->nAllocLimit) pJob->nAllocLimit = static_cast<size_t>(nRowLimit);
+
+    size_t nTable = nBits <= 8 ? 4u * (1u << nBits) : 0u;
+    pDib->m_pInfo = CDib::AllocBlock(sizeof(DibInfoHeader) + nTable);
+    if (pDib->m_pInfo == nullptr) return kDibNoMemory;
+    std::memset(pDib->m_pInfo, 0, sizeof(DibInfoHeader) + nTable);
+    pDib->m_pHeader = static_cast<DibInfoHeader*>(pDib->m_pInfo);
+    DibInfoHeader* pHeader = pDib->m_pHeader;
+    pHeader->biSize = sizeof(DibInfoHeader);
+    pHeader->biWidth = static_cast<int32_t>(w);
+    pHeader->biHeight = static_cast<int32_t>(h);
+    pHeader->biPlanes = 1;
+    pHeader->biBitCount = static_cast<uint16_t>(nBits);
+    pDib->m_nStride = static_cast<int32_t>(nStride);
+
+    pDib->m_pBits = static_cast<uint8_t*>(CDib::AllocBlock(static_cast<size_t>(nPixelBytes)));
+    if (pDib->m_pBits == nullptr) return kDibNoMemory;
+    // The pad bytes at the row ends are never written by libpng.
+    std::memset(pDib->m_pBits, 0, nPixelBytes);
+
+    DibRgbQuad* pTable = reinterpret_cast<DibRgbQuad*>(pHeader + 1);
+    if (nColorType == PNG_COLOR_TYPE_PALETTE) {
+        png_colorp pPalette = nullptr;
+        int nPalette = 0;
+        if (png_get_PLTE(png, info, &pPalette, &nPalette) & PNG_INFO_PLTE) {
+            int nMax = 1 << nDepth;
+            for (int i = 0; i < nPalette && i < nMax; ++i) {
+                pTable[i] = DibRgbQuad{pPalette[i].blue, pPalette[i].green, pPalette[i].red, 0};
+            }
+        }
+    } else if (nColorType == PNG_COLOR_TYPE_GRAY || nColorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        FillGreyRamp(pTable, nDepth);
+    }
+
+    // Only the text chunks seen so far, those before the image data, stay with
+    // the picture.
+    png_textp pText = nullptr;
+    int nText = 0;
+    png_get_text(png, info, &pText, &nText);
+    if (nText > 0) {
+        pDib->m_pTexts = new (std::nothrow) CDibText[nText];
+        if (pDib->m_pTexts == nullptr) return kDibNoMemory;
+        pDib->m_nTextCount = nText;
+        for (int i = 0; i < nText; ++i) pDib->m_pTexts[i].CopyFrom(pText[i]);
+    }
+
+    png_set_bgr(png);
+    if (nColorType & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    // The rows libpng will write must fit the stored rows.
+    if (png_get_rowbytes(png, info) > nStride) return kDibUnsupported;
+
+    pJob->ppRows = static_cast<png_bytepp>(std::malloc(sizeof(png_bytep) * (h ? h : 1)));
+    if (pJob->ppRows == nullptr) return kDibNoMemory;
+    for (png_uint_32 i = 0; i < h; ++i) {
+        pJob->ppRows[i] = pDib->m_pBits + static_cast<size_t>(h - 1 - i) * nStride;
+    }
+    png_read_image(png, pJob->ppRows);
+    png_read_end(png, nullptr);
+
+    if (nDepth == 2) {
+        Widen2To4(pDib->m_pBits, static_cast<int32_t>(w), static_cast<int32_t>(h), pDib->m_nStride);
+    }
+    return kDibOk;
+}
+
+// libpng sizes some blocks by what a chunk header claims (a text chunk of 1 GB
+// in a file of 60 bytes is zero-filled before its read fails). No chunk can be
+// longer than the file, so a block above the file's size, with room for text
+// decompression within libpng's own 8 MB cap, is refused; libpng then skips the
+// chunk or reports an error. The rows' own blocks are allowed for once the
+// header has been checked.
+constexpr size_t kAllocFloor = 16u << 20;
+
+png_voidp PNGCBAPI OnPngMalloc(png_structp png, png_alloc_size_t nSize) {
+    const PngReadJob* pJob = static_cast<const PngReadJob*>(png_get_mem_ptr(png));
+    if (pJob && nSize > pJob->nAllocLimit) return nullptr;
+    return std::malloc(nSize);
+}
+
+void PNGCBAPI OnPngFree(png_structp, png_voidp p) { std::free(p); }
+
+struct PngWriteJob {
+    const CDib* pDib;
+    FILE* pFile;
+    png_structp png;
+    png_infop info;
+    int32_t left, top, w, h;
+    png_textp pTexts;     // handed to libpng, freed by the caller
+    png_colorp pPalette;
+    png_bytepp ppRows;
+    uint8_t* pShifted;    // one buffer for all re-aligned 1- and 4-bit rows
+};
+
+int32_t WritePngFrom(PngWriteJob* pJob) {
+    if (setjmp(png_jmpbuf(pJob->png))) return kDibFileError;
+
+    png_structp png = pJob->png;
+    png_infop info = pJob->info;
+    const CDib* pDib = pJob->pDib;
+    const int nBits = static_cast<int>(pDib->BitCount());
+    const int32_t nHeight = pDib->Height();
+    const int32_t w = pJob->w, h = pJob->h, left = pJob->left, top = pJob->top;
+
+    png_init_io(png, pJob->pFile);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h),
+                 nBits == 24 ? 8 : nBits, nBits == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE,
+                 pDib->m_nInterlace == 1 ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+
+    if (pDib->m_nTextCount > 0) {
+        pJob->pTexts = static_cast<png_textp>(std::calloc(pDib->m_nTextCount, sizeof(png_text)));
+        if (pJob->pTexts == nullptr) return kDibNoMemory;
+        static char szEmpty[] = "";
+        for (int32_t i = 0; i < pDib->m_nTextCount; ++i) {
+            const CDibText& rec = pDib->m_pTexts[i];
+            png_text& t = pJob->pTexts[i];
+            t.compression = rec.m_nCompression;
+            t.key = rec.m_pszKey;  // libpng skips a record without keyword
+            t.text = rec.m_pszText ? rec.m_pszText : szEmpty;
+            if (rec.m_nCompression > 0) {
+                t.itxt_length = rec.m_nTextLength;
+            } else {
+                t.text_length = rec.m_nTextLength;
+            }
+        }
+        png_set_text(png, info, pJob->pTexts, pDib->m_nTextCount);
+    }
+
+    if (nBits <= 8) {
+        int nEntries = 1 << nBits;
+        pJob->pPalette = static_cast<png_colorp>(std::malloc(sizeof(png_color) * nEntries));
+        if (pJob->pPalette == nullptr) return kDibNoMemory;
+        const DibRgbQuad* pTable = pDib->ColorTable();
+        for (int i = 0; i < nEntries; ++i) {
+            pJob->pPalette[i] = png_color{pTable[i].rgbRed, pTable[i].rgbGreen, pTable[i].rgbBlue};
+        }
+        png_set_PLTE(png, info, pJob->pPalette, nEntries);
+    }
+    png_write_info(png, info);
+    png_set_bgr(png);
+
+    pJob->ppRows = static_cast<png_bytepp>(std::malloc(sizeof(png_bytep) * h));
+    if (pJob->ppRows == nullptr) return kDibNoMemory;
+
+    // Rows that begin on a byte boundary go to libpng straight from the picture
+    // (libpng copies each row before transforming it); only 1- and 4-bit rows cut
+    // mid-byte are shifted, all into one buffer.
+    bool bShift = (nBits == 1 && left % 8 != 0) || (nBits == 4 && left % 2 != 0);
+    size_t nOutRow = (static_cast<size_t>(nBits) * w + 7) / 8;
+    if (bShift) {
+        pJob->pShifted = static_cast<uint8_t*>(std::malloc(nOutRow * h));
+        if (pJob->pShifted == nullptr) return kDibNoMemory;
+    }
+    const uint8_t* pBits = pDib->m_pBits;
+    for (int32_t k = 0; k < h; ++k) {
+        const uint8_t* pRow = pBits + static_cast<size_t>(nHeight - 1 - top - k) * pDib->m_nStride;
+        if (!bShift) {
+            size_t nOffset = static_cast<size_t>(left) * nBits / 8;
+            pJob->ppRows[k] = const_cast<png_bytep>(pRow + nOffset);
+            continue;
+        }
+        uint8_t* pOut = pJob->pShifted + nOutRow * k;
+        std::memset(pOut, 0, nOutRow);
+        if (nBits == 1) {
+            for (int32_t j = 0; j < w; ++j) {
+                int32_t x = left + j;
+                if ((pRow[x / 8] >> (7 - x % 8)) & 1) pOut[j / 8] |= static_cast<uint8_t>(0x80 >> (j % 8));
+            }
+        } else {
+            for (int32_t j = 0; j < w; ++j) {
+                int32_t x = left + j;
+                uint8_t v = (x % 2 == 0) ? (pRow[x / 2] >> 4) : (pRow[x / 2] & 0x0F);
+                pOut[j / 2] |= static_cast<uint8_t>(j % 2 == 0 ? v << 4 : v);
+            }
+        }
+        pJob->ppRows[k] = pOut;
+    }
+    png_write_image(png, pJob->ppRows);
+    png_write_end(png, info);
+    return kDibOk;
+}
+
+}  // namespace
+
+void CDibText::CopyFrom(const png_text_struct& entry) {
+    // iTXt entries keep their length in itxt_length; text_length is 0 for them.
+    size_t nLength = entry.compression > 0 ? entry.itxt_length : entry.text_length;
+    if (nLength > 0xFFFFFFFEu) nLength = 0xFFFFFFFEu;
+    Assign(entry.compression, entry.key, entry.text, static_cast<uint32_t>(nLength));
+}
+
+int32_t CDib::LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRead, int32_t nBitCount,
+                      int32_t nWidth, int32_t nHeight) {
+    (void)nHeadRead;
+    FILE* pFile = std::fopen(pszPath, "rb");
+    if (pFile == nullptr) return kDibCannotOpen;
+
+    m_nSourceFormat = kSourcePng;
+    m_nDecodedFormat = kDecodedPng;
+    size_t nSkip = 0;
+    if (png_sig_cmp(const_cast<png_bytep>(pHead + kPngPrefixOffset), 0, 8) == 0) {
+        nSkip = kPngPrefixOffset;
+        m_nSourceFormat = kSourcePngAt102;
+    } else if (png_sig_cmp(const_cast<png_bytep>(pHead + kMacBinaryOffset), 0, 8) == 0) {
+        nSkip = kMacBinaryOffset;
+        m_nSourceFormat = kSourceMacBinary;
+    }
+
+    PngReadJob job{};
+    job.pDib = this;
+    job.pFile = pFile;
+    job.nBitCount = nBitCount;
+    job.nWidth = nWidth;
+    job.nHeight = nHeight;
+    job.nResult = kDibOk;
+
+    // The file's length bounds how much image data it can hold.
+    // When the length cannot be learnt (beyond 2 GB for the 32-bit runtime's
+    // ftell), no bound is applied.
+    job.nDataBytes = UINT64_MAX;
+    if (std::fseek(pFile, 0, SEEK_END) == 0) {
+        long n = std::ftell(pFile);
+        if (n >= 0) job.nDataBytes = static_cast<uint64_t>(n) > nSkip ? static_cast<uint64_t>(n) - nSkip : 0;
+    }
+    if (std::fseek(pFile, static_cast<long>(nSkip), SEEK_SET) != 0) {
+        std::fclose(pFile);
+        Free();
+        return kDibFileError;
+    }
+
+    job.nAllocLimit = job.nDataBytes < SIZE_MAX - kAllocFloor ? kAllocFloor + static_cast<size_t>(job.nDataBytes)
+                                                              : SIZE_MAX;
+    job.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &job, OnPngError, OnPngWarning, &job, OnPngMalloc,
+                                       OnPngFree);
+    if (job.png == nullptr) {
+        std::fclose(pFile);
+        Free();
+        return kDibReadFailed;
+    }
+    job.info = png_create_info_struct(job.png);
+    if (job.info == nullptr) {
+        png_destroy_read_struct(&job.png, nullptr, nullptr);
+        std::fclose(pFile);
+        Free();
+        return kDibCannotOpen;
+    }
+
+    int32_t nResult = ReadPngInto(&job);
+
+    png_destroy_read_struct(&job.png, &job.info, nullptr);
+    std::free(job.ppRows);
+    std::fclose(pFile);
+    if (nResult != kDibOk) Free();
+    return nResult;
+}
+
+int32_t CDib::SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom) const {
+    if (m_pBits == nullptr || m_pInfo == nullptr) return kDibNotLoaded;
+    int32_t nWidth = Width(), nHeight = Height();
+    if (left >= nWidth || top >= nHeight) return kDibNoSelection;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    if (right > nWidth) right = nWidth;
+    if (bottom > nHeight) bottom = nHeight;
+    // An empty rectangle would make libpng refuse the header after the file was
+    // begun; it holds no picture either.
+    if (right <= left || bottom <= top) return kDibNoSelection;
+    uint32_t nBits = BitCount();
+    if (nBits != 1 && nBits != 4 && nBits != 8 && nBits != 24) return kDibUnsupported;
+
+    CSafeFileWriter writer;
+    if (!writer.Open(pszPath)) return kDibCannotOpen;
+
+    PngWriteJob job{};
+    job.pDib = this;
+    job.pFile = writer.Stream();
+    job.left = left;
+    job.top = top;
+    job.w = right - left;
+    job.h = bottom - top;
+
+    job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, OnPngError, OnPngWarning);
+    if (job.png == nullptr) return kDibNoMemory;
+    job.info = png_create_info_struct(job.png);
+    if (job.info == nullptr) {
+        png_destroy_write_struct(&job.png, nullptr);
+        return kDibCannotOpen;
+    }
+
+    int32_t nResult = WritePngFrom(&job);
+
+    png_destroy_write_struct(&job.png, &job.info);
+    std::free(job.ppRows);
+    std::free(job.pShifted);
+    std::free(job.pPalette);
+    std::free(job.pTexts);
+    if (nResult == kDibOk && !writer.Commit()) nResult = kDibFileError;
+    // On failure the writer's destructor drops the temporary; the target stays.
+    return nResult;
+}
