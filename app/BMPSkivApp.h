@@ -1,0 +1,70 @@
+// CBMPSkivApp: the application object. It holds every setting for the whole run
+// (CSettings), starts the program (settings, working folder, the single-document
+// template, the command line), opens a file named on the command line once the
+// window is up and idle, saves the settings at the end when start-up completed,
+// and answers About and Help.
+#pragma once
+#include <string>
+
+#include "app/Settings.h"
+#include "ui/App.h"
+#include "ui/Dialog.h"
+
+class CMainFrame;
+class CBMPSkivDoc;
+
+class CBMPSkivApp : public CUiApp, public CSettings {
+public:
+    CBMPSkivApp();
+    ~CBMPSkivApp() override;
+
+    BOOL InitInstance() override;
+    BOOL OnIdle(LONG lCount) override;
+    int ExitInstance() override;
+
+    void OnAppAbout();       // 57664
+    void OnHelpContents();   // 57666
+
+    // The settings through the profile of this application object (registry key
+    // HKCU\Software\<key>\<title>\Settings). Loading also makes a stored working
+    // folder current.
+    void LoadSettingsFromProfile();
+    void SaveSettingsToProfile();
+
+    // The start-up steps after the command line was parsed: resolving its file
+    // name, the template's first document and frame, drops, the stored-selection
+    // menus and showing the window. FALSE ends the program.
+    BOOL StartWithCommandLine(CCommandLineInfo& info);
+
+    // The help page beside the program: <exe name>.html.
+    static std::string HelpPagePath();
+
+    CMainFrame* GetMainFrame() const;
+    CBMPSkivDoc* GetDocument() const;
+
+    std::string m_strPendingFile;
+    BOOL m_bPendingFile = FALSE;
+    BOOL m_bInitialized = FALSE;
+    BOOL m_bIdleReached = FALSE;
+    // Set until the first idle pass that reaches count 2.
+    BOOL m_bFirstIdle = TRUE;
+};
+
+// The application object in use when it is this program's, else nullptr.
+CBMPSkivApp* GetSkivApp();
+
+// The full path of a file with the long form of every name in it, through the
+// shell's parsing of a display name. out holds MAX_PATH bytes. A relative name is
+// taken against the current folder first. FALSE when the shell cannot resolve it.
+BOOL GetLongPathFromShell(const char* pszName, char* pszOut);
+
+// Shown when the command-line name cannot be resolved.
+extern const char* const kCommandLineNameError;  // "ドロップされたファイル名の解析に失敗しました"
+// Help: the page is missing / the shell could not open it ("%s" is its path).
+extern const char* const kHelpMissingFormat;
+extern const char* const kHelpOpenFailedFormat;
+
+class CAboutDlg : public CUiDialog {
+public:
+    explicit CAboutDlg(HWND hParent = nullptr);
+};

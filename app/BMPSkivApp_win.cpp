@@ -1,0 +1,155 @@
+#include "app/BMPSkivApp.h"
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include "app/MainFrame.h"
+#include "core/Mbcs.h"
+#include "doc/BMPSkivDoc.h"
+#include "res/resource.h"
+#include "ui/Frame.h"
+#include "ui/Prompts.h"
+#include "ui/Strings.h"
+#include "view/BMPSkivView.h"
+
+const char* const kCommandLineNameError = "ドロップされたファイル名の解析に失敗しました";
+const char* const kHelpMissingFormat = "ヘルプ ファイルが見つかりません。\n%s";
+const char* const kHelpOpenFailedFormat = "ヘルプ ファイルを開けませんでした。\n%s";
+
+CBMPSkivApp* GetSkivApp() { return dynamic_cast<CBMPSkivApp*>(UiGetApp()); }
+
+CAboutDlg::CAboutDlg(HWND hParent) : CUiDialog(IDD_ABOUTBOX, hParent) {}
+
+CBMPSkivApp::CBMPSkivApp() {
+    AddCommand(ID_APP_ABOUT, &CBMPSkivApp::OnAppAbout);
+    AddCommand(ID_HELP_CONTENTS, &CBMPSkivApp::OnHelpContents);
+}
+
+CBMPSkivApp::~CBMPSkivApp() = default;
+
+CMainFrame* CBMPSkivApp::GetMainFrame() const { return dynamic_cast<CMainFrame*>(m_pMainWnd); }
+
+CBMPSkivDoc* CBMPSkivApp::GetDocument() const {
+    CUiDocTemplate* pTemplate = GetDocTemplate();
+    return pTemplate ? dynamic_cast<CBMPSkivDoc*>(pTemplate->GetDocument()) : nullptr;
+}
+
+BOOL CBMPSkivApp::InitInstance() {
+    Enable3dControlsStatic();
+    SetRegistryKey(kSettingsRegistryKey);
+    LoadSettingsFromProfile();
+    AddDocTemplate(CUiDocTemplate::Make<CBMPSkivDoc, CMainFrame, CBMPSkivView>(IDR_MAINFRAME));
+    CCommandLineInfo info;
+    ParseCommandLine(info);
+    return StartWithCommandLine(info);
+}
+
+BOOL CBMPSkivApp::StartWithCommandLine(CCommandLineInfo& info) {
+    if (info.m_nShellCommand == CCommandLineInfo::FileOpen) {
+        char szPath[MAX_PATH + 1] = "";
+        if (!GetLongPathFromShell(info.m_strFileName.c_str(), szPath)) {
+            UiMessageBox(kCommandLineNameError, MB_OK);
+            return FALSE;
+        }
+        m_strPendingFile = szPath;
+        m_bPendingFile = TRUE;
+        info.m_nShellCommand = CCommandLineInfo::FileNew;
+    }
+    if (!ProcessShellCommand(info)) return FALSE;
+
+    CMainFrame* pFrame = GetMainFrame();
+    if (!pFrame) return FALSE;
+    ::DragAcceptFiles(pFrame->m_hWnd, TRUE);
+    pFrame->BuildStoredSelectionMenus(FALSE);
+    pFrame->ShowWindow(SW_SHOW);
+    ::UpdateWindow(pFrame->m_hWnd);
+    m_bInitialized = TRUE;
+    return TRUE;
+}
+
+BOOL CBMPSkivApp::OnIdle(LONG lCount) {
+    CUiApp::OnIdle(lCount);
+    if (lCount < 2) return TRUE;
+    if (m_bFirstIdle) {
+        if (m_bPendingFile) {
+            m_bPendingFile = FALSE;
+            OpenDocumentFile(m_strPendingFile.c_str());
+        }
+        m_bFirstIdle = FALSE;
+        return TRUE;
+    }
+    CMainFrame* pFrame = GetMainFrame();
+    CBMPSkivDoc* pDoc = GetDocument();
+    if (pFrame && !::IsRectEmpty(&pFrame->m_rcViewOnScreen) && pDoc && !pDoc->m_picture.IsEmpty() &&
+        !pDoc->m_bSelected) {
+        POINT pt;
+        if (::GetCursorPos(&pt) && !::PtInRect(&pFrame->m_rcViewOnScreen, pt))
+            pFrame->SetStatusText(UiLoadString(IDS_IDLE_MESSAGE).c_str());
+    }
+    m_bIdleReached = TRUE;
+    return FALSE;
+}
+
+int CBMPSkivApp::ExitInstance() {
+    if (m_bInitialized) SaveSettingsToProfile();
+    return CUiApp::ExitInstance();
+}
+
+void CBMPSkivApp::OnAppAbout() {
+    CAboutDlg dlg(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr);
+    dlg.DoModal();
+}
+
+std::string CBMPSkivApp::HelpPagePath() {
+    char szExe[MAX_PATH + 1] = "";
+    DWORD n = ::GetModuleFileNameA(nullptr, szExe, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return std::string();
+    std::string strPath(szExe, n);
+    size_t nName = MbcsReverseFind(strPath, '\\');
+    size_t nDot = MbcsReverseFind(strPath, '.');
+    if (nDot != std::string::npos && (nName == std::string::npos || nDot > nName)) strPath.resize(nDot);
+    return strPath + ".html";
+}
+
+void CBMPSkivApp::OnHelpContents() {
+    std::string strPage = HelpPagePath();
+    DWORD dwAttr = strPage.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesA(strPage.c_str());
+    if (dwAttr == INVALID_FILE_ATTRIBUTES || (dwAttr & FILE_ATTRIBUTE_DIRECTORY)) {
+        UiMessageBox(UiFormat(kHelpMissingFormat, strPage.c_str()), MB_OK);
+        return;
+    }
+    HWND hOwner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
+    HINSTANCE h = ::ShellExecuteA(hOwner, "open", strPage.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    if (reinterpret_cast<INT_PTR>(h) <= 32) UiMessageBox(UiFormat(kHelpOpenFailedFormat, strPage.c_str()), MB_OK);
+}
+
+BOOL GetLongPathFromShell(const char* pszName, char* pszOut) {
+    pszOut[0] = '\0';
+    // The desktop folder parses only full names; a name relative to the current
+    // folder (as typed in a console) is made full first.
+    char szFull[MAX_PATH + 1];
+    DWORD n = ::GetFullPathNameA(pszName, sizeof(szFull), szFull, nullptr);
+    if (n == 0 || n >= sizeof(szFull)) return FALSE;
+
+    IShellFolder* pDesktop = nullptr;
+    if (FAILED(::SHGetDesktopFolder(&pDesktop)) || !pDesktop) return FALSE;
+    WCHAR wszName[MAX_PATH + 1];
+    if (::MultiByteToWideChar(CP_ACP, 0, szFull, -1, wszName, MAX_PATH + 1) == 0) {
+        pDesktop->Release();
+        return FALSE;
+    }
+    LPITEMIDLIST pidl = nullptr;
+    ULONG nEaten = 0;
+    HRESULT hr = pDesktop->ParseDisplayName(nullptr, nullptr, wszName, &nEaten, &pidl, nullptr);
+    pDesktop->Release();
+    if (FAILED(hr) || !pidl) return FALSE;
+    BOOL bOk = ::SHGetPathFromIDListA(pidl, pszOut);
+    IMalloc* pMalloc = nullptr;
+    if (SUCCEEDED(::SHGetMalloc(&pMalloc)) && pMalloc) {
+        pMalloc->Free(pidl);
+        pMalloc->Release();
+    }
+    if (!bOk) pszOut[0] = '\0';
+    return bOk;
+}

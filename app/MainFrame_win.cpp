@@ -1,0 +1,191 @@
+#include "app/MainFrame.h"
+
+#include <shellapi.h>
+
+#include "app/BMPSkivApp.h"
+#include "app/StoredSelectionMenu.h"
+#include "doc/BMPSkivDoc.h"
+#include "res/resource.h"
+#include "ui/ScrollView.h"
+#include "ui/Strings.h"
+
+const UINT kToolBarButtons[] = {
+    ID_FILE_OPEN, ID_FILE_SAVE_AS, 0,
+    ID_EDIT_CLEAR_SELECTION, ID_EDIT_SELECT_RANGE, ID_EDIT_REMOVE_MARGINS, 0,
+    ID_MOVE_LEFT, ID_MOVE_RIGHT, ID_MOVE_UP, ID_MOVE_DOWN, 0,
+    ID_RESIZE_LEFT, ID_RESIZE_RIGHT, ID_RESIZE_UP, ID_RESIZE_DOWN, 0,
+    ID_VIEW_INSIDE, ID_VIEW_OUTSIDE, 0,
+    ID_APP_ABOUT,
+};
+const size_t kToolBarButtonCount = sizeof(kToolBarButtons) / sizeof(kToolBarButtons[0]);
+
+namespace {
+
+// Shows or hides a bar without moving, sizing, reordering or activating it.
+void ShowBarWindow(HWND hWnd, int bShow) {
+    ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
+                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE |
+                       (bShow ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+}
+
+CSettings* Settings() { return GetSkivApp(); }
+
+void AppendItems(HMENU hMenu, const std::vector<CMenuItemSpec>& items) {
+    for (const CMenuItemSpec& item : items) {
+        if (item.bSeparator)
+            ::AppendMenuA(hMenu, MF_SEPARATOR, 0, nullptr);
+        else
+            ::AppendMenuA(hMenu, MF_STRING, item.nId, item.strText.c_str());
+    }
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame() {
+    ::SetRectEmpty(&m_rcViewOnScreen);
+    m_strStatusText = UiLoadString(IDS_IDLE_MESSAGE);
+    AddCommand(ID_VIEW_TOOLBAR, &CMainFrame::OnViewToolBar);
+    AddUpdate(ID_VIEW_TOOLBAR, &CMainFrame::OnUpdateViewToolBar);
+    AddCommand(ID_VIEW_STATUS_BAR, &CMainFrame::OnViewStatusBar);
+    AddUpdate(ID_VIEW_STATUS_BAR, &CMainFrame::OnUpdateViewStatusBar);
+    AddUpdate(ID_EDIT_SELECT_RANGE, &CMainFrame::OnUpdateSelectRange);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+bool CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
+    if (!CUiFrame::PreCreateWindow(cs)) return false;
+    CSettings* pSettings = Settings();
+    if (pSettings && !pSettings->m_bThickFrame) cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
+    return true;
+}
+
+bool CMainFrame::LoadToolBarImages() {
+    return m_wndToolBar.LoadToolBar(IDR_MAINFRAME, kToolBarButtons, kToolBarButtonCount, 16, 15);
+}
+
+int CMainFrame::OnCreate(CREATESTRUCTA* pcs) {
+    if (CUiFrame::OnCreate(pcs) == -1) return -1;
+    CSettings* pSettings = Settings();
+    int bToolBar = pSettings ? pSettings->m_bToolBar : 1;
+    int bStatusBar = pSettings ? pSettings->m_bStatusBar : 1;
+
+    if (!m_wndToolBar.Create(this, WS_CHILD | WS_VISIBLE, ID_VIEW_TOOLBAR) || !LoadToolBarImages())
+        return -1;
+    ShowBarWindow(m_wndToolBar.m_hWnd, bToolBar);
+
+    if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE, ID_VIEW_STATUS_BAR)) return -1;
+    ShowBarWindow(m_wndStatusBar.m_hWnd, bStatusBar);
+
+    // Tips and fly-by prompts; the bar stays at the top (there is no docking).
+    m_wndToolBar.SetToolTips(true);
+    m_wndToolBar.SetFlyBy(true);
+    m_wndStatusBar.SetText(m_strStatusText.c_str());
+    RecalcLayout();
+    return 0;
+}
+
+void CMainFrame::OnDropFiles(HDROP hDrop) {
+    ::SetForegroundWindow(m_hWnd);
+    if (::DragQueryFileA(hDrop, 0xFFFFFFFF, nullptr, 0) == 1) {
+        char szName[MAX_PATH + 1];
+        // A longer name would be cut into the name of some other file: not opened.
+        UINT nLength = ::DragQueryFileA(hDrop, 0, nullptr, 0);
+        auto* pDoc = dynamic_cast<CBMPSkivDoc*>(GetActiveDocument());
+        if (nLength <= MAX_PATH && ::DragQueryFileA(hDrop, 0, szName, sizeof(szName)) == nLength && pDoc) {
+            if (pDoc->LoadPicture(szName, TRUE)) {
+                pDoc->SetPathName(szName, false);
+                pDoc->SetTitle(szName);
+            }
+            pDoc->UpdateAllViews(nullptr);
+        }
+    }
+    ::DragFinish(hDrop);
+}
+
+BOOL CMainFrame::OnQueryNewPalette() {
+    if (CUiScrollView* pView = GetActiveView()) ::InvalidateRect(pView->m_hWnd, nullptr, TRUE);
+    return TRUE;
+}
+
+void CMainFrame::OnPaletteChanged(HWND hFocusWnd) {
+    if (hFocusWnd == m_hWnd) return;
+    if (CUiScrollView* pView = GetActiveView()) ::InvalidateRect(pView->m_hWnd, nullptr, TRUE);
+}
+
+void CMainFrame::OnInitMenu(HMENU hMenu) {
+    CUiFrame::OnInitMenu(hMenu);
+    auto* pDoc = dynamic_cast<CBMPSkivDoc*>(GetActiveDocument());
+    HMENU hEdit = ::GetSubMenu(hMenu, kEditMenuPosition);
+    if (!hEdit) return;
+    bool bPicture = pDoc && !pDoc->m_picture.IsEmpty();
+    ::EnableMenuItem(hEdit, kRecallSubmenuPosition, MF_BYPOSITION | (bPicture ? MF_ENABLED : MF_GRAYED));
+    ::EnableMenuItem(hEdit, kStoreSubmenuPosition,
+                     MF_BYPOSITION | (bPicture && pDoc->m_bSelected ? MF_ENABLED : MF_GRAYED));
+}
+
+void CMainFrame::OnViewToolBar() {
+    CSettings* pSettings = Settings();
+    if (!pSettings) return;
+    pSettings->m_bToolBar = pSettings->m_bToolBar ? 0 : 1;
+    if (CUiControlBar* pBar = GetControlBar(ID_VIEW_TOOLBAR)) ShowControlBar(pBar, pSettings->m_bToolBar != 0, false);
+}
+
+void CMainFrame::OnUpdateViewToolBar(CCmdUI* pCmdUI) {
+    CSettings* pSettings = Settings();
+    pCmdUI->SetCheck(pSettings && pSettings->m_bToolBar ? 1 : 0);
+}
+
+void CMainFrame::OnViewStatusBar() {
+    CSettings* pSettings = Settings();
+    if (!pSettings) return;
+    pSettings->m_bStatusBar = pSettings->m_bStatusBar ? 0 : 1;
+    if (CUiControlBar* pBar = GetControlBar(ID_VIEW_STATUS_BAR))
+        ShowControlBar(pBar, pSettings->m_bStatusBar != 0, false);
+}
+
+void CMainFrame::OnUpdateViewStatusBar(CCmdUI* pCmdUI) {
+    CSettings* pSettings = Settings();
+    pCmdUI->SetCheck(pSettings && pSettings->m_bStatusBar ? 1 : 0);
+}
+
+void CMainFrame::OnUpdateSelectRange(CCmdUI* pCmdUI) {
+    auto* pDoc = dynamic_cast<CBMPSkivDoc*>(GetActiveDocument());
+    pCmdUI->Enable(pDoc && !pDoc->m_picture.IsEmpty());
+}
+
+void CMainFrame::SetStatusText(const char* pszText) {
+    if (!pszText) {
+        m_strStatusText = UiLoadString(IDS_IDLE_MESSAGE);
+    } else {
+        if (m_strStatusText == pszText) return;
+        m_strStatusText = pszText;
+    }
+    if (m_wndStatusBar.m_hWnd) m_wndStatusBar.SetText(m_strStatusText.c_str());
+}
+
+void CMainFrame::GetMessageString(UINT nID, std::string& rMessage) const {
+    if (nID == IDS_IDLE_MESSAGE)
+        rMessage = m_strStatusText;
+    else
+        CUiFrame::GetMessageString(nID, rMessage);
+}
+
+void CMainFrame::BuildStoredSelectionMenus(BOOL bRebuild) {
+    CSettings* pSettings = Settings();
+    HMENU hEdit = ::GetSubMenu(GetMenu(), kEditMenuPosition);
+    if (!pSettings || !hEdit) return;
+    if (bRebuild) {
+        ::DeleteMenu(hEdit, kRecallSubmenuPosition, MF_BYPOSITION);
+        ::DeleteMenu(hEdit, kRecallSubmenuPosition, MF_BYPOSITION);
+    }
+    HMENU hStore = ::CreatePopupMenu();
+    AppendItems(hStore, BuildStoreMenuItems(pSettings->m_nPutSizeCount, pSettings->m_strPutSize));
+    ::InsertMenuA(hEdit, kRecallSubmenuPosition, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(hStore),
+                  kStoreMenuText);
+    HMENU hRecall = ::CreatePopupMenu();
+    AppendItems(hRecall, BuildRecallMenuItems(pSettings->m_nPutSizeCount, pSettings->m_strPutSize));
+    ::InsertMenuA(hEdit, kRecallSubmenuPosition, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(hRecall),
+                  kRecallMenuText);
+    ::DrawMenuBar(m_hWnd);
+}
