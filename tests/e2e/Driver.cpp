@@ -1,6 +1,8 @@
 // The end-to-end driver's workings; see Driver.h for how tests use it.
 #include "tests/e2e/Driver.h"
 
+#include "tests/e2e/MenuProbe.h"
+
 #include <commctrl.h>
 #include <shellapi.h>
 
@@ -199,6 +201,27 @@ void AddMoveTo(std::vector<INPUT>& inputs, POINT ptScreen)
     in.mi.dy = MulDiv(ptScreen.y, 65536, cy) + (ptScreen.y >= 0 ? 65536 / cy / 2 : 0);
     in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     inputs.push_back(in);
+}
+
+// Without a window manager (Xvfb), Wine makes every closing top-level window
+// wait two seconds for a manager to withdraw it; windows that Wine frames itself
+// close at once and look as on Windows. Set once in the prefix, unless chosen.
+void PrepareWine()
+{
+    static bool s_bDone = false;
+    if (s_bDone)
+        return;
+    s_bDone = true;
+    HMODULE hNtdll = GetModuleHandleA("ntdll.dll");
+    if (!hNtdll || !GetProcAddress(hNtdll, "wine_get_version"))
+        return;
+    HKEY hKey;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\X11 Driver", 0, nullptr, 0,
+                        KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &hKey, nullptr) != ERROR_SUCCESS)
+        return;
+    if (RegQueryValueExA(hKey, "Managed", nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        RegSetValueExA(hKey, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
+    RegCloseKey(hKey);
 }
 
 } // namespace
@@ -483,6 +506,15 @@ CSkiv::~CSkiv()
 
 void CSkiv::Terminate()
 {
+    if (m_hMenuHook)
+        UnhookWindowsHookEx(m_hMenuHook);
+    if (m_pMenuBlock)
+        UnmapViewOfFile(m_pMenuBlock);
+    if (m_hMenuBlock)
+        CloseHandle(m_hMenuBlock);
+    m_hMenuHook = nullptr;
+    m_pMenuBlock = nullptr;
+    m_hMenuBlock = nullptr;
     if (!m_pi.hProcess)
         return;
     if (WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT) {
@@ -498,6 +530,7 @@ void CSkiv::Terminate()
 testing::AssertionResult CSkiv::Start(const std::string& strArgs, const std::string& strWorkDir)
 {
     Terminate();
+    PrepareWine();
     std::string strExe = SkivExePath();
     if (GetFileAttributesA(strExe.c_str()) == INVALID_FILE_ATTRIBUTES)
         return testing::AssertionFailure() << "no skiv.exe at " << Quote(strExe) << " (set SKIV_EXE)";
@@ -580,7 +613,8 @@ std::string CSkiv::StatusText(int nPart) const
     DWORD_PTR nLength = 0;
     if (!SendMessageTimeoutA(hBar, SB_GETTEXTLENGTHA, nPart, 0, SMTO_ABORTIFHUNG, kWaitMs, &nLength))
         return std::string();
-    SIZE_T cb = LOWORD(nLength) + 1;
+    // The length may count characters rather than bytes (Wine's comctl32 does).
+    SIZE_T cb = std::max<SIZE_T>(4096, 2 * (LOWORD(nLength) + 1));
     void* pRemote = VirtualAllocEx(m_pi.hProcess, nullptr, cb, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     if (!pRemote)
         return std::string();
@@ -608,42 +642,93 @@ testing::AssertionResult CSkiv::WaitForStatusText(const std::string& strExpected
                                        << " ms, it is " << Quote(strLast);
 }
 
+static std::string DriverFolder()
+{
+    char sz[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, sz, sizeof(sz));
+    if (n == 0 || n >= sizeof(sz))
+        return std::string();
+    std::string strPath(sz, n);
+    size_t nSlash = strPath.find_last_of("\\/");
+    return nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash + 1);
+}
+
+testing::AssertionResult CSkiv::ReadMenu(std::vector<CMenuItem>* pItems) const
+{
+    pItems->clear();
+    if (!IsRunning() || !m_hFrame)
+        return testing::AssertionFailure() << "skiv is not running, no menu to read";
+    if (!m_hMenuHook) {
+        char szName[64];
+        MenuProbeBlockName(szName, m_pi.dwProcessId);
+        m_hMenuBlock = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                          sizeof(CMenuProbeBlock), szName);
+        m_pMenuBlock = m_hMenuBlock ? MapViewOfFile(m_hMenuBlock, FILE_MAP_WRITE, 0, 0, 0) : nullptr;
+        if (!m_pMenuBlock)
+            return testing::AssertionFailure() << "could not make the shared block " << szName;
+        std::string strDll = DriverFolder() + "skiv_e2e_hook.dll";
+        HMODULE hDll = LoadLibraryA(strDll.c_str());
+        if (!hDll)
+            return testing::AssertionFailure() << "could not load " << Quote(strDll);
+        HOOKPROC pProc = reinterpret_cast<HOOKPROC>(GetProcAddress(hDll, "MenuProbeHook@12"));
+        if (!pProc)
+            pProc = reinterpret_cast<HOOKPROC>(GetProcAddress(hDll, "MenuProbeHook"));
+        if (!pProc)
+            return testing::AssertionFailure() << Quote(strDll) << " exports no MenuProbeHook";
+        m_hMenuHook = SetWindowsHookExA(WH_CALLWNDPROC, pProc, hDll, m_pi.dwThreadId);
+        if (!m_hMenuHook)
+            return testing::AssertionFailure() << "SetWindowsHookEx into skiv failed, error " << GetLastError();
+    }
+    auto* pBlock = static_cast<CMenuProbeBlock*>(m_pMenuBlock);
+    LONG nSerial = ++m_nMenuSerial;
+    DWORD_PTR nResult = 0;
+    // The hook runs in skiv's thread before the frame gets the message, so the
+    // block is filled when the call returns.
+    if (!SendMessageTimeoutA(m_hFrame, RegisterWindowMessageA(kMenuProbeMessage), nSerial, 0, SMTO_ABORTIFHUNG,
+                             kWaitMs, &nResult))
+        return testing::AssertionFailure() << "skiv did not answer the menu probe within " << kWaitMs << " ms";
+    if (InterlockedCompareExchange(&pBlock->nSerial, nSerial, nSerial) != nSerial)
+        return testing::AssertionFailure() << "the menu probe did not run inside skiv (hook library not loaded)";
+    LONG nCount = std::min<LONG>(pBlock->nCount, kMenuProbeMaxEntries);
+    for (LONG i = 0; i < nCount; ++i) {
+        const CMenuProbeEntry& entry = pBlock->entries[i];
+        CMenuItem item;
+        item.m_bFound = true;
+        item.m_nDepth = entry.nDepth;
+        item.m_nId = entry.nId;
+        item.m_bPopup = entry.bPopup != 0;
+        item.m_bSeparator = (entry.fType & MFT_SEPARATOR) != 0;
+        item.m_bEnabled = !(entry.fState & MFS_GRAYED);
+        item.m_bChecked = (entry.fState & MFS_CHECKED) != 0;
+        item.m_strText.assign(entry.szText, strnlen(entry.szText, sizeof(entry.szText)));
+        pItems->push_back(item);
+    }
+    if (pBlock->bTruncated)
+        return testing::AssertionFailure() << "skiv's menu has more than " << kMenuProbeMaxEntries << " entries";
+    return testing::AssertionSuccess();
+}
+
 CMenuItem CSkiv::MenuItem(UINT nId) const
 {
-    CMenuItem item;
-    HMENU hMenu = m_hFrame ? GetMenu(m_hFrame) : nullptr;
-    if (!hMenu)
-        return item;
-    int nCount = GetMenuItemCount(hMenu);
-    for (int i = 0; i < nCount; ++i) {
-        HMENU hPopup = GetSubMenu(hMenu, i);
-        if (!hPopup)
-            continue;
-        // The update handlers run when a popup opens.
-        DWORD_PTR nResult = 0;
-        SendMessageTimeoutA(m_hFrame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hPopup), MAKELPARAM(i, FALSE),
-                            SMTO_ABORTIFHUNG, kWaitMs, &nResult);
-        UINT nState = GetMenuState(hPopup, nId, MF_BYCOMMAND);
-        if (nState == static_cast<UINT>(-1))
-            continue;
-        item.m_bFound = true;
-        item.m_bEnabled = !(nState & (MF_GRAYED | MF_DISABLED));
-        item.m_bChecked = (nState & MF_CHECKED) != 0;
-        char sz[256] = "";
-        GetMenuStringA(hPopup, nId, sz, sizeof(sz), MF_BYCOMMAND);
-        item.m_strText = sz;
-        break;
+    std::vector<CMenuItem> items;
+    ReadMenu(&items);
+    for (const CMenuItem& item : items) {
+        if (!item.m_bPopup && !item.m_bSeparator && item.m_nId == nId)
+            return item;
     }
-    return item;
+    return CMenuItem();
 }
 
 std::string CSkiv::MenuBarText(int nPos) const
 {
-    HMENU hMenu = m_hFrame ? GetMenu(m_hFrame) : nullptr;
-    char sz[256] = "";
-    if (hMenu)
-        GetMenuStringA(hMenu, nPos, sz, sizeof(sz), MF_BYPOSITION);
-    return sz;
+    std::vector<CMenuItem> items;
+    ReadMenu(&items);
+    int nAt = 0;
+    for (const CMenuItem& item : items) {
+        if (item.m_nDepth == 0 && nAt++ == nPos)
+            return item.m_strText;
+    }
+    return std::string();
 }
 
 bool CSkiv::Command(UINT nId) const

@@ -34,10 +34,10 @@
 //   Texts are in the ANSI code page (932), as skiv's own; write expected
 //   Japanese texts as plain literals, the Windows build turns them into Shift-JIS.
 //
-// Under Wine: menus, icons and other user objects of another process cannot be
-// read by handle, and comctl32 messages carrying pointers are not marshalled, so
-// menu states are read by sending WM_INITMENUPOPUP and reading the popup from the
-// other process's memory is impossible; see MenuItem() for how it is done.
+// Under Wine a menu of another process cannot be read by its handle, so a hook
+// library (tests/e2e/hook, skiv_e2e_hook.dll) reads it from inside skiv; and
+// comctl32 messages carrying pointers are not marshalled between processes, so
+// the status text is fetched through a buffer made in skiv's address space.
 #pragma once
 
 #include <windows.h>
@@ -131,8 +131,13 @@ public:
     HWND m_hWnd = nullptr;
 };
 
+// One entry of skiv's menu tree as a user would see it on opening its popup.
 struct CMenuItem {
     bool m_bFound = false;
+    int m_nDepth = 0;       // 0 on the menu bar
+    UINT m_nId = 0;         // command id; 0 for popups and separators
+    bool m_bPopup = false;
+    bool m_bSeparator = false;
     bool m_bEnabled = false;
     bool m_bChecked = false;
     std::string m_strText;
@@ -170,9 +175,13 @@ public:
     HWND FindChild(const char* pszClass) const;
     HWND View() const;
 
-    // The state of menu item nId of the menu bar after the update handlers ran.
+    // The whole menu tree, depth first, after the update handlers of every popup
+    // ran (as on opening it). Read from inside skiv by skiv_e2e_hook.dll, which
+    // must lie beside the driver.
+    testing::AssertionResult ReadMenu(std::vector<CMenuItem>* pItems) const;
+    // The first item with command id nId (m_bFound false when there is none).
     CMenuItem MenuItem(UINT nId) const;
-    // Text of the top-level menu entry nPos, e.g. "ファイル(&F)".
+    // Text of the menu bar's entry nPos, e.g. "ファイル(&F)".
     std::string MenuBarText(int nPos) const;
 
     // A command as from the menu (posted WM_COMMAND with code 0).
@@ -215,6 +224,11 @@ private:
 
     PROCESS_INFORMATION m_pi = {};
     HWND m_hFrame = nullptr;
+    // The menu probe, set up at the first ReadMenu.
+    mutable HHOOK m_hMenuHook = nullptr;
+    mutable HANDLE m_hMenuBlock = nullptr;
+    mutable void* m_pMenuBlock = nullptr;
+    mutable LONG m_nMenuSerial = 0;
 };
 
 // The fixture of every end-to-end test: an empty registry key and a scratch
