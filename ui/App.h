@@ -135,6 +135,7 @@ public:
     std::string m_strAppName;             // caption of message boxes, profile name
     bool m_bQuitOnMainClose = true;       // destroying the main frame posts WM_QUIT
     int m_nExitCode = 0;
+    MSG m_msgCur = {};                    // the message PumpMessage took last
 
 private:
     std::unique_ptr<CUiDocTemplate> m_pTemplate;

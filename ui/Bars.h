@@ -12,10 +12,15 @@ class CUiFrame;
 
 class CUiControlBar : public CUiWnd {
 public:
+    ~CUiControlBar() override;  // leaves the frame's list, destroys its window
     UINT GetID() const { return m_nID; }
     bool IsAtTop() const { return m_bTop; }
     int GetHeight() const;  // 0 while hidden
     CUiFrame* GetFrame() const { return m_pFrame; }
+    // The frame's window went, and the bar's with it.
+    void OnFrameDestroyed() { m_hWnd = nullptr; }
+    // The frame object itself went.
+    void OnFrameGone() { m_hWnd = nullptr; m_pFrame = nullptr; }
 
 protected:
     UINT m_nID = 0;

@@ -76,7 +76,8 @@ protected:
         AddCommandFn(nFirst, nLast, nCode, [this, pfn](UINT n) { (static_cast<T*>(this)->*pfn)(n); });
     }
 
-    // nCode -1: menu, button click (0) or accelerator (1).
+    // nCode -1: menu, button click (0) or accelerator (1; not for dialogs, where
+    // code 1 is a control notification such as CBN_SELCHANGE).
     void AddCommandFn(UINT nFirst, UINT nLast, int nCode, std::function<void(UINT)> fn);
     void AddUpdateFn(UINT nFirst, UINT nLast, std::function<void(CCmdUI*)> fn);
 
@@ -93,4 +94,7 @@ private:
     const CCommandEntry* FindCommand(UINT nID, int nCode) const;
     std::vector<CCommandEntry> m_commands;
     std::vector<CUpdateEntry> m_updates;
+
+protected:
+    bool m_bAccelCode = true;  // code 1 means an accelerator (false in dialogs)
 };

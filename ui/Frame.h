@@ -8,6 +8,7 @@
 // "title - skiv".
 #pragma once
 #include "ui/Bars.h"
+#include <shellapi.h>
 #include <memory>
 #include <string>
 

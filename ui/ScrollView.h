@@ -68,6 +68,7 @@ protected:
     bool OwnCmdMsg(UINT nID, int nCode) { return CCmdTarget::OnCmdMsg(nID, nCode); }
 
 private:
+    friend class CUiFrame;
     void UpdateBars();
     void OnScroll(int nBar, UINT nCode);
 
