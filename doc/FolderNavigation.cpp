@@ -75,3 +75,9 @@ std::string JoinFolderPath(const std::string& strFolder, const std::string& strN
 }
 
 std::string FolderSearchPattern(const std::string& strFolder) { return JoinFolderPath(strFolder, "*.*"); }
+
+bool FolderToTrack(const std::string& strPath, bool bCurrentKnown, const std::string& strCurrent,
+                   std::string& strFolder) {
+    strFolder = MbcsFolderPart(strPath);
+    return bCurrentKnown && !EqualNoCaseAscii(strFolder, strCurrent);
+}

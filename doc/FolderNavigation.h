@@ -64,6 +64,19 @@ std::string JoinFolderPath(const std::string& strFolder, const std::string& strN
 // The listing search pattern for a folder: the folder followed by "\*.*".
 std::string FolderSearchPattern(const std::string& strFolder);
 
+// Next and previous file are offered once a file was opened (the document has a
+// path) and a working folder is known.
+inline bool CanStepFolder(const std::string& strPathName, const std::string& strCurrentDirectory) {
+    return !strPathName.empty() && !strCurrentDirectory.empty();
+}
+
+// Folder tracking of an opened file: the folder before the path's last "" (empty
+// without one) becomes the working folder when the process's current folder could
+// be read (bCurrentKnown) and differs from it, case-blind. Returns the folder to
+// make current, or false when the working folder stays as it is.
+bool FolderToTrack(const std::string& strPath, bool bCurrentKnown, const std::string& strCurrent,
+                   std::string& strFolder);
+
 extern const char kNavNoPictureFiles[];
 extern const char kNavNoNextFile[];
 extern const char kNavNoPrevFile[];

@@ -151,4 +151,25 @@ TEST(FolderNavigation, SelectedFilterEntryDrivesTheList) {
     EXPECT_EQ(BuildNameList(entries, FilterPatternText(filter, 4)), every);
 }
 
+TEST(FolderNavigation, CommandsNeedPathAndWorkingFolder) {
+    EXPECT_TRUE(CanStepFolder("C:\\p\\a.bmp", "C:\\p"));
+    EXPECT_FALSE(CanStepFolder("", "C:\\p"));
+    EXPECT_FALSE(CanStepFolder("C:\\p\\a.bmp", ""));
+}
+
+TEST(FolderNavigation, FolderTracking) {
+    struct Case { const char* path; bool known; const char* current; bool change; const char* folder; } cases[] = {
+        {"C:\\new\\a.bmp", true, "C:\\old", true, "C:\\new"},
+        {"C:\\Pics\\a.bmp", true, "c:\\pics", false, "C:\\Pics"},  // same folder, other case
+        {"C:\\new\\a.bmp", false, "", false, "C:\\new"},         // current folder unknown
+        {"C:\\" HYO "\\" SO ".bmp", true, "C:\\", true, "C:\\" HYO},
+        {"a.bmp", true, "C:\\old", true, ""},
+    };
+    for (const auto& c : cases) {
+        std::string folder;
+        EXPECT_EQ(FolderToTrack(c.path, c.known, c.current, folder), c.change) << c.path;
+        EXPECT_EQ(folder, c.folder) << c.path;
+    }
+}
+
 }  // namespace
