@@ -143,3 +143,14 @@ CClearSelectionResult ClearSelectionCommand(const CSelectionRecord& record, int3
     result.corners = {CPoint(0, 0), CPoint(nImageWidth - 1, nImageHeight - 1)};
     return result;
 }
+
+CReplaceSelectionResult ReplaceSelection(const CSelectionRecord& record, const CRect& rc) {
+    CReplaceSelectionResult result;
+    result.record = record;
+    result.bHadSelection = record.m_bSelected != 0;
+    result.corners = CornersOfRect(record.m_rcSelection);
+    if (!result.record.SetSelection(rc)) return result;
+    result.bApplied = true;
+    result.corners = CornersOfRect(rc);
+    return result;
+}

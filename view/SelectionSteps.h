@@ -79,3 +79,15 @@ struct CClearSelectionResult {
 // The clear command.
 CClearSelectionResult ClearSelectionCommand(const CSelectionRecord& record, int32_t nImageWidth,
                                             int32_t nImageHeight);
+
+struct CReplaceSelectionResult {
+    bool bApplied = false;       // false: the rectangle was refused, nothing changes
+    bool bHadSelection = false;  // the old frame must be inverted out of the bitmap first
+    CSelectionRecord record;     // the record with rc selected
+    CSelectionCorners corners;   // the view's new copy
+};
+
+// A rectangle from the range dialog, margin removal or a stored selection becomes
+// the selection (also where none existed); one the record may not hold (empty or
+// outside the picture) is refused.
+CReplaceSelectionResult ReplaceSelection(const CSelectionRecord& record, const CRect& rc);

@@ -189,3 +189,24 @@ TEST(SelectionSteps, GuardsMatchTheRuleSoEveryAllowedStepChangesSomething) {
         }
     }
 }
+
+TEST(SelectionSteps, ReplaceSelectionCreatesOrRefuses) {
+    CReplaceSelectionResult res = ReplaceSelection(Picture(320, 240), CRect(0, 0, 320, 240));
+    EXPECT_TRUE(res.bApplied);
+    EXPECT_FALSE(res.bHadSelection);
+    EXPECT_TRUE(res.record.m_bSelected);
+    EXPECT_EQ(res.corners.ptCorner, CPoint(319, 239));
+
+    res = ReplaceSelection(res.record, CRect(5, 6, 7, 8));
+    EXPECT_TRUE(res.bApplied);
+    EXPECT_TRUE(res.bHadSelection);
+    EXPECT_EQ(res.corners.ptAnchor, CPoint(5, 6));
+    EXPECT_EQ(res.corners.ptCorner, CPoint(6, 7));
+
+    for (const CRect& bad : {CRect(5, 5, 5, 9), CRect(-1, 0, 10, 10), CRect(0, 0, 321, 10), CRect(9, 9, 3, 3)}) {
+        const CReplaceSelectionResult r2 = ReplaceSelection(res.record, bad);
+        EXPECT_FALSE(r2.bApplied);
+        EXPECT_EQ(r2.record.m_rcSelection, CRect(5, 6, 7, 8));
+        EXPECT_EQ(RectOfCorners(r2.corners), CRect(5, 6, 7, 8));
+    }
+}
