@@ -22,10 +22,8 @@ BOOL CBMPSkivDoc::LoadPicture(const char* pszPath, BOOL bTrackFolder) {
     ApplyCarryOver(pApp && pApp->m_bEnclosureSuccession, m_picture.Width(), m_picture.Height());
     if (bTrackFolder && pApp) {
         std::string strFolder = MbcsFolderPart(pszPath);
-        if (strFolder.size() < sizeof(pApp->m_szCurrentDirectory)) {
+        if (strFolder.size() < sizeof(pApp->m_szCurrentDirectory) && ::SetCurrentDirectoryA(strFolder.c_str()))
             memcpy(pApp->m_szCurrentDirectory, strFolder.c_str(), strFolder.size() + 1);
-            ::SetCurrentDirectoryA(pApp->m_szCurrentDirectory);
-        }
     }
     return TRUE;
 }
