@@ -7,7 +7,7 @@ third="$top/build/third_party"
 
 need=(cmake ninja-build g++ clang libclang-rt-14-dev
       g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
-      libz-mingw-w64-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
+      locales libz-mingw-w64-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
       wine wine32 fonts-wine xvfb xauth fonts-ipafont-gothic x11-utils imagemagick python3-png dpkg-dev)
 
 missing=()
@@ -20,6 +20,12 @@ if ((${#missing[@]})); then
   dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Wine maps file names through the host locale: without ja_JP.UTF-8 no file with
+# a double-byte name can be made under Wine's code page 932.
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+  localedef -i ja_JP -f UTF-8 ja_JP.UTF-8 >/dev/null 2>&1 || true
 fi
 
 # Debian ships no Windows libpng: cross-build it from Debian's own source package.
