@@ -1,7 +1,12 @@
 // CBMPSkivDoc: the one document, the picture that is open with its selection.
-// This is the shell's first cut: it reads a file through the loading pipeline and
-// reloads the plug-ins for every new document; the Open and Save commands, the
-// title and the reading notice come with the document work.
+// It reads every file through LoadPicture, writes the selection back over the
+// open file (Save) or into a file of the user's choice (Save As), keeps the title
+// with the picture's size and colours, builds the Open dialog's filter from the
+// loaded plug-ins, and steps through the working folder in name order.
+//
+// Bodies: BMPSkivDoc_win.cpp (reading, title, status, life cycle, enabling),
+// DocFileCommands_win.cpp (Open, Save, Save As), DocNavigation_win.cpp (next and
+// previous file).
 #pragma once
 #include <string>
 
@@ -9,20 +14,58 @@
 #include "doc/SelectionRecord.h"
 #include "ui/Document.h"
 
+class CCmdUI;
+class CMainFrame;
+
 class CBMPSkivDoc : public CUiDocument, public CSelectionRecord {
 public:
     CBMPSkivDoc();
     ~CBMPSkivDoc() override;
 
-    // The one way a file comes into the document. bTrackFolder: the file's folder
-    // becomes the working folder.
+    // The one way a file comes into the document: frees the old picture, shows the
+    // reading notice, lets waiting messages run so it is painted, reads the file
+    // and applies the carry-over rule. On failure the path and the code's message
+    // are shown and the document is left empty, titled "Untitled". bTrackFolder:
+    // the file's folder becomes the working folder. Sets neither the path nor the
+    // title of a successful read and updates no view: the caller does.
     virtual BOOL LoadPicture(const char* pszPath, BOOL bTrackFolder);
 
+    // The selection's status text (" %d x %d : ..." or " 選択範囲なし") into the
+    // status pane of the main frame.
+    void ShowSelectionStatus();
+
+    // "Untitled" stays; any other text becomes "name (w x h, colours)" of the
+    // picture, or "Untitled" while the picture is empty.
+    void SetTitle(const char* pszTitle) override;
     void DeleteContents() override;
+    // Reloads the plug-ins, rebuilds the Open filter and empties the document.
     BOOL OnNewDocument() override;
     BOOL OnOpenDocument(const char* pszPath) override;
+    // Unloads the plug-ins, then closes as the framework does.
     void OnCloseDocument() override;
+    // The document is never modified: opening another picture never asks.
+    BOOL SaveModified() override { return TRUE; }
+
+    void OnFileOpen();                            // 57601
+    void OnFileSave();                            // 57603
+    void OnUpdateFileSave(CCmdUI* pCmdUI);
+    void OnFileSaveAs();                          // 57604
+    void OnUpdateFileSaveAs(CCmdUI* pCmdUI);      // 57604 and the batch command 32771
+    void OnFileNext();                            // 32802
+    void OnFilePrev();                            // 32803
+    void OnUpdateFileNextPrev(CCmdUI* pCmdUI);
 
     std::string m_strOpenFilter;
     CDib m_picture;
+
+    // The reading notice on the status line, filled with the path.
+    static const char kReadingFormat[];  // " 読込み中 : %s"
+
+private:
+    // The written file was the open one: read it again and update the views.
+    void ReopenAfterWrite();
+    // Next (bNext) or previous picture of the working folder.
+    void StepFolder(bool bNext);
+    // The main frame's status line; nullptr puts the idle text back.
+    static void SetStatus(const char* pszText);
 };

@@ -1,46 +1,139 @@
+// The document's reading routine, title, selection status, life cycle and the
+// enabling of its commands.
 #include "doc/BMPSkivDoc.h"
 
+#include <windows.h>
+
+#include <vector>
+
 #include "app/BMPSkivApp.h"
-#include "core/Mbcs.h"
+#include "app/MainFrame.h"
+#include "doc/CurrentFolder_win.h"
+#include "doc/DocumentTitle.h"
+#include "doc/FolderNavigation.h"
+#include "doc/OpenFilter.h"
+#include "doc/SaveAsName.h"
 #include "formats/SusiePlugin.h"
-
-#include <cstring>
+#include "res/resource.h"
+#include "ui/App.h"
 #include "ui/Prompts.h"
+#include "ui/Strings.h"
 
-CBMPSkivDoc::CBMPSkivDoc() = default;
+const char CBMPSkivDoc::kReadingFormat[] = " 読込み中 : %s";
+
+CBMPSkivDoc::CBMPSkivDoc() {
+    AddCommand(ID_FILE_OPEN, &CBMPSkivDoc::OnFileOpen);
+    AddCommand(ID_FILE_SAVE, &CBMPSkivDoc::OnFileSave);
+    AddUpdate(ID_FILE_SAVE, &CBMPSkivDoc::OnUpdateFileSave);
+    AddCommand(ID_FILE_SAVE_AS, &CBMPSkivDoc::OnFileSaveAs);
+    AddUpdate(ID_FILE_SAVE_AS, &CBMPSkivDoc::OnUpdateFileSaveAs);
+    // The batch command's handler belongs to the batch dialog; its enabling is ours.
+    AddUpdate(ID_FILE_BATCH, &CBMPSkivDoc::OnUpdateFileSaveAs);
+    AddCommand(ID_FILE_NEXT, &CBMPSkivDoc::OnFileNext);
+    AddCommand(ID_FILE_PREV, &CBMPSkivDoc::OnFilePrev);
+    AddUpdate(ID_FILE_NEXT, &CBMPSkivDoc::OnUpdateFileNextPrev);
+    AddUpdate(ID_FILE_PREV, &CBMPSkivDoc::OnUpdateFileNextPrev);
+}
+
 CBMPSkivDoc::~CBMPSkivDoc() = default;
 
+void CBMPSkivDoc::SetStatus(const char* pszText) {
+    if (CMainFrame* pFrame = dynamic_cast<CMainFrame*>(UiGetMainFrame()))
+        pFrame->SetStatusText(pszText);
+}
+
 BOOL CBMPSkivDoc::LoadPicture(const char* pszPath, BOOL bTrackFolder) {
-    m_picture.Free();
-    int32_t nCode = m_picture.Load(pszPath);
+    // A copy: the caller's text may be the document's own path, and the messages
+    // run below may change that.
+    const std::string strPath = pszPath ? pszPath : "";
+    DeleteContents();
+    SetStatus(UiFormat(kReadingFormat, strPath.c_str()).c_str());
+
+    // Let the status bar paint the notice before the read holds the thread.
+    if (CUiApp* pApp = UiGetApp()) {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            if (!pApp->PumpMessage())
+                break;  // WM_QUIT: left in the queue for the message loop
+        }
+    }
+
+    const int32_t nCode = m_picture.Load(strPath.c_str());
     if (nCode != kDibOk) {
+        m_picture.Free();
+        UiMessageBox(strPath + "\n\n" + CDib::ErrorMessage(nCode), MB_OK);
         OnReadFailed();
-        UiMessageBox(std::string(pszPath) + "\n\n" + CDib::ErrorMessage(nCode));
+        SetTitle(kUntitled);
+        SetStatus(nullptr);
         return FALSE;
     }
+
     CBMPSkivApp* pApp = GetSkivApp();
     ApplyCarryOver(pApp && pApp->m_bEnclosureSuccession, m_picture.Width(), m_picture.Height());
+
     if (bTrackFolder && pApp) {
-        std::string strFolder = MbcsFolderPart(pszPath);
-        if (strFolder.size() < sizeof(pApp->m_szCurrentDirectory) && ::SetCurrentDirectoryA(strFolder.c_str()))
-            memcpy(pApp->m_szCurrentDirectory, strFolder.c_str(), strFolder.size() + 1);
+        std::string strCurrent;
+        const bool bKnown = ReadCurrentFolder(strCurrent);
+        std::string strFolder;
+        if (FolderToTrack(strPath, bKnown, strCurrent, strFolder) &&
+            strFolder.size() < sizeof(pApp->m_szCurrentDirectory) && ::SetCurrentDirectoryA(strFolder.c_str()))
+            StoreFolderSetting(pApp->m_szCurrentDirectory, strFolder);
     }
     return TRUE;
+}
+
+void CBMPSkivDoc::ShowSelectionStatus() { SetStatus(StatusText().c_str()); }
+
+void CBMPSkivDoc::SetTitle(const char* pszTitle) {
+    const std::string strText = pszTitle ? pszTitle : "";
+    std::string strTitle;
+    if (m_picture.IsEmpty())
+        strTitle = DocumentTitle(strText, true, 0, 0, 0);
+    else
+        strTitle = DocumentTitle(strText, false, m_picture.Width(), m_picture.Height(), m_picture.BitCount());
+    CUiDocument::SetTitle(strTitle.c_str());
 }
 
 void CBMPSkivDoc::DeleteContents() { m_picture.Free(); }
 
 BOOL CBMPSkivDoc::OnNewDocument() {
-    if (!CUiDocument::OnNewDocument()) return FALSE;
-    LoadAllPlugins();
-    return TRUE;
+    std::vector<CPluginFileType> types;
+    if (LoadAllPlugins() > 0) {
+        for (int i = 0; i < g_nPlugins; ++i) {
+            const CSusiePlugin* pPlugin = g_apPlugins[i];
+            if (!pPlugin)
+                continue;
+            for (int k = 0; k < pPlugin->m_nTypeCount; ++k)
+                types.push_back({pPlugin->GetTypeDescription(k), pPlugin->GetTypePattern(k)});
+        }
+    }
+    m_strOpenFilter = BuildOpenFilter(types);
+    if (CBMPSkivApp* pApp = GetSkivApp())
+        pApp->m_nLoadFilterIndex = ClampLoadFilterIndex(pApp->m_nLoadFilterIndex, types.size());
+    return CUiDocument::OnNewDocument();
 }
 
 BOOL CBMPSkivDoc::OnOpenDocument(const char* pszPath) {
-    return LoadPicture(pszPath, TRUE);
+    if (!LoadPicture(pszPath, TRUE)) {
+        UpdateAllViews(nullptr);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 void CBMPSkivDoc::OnCloseDocument() {
-    if (g_nPlugins > 0) UnloadAllPlugins();
+    if (g_nPlugins > 0)
+        UnloadAllPlugins();
     CUiDocument::OnCloseDocument();
+}
+
+void CBMPSkivDoc::OnUpdateFileSave(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(CanSave(m_bSelected != 0, m_picture.DecodedFormat()));
+}
+
+void CBMPSkivDoc::OnUpdateFileSaveAs(CCmdUI* pCmdUI) { pCmdUI->Enable(CanSaveAs(m_bSelected != 0)); }
+
+void CBMPSkivDoc::OnUpdateFileNextPrev(CCmdUI* pCmdUI) {
+    CBMPSkivApp* pApp = GetSkivApp();
+    pCmdUI->Enable(pApp && CanStepFolder(m_strPathName, pApp->m_szCurrentDirectory));
 }

@@ -1,0 +1,131 @@
+// Open, Save and Save As of the document. Every dialog and box goes through the
+// prompts (ui/Prompts.h). The writers replace a file only with a complete
+// temporary one, so a failed write leaves the file on disk as it was.
+#include "doc/BMPSkivDoc.h"
+
+#include <windows.h>
+#include <commdlg.h>
+
+#include "app/BMPSkivApp.h"
+#include "doc/CurrentFolder_win.h"
+#include "doc/SaveAsName.h"
+#include "ui/Prompts.h"
+
+namespace {
+
+bool PathExists(const std::string& strPath) {
+    return ::GetFileAttributesA(strPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool AskOverwrite() { return UiMessageBox(kAskOverwrite, MB_YESNO | MB_DEFBUTTON2) == IDYES; }
+
+}  // namespace
+
+void CBMPSkivDoc::OnFileOpen() {
+    CBMPSkivApp* pApp = GetSkivApp();
+    CFileDialogRequest request;
+    request.bOpen = true;
+    request.strFilter = m_strOpenFilter;
+    request.dwFlags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
+    request.nFilterIndex = pApp ? pApp->m_nLoadFilterIndex : 1;
+    const bool bOk = UiPrompts().FileDialog(request);
+
+    // The dialog leaves the current folder where the user chose the file: that is
+    // the working folder from now on, whatever the outcome.
+    if (pApp) {
+        std::string strCurrent;
+        ReadCurrentFolder(strCurrent);
+        StoreFolderSetting(pApp->m_szCurrentDirectory, strCurrent);
+    }
+    if (!bOk)
+        return;
+    if (pApp)
+        pApp->m_nLoadFilterIndex = request.nFilterIndex;
+
+    const std::string strPath = request.strFileName;
+    if (LoadPicture(strPath.c_str(), FALSE))
+        SetPathName(strPath.c_str(), false);
+    UpdateAllViews(nullptr);
+}
+
+void CBMPSkivDoc::ReopenAfterWrite() {
+    const std::string strPath = m_strPathName;
+    if (LoadPicture(strPath.c_str(), FALSE))
+        SetTitle(strPath.c_str());
+    else
+        UiMessageBox(kReopenFailed, MB_OK);
+    UpdateAllViews(nullptr);
+}
+
+void CBMPSkivDoc::OnFileSave() {
+    // Nothing to write while the picture is away (a command run from the messages
+    // that the reading routine lets through, before the read).
+    if (m_picture.IsEmpty())
+        return;
+    const CSaveDecision decision = DecideSave(m_picture.SourceFormat());
+    if (decision.nAction == CSaveDecision::kRefuse) {
+        UiMessageBox(decision.pszMessage, MB_OK);
+        return;
+    }
+    if (!AskOverwrite())
+        return;
+    const CRect& rc = m_rcSelection;
+    const int32_t nCode = decision.nAction == CSaveDecision::kSavePng
+                              ? m_picture.SavePng(m_strPathName.c_str(), rc.left, rc.top, rc.right, rc.bottom)
+                              : m_picture.SaveBmp(m_strPathName.c_str(), rc.left, rc.top, rc.right, rc.bottom);
+    if (nCode != kDibOk)
+        UiMessageBox(CDib::ErrorMessage(nCode), MB_OK);
+    // Also after a failed write: the document then shows what the file holds.
+    ReopenAfterWrite();
+}
+
+void CBMPSkivDoc::OnFileSaveAs() {
+    CBMPSkivApp* pApp = GetSkivApp();
+    CFileDialogRequest request;
+    request.bOpen = false;
+    request.strFilter = kSaveAsFilter;
+    request.strFileName = SaveAsInitialName(m_strPathName);
+    request.dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+    request.nFilterIndex = pApp ? pApp->m_nSaveFilterIndex : 1;
+
+    // The dialog opens in the folder of the previous Save As; the working folder
+    // is put back afterwards.
+    std::string strRemembered;
+    ReadCurrentFolder(strRemembered);
+    if (pApp && pApp->m_szSaveDirectory[0] && strRemembered != pApp->m_szSaveDirectory) {
+        ::SetCurrentDirectoryA(pApp->m_szSaveDirectory);
+        // Newer dialogs prefer their own recent folder to the current one.
+        request.strInitialDir = pApp->m_szSaveDirectory;
+    }
+    const bool bOk = UiPrompts().FileDialog(request);
+    if (pApp) {
+        std::string strAfter;
+        ReadCurrentFolder(strAfter);
+        StoreFolderSetting(pApp->m_szSaveDirectory, strAfter);
+        if (!strRemembered.empty() && strRemembered != pApp->m_szSaveDirectory)
+            ::SetCurrentDirectoryA(strRemembered.c_str());
+    }
+    if (!bOk)
+        return;
+
+    if (pApp)
+        pApp->m_nSaveFilterIndex = request.nFilterIndex;
+    const std::string strDialogPath = request.strFileName;
+    const CSaveAsTarget target = SaveAsTarget(strDialogPath, request.nFilterIndex);
+    // The dialog asked about the name it returned; a name completed here was never
+    // asked about.
+    if (target.bExtensionAdded && PathExists(target.strPath) && !AskOverwrite())
+        return;
+    const CRect& rc = m_rcSelection;
+    const int32_t nCode = target.bPng
+                              ? m_picture.SavePng(target.strPath.c_str(), rc.left, rc.top, rc.right, rc.bottom)
+                              : m_picture.SaveBmp(target.strPath.c_str(), rc.left, rc.top, rc.right, rc.bottom);
+    if (nCode != kDibOk)
+        UiMessageBox(CDib::ErrorMessage(nCode), MB_OK);
+
+    // The open file was rewritten, whether it was named as the dialog returned it
+    // or only once its extension was added: show what it holds now.
+    if (!m_strPathName.empty() &&
+        (IsOpenFile(strDialogPath, m_strPathName) || IsOpenFile(target.strPath, m_strPathName)))
+        ReopenAfterWrite();
+}

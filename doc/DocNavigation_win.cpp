@@ -1,0 +1,52 @@
+// Next and previous file: the picture files of the working folder in name order,
+// listed anew at every step.
+#include "doc/BMPSkivDoc.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "app/BMPSkivApp.h"
+#include "doc/FolderNavigation.h"
+#include "doc/OpenFilter.h"
+#include "ui/Prompts.h"
+
+void CBMPSkivDoc::OnFileNext() { StepFolder(true); }
+
+void CBMPSkivDoc::OnFilePrev() { StepFolder(false); }
+
+void CBMPSkivDoc::StepFolder(bool bNext) {
+    CBMPSkivApp* pApp = GetSkivApp();
+    // A held key queues repeats while a picture is read; one step per return of
+    // the application to idle swallows them.
+    if (!pApp || !pApp->m_bIdleReached)
+        return;
+
+    const std::string strFolder = pApp->m_szCurrentDirectory;
+    const std::string strPatternText = FilterPatternText(m_strOpenFilter, pApp->m_nLoadFilterIndex);
+    std::vector<CFolderEntry> entries;
+    ListFolder(strFolder, entries);
+    const std::vector<std::string> names = BuildNameList(entries, strPatternText);
+    pApp->m_bIdleReached = FALSE;
+
+    const CNavigationChoice choice = ChooseNeighbour(names, m_strPathName, bNext);
+    switch (choice.nOutcome) {
+    case CNavigationChoice::kNoFiles:
+        UiMessageBox(choice.pszMessage, MB_OK);
+        return;
+    case CNavigationChoice::kAskWrap:
+        if (UiMessageBox(choice.pszMessage, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
+            return;
+        break;
+    case CNavigationChoice::kOpen:
+        break;
+    }
+    if (choice.nTarget >= names.size())
+        return;
+
+    const std::string strPath = JoinFolderPath(strFolder, names[choice.nTarget]);
+    LoadPicture(strPath.c_str(), FALSE);
+    // Also after a failed read, so the next step goes on from this file.
+    SetPathName(strPath.c_str(), false);
+    UpdateAllViews(nullptr);
+}
