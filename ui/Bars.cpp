@@ -5,7 +5,8 @@
 #include <commctrl.h>
 
 int CUiControlBar::GetHeight() const {
-    if (!m_hWnd || !::IsWindowVisible(m_hWnd))
+    // The bar's own style: the frame may not be shown yet.
+    if (!m_hWnd || !(::GetWindowLongA(m_hWnd, GWL_STYLE) & WS_VISIBLE))
         return 0;
     RECT rc;
     ::GetWindowRect(m_hWnd, &rc);

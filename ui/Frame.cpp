@@ -130,7 +130,7 @@ void CUiFrame::RecalcLayout() {
     RECT rc = GetClientRect();
     int top = rc.top, bottom = rc.bottom;
     for (CUiControlBar* p : m_bars) {
-        if (!p->m_hWnd || !::IsWindowVisible(p->m_hWnd))
+        if (!p->m_hWnd || !(::GetWindowLongA(p->m_hWnd, GWL_STYLE) & WS_VISIBLE))
             continue;
         if (p->IsAtTop()) {
             if (dynamic_cast<CUiToolBar*>(p))
