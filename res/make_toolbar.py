@@ -174,7 +174,6 @@ def remove_margins():
 
 def move(direction):
     c = Canvas()
-    c.fill(1, 1, 14, 13, 'c')
     c.dashed(1, 1, 14, 13)
     tips = {'left': (3, 7), 'right': (12, 7), 'up': (7, 3), 'down': (7, 11)}
     tx, ty = tips[direction]
@@ -185,7 +184,6 @@ def move(direction):
 def resize(direction):
     c = Canvas()
     if direction in ('left', 'right'):
-        c.fill(1, 2, 9, 12, 'c')
         c.dashed(1, 2, 9, 12)
         c.fill(9, 1, 10, 13, 'r')
         if direction == 'left':
@@ -193,7 +191,6 @@ def resize(direction):
         else:
             c.arrow(15, 7, 'right', 9, 'n')
     else:
-        c.fill(2, 1, 13, 7, 'c')
         c.dashed(2, 1, 13, 7)
         c.fill(1, 7, 14, 8, 'r')
         if direction == 'up':

@@ -1,0 +1,517 @@
+// The main frame in-process: the status line's text and its no-repaint rule, the
+// stored-selection submenus for 0, 3 and 16 slots with their greying, the two
+// bars shown from the settings and toggled by their commands, the sunken edge,
+// dropped files, and the application's idle passes and Help.
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/BMPSkivApp.h"
+#include "app/MainFrame.h"
+#include "doc/BMPSkivDoc.h"
+#include "res/resource.h"
+#include "ui/ScriptedPrompts.h"
+#include "ui/Strings.h"
+#include "view/BMPSkivView.h"
+
+namespace {
+
+// In-process tests have no resources: the frame gets a tool-bar strip made here.
+class CTestMainFrame : public CMainFrame {
+protected:
+    bool LoadToolBarImages() override {
+        HDC hdc = ::GetDC(nullptr);
+        HBITMAP hbm = ::CreateCompatibleBitmap(hdc, 16 * 16, 15);
+        ::ReleaseDC(nullptr, hdc);
+        return hbm && m_wndToolBar.SetButtons(hbm, kToolBarButtons, kToolBarButtonCount, 16, 15);
+    }
+};
+
+// The menu bar as the resource has it (the Edit menu's layout matters).
+HMENU MakeMenuBar() {
+    HMENU hBar = ::CreateMenu();
+    HMENU hFile = ::CreatePopupMenu();
+    ::AppendMenuA(hFile, MF_STRING, ID_FILE_OPEN, "開く(&O)\tCtrl+O");
+    ::AppendMenuA(hFile, MF_STRING, ID_APP_EXIT, "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)");
+    HMENU hEdit = ::CreatePopupMenu();
+    ::AppendMenuA(hEdit, MF_STRING, ID_EDIT_CLEAR_SELECTION, "選択の解除(&U)");
+    ::AppendMenuA(hEdit, MF_STRING, ID_EDIT_SELECT_RANGE, "選択範囲の指定(&I)");
+    ::AppendMenuA(hEdit, MF_STRING, ID_EDIT_REMOVE_MARGINS, "余白を除外(&F)");
+    HMENU hView = ::CreatePopupMenu();
+    ::AppendMenuA(hView, MF_STRING, ID_VIEW_TOOLBAR, "ﾂｰﾙ ﾊﾞｰ(&T)");
+    ::AppendMenuA(hView, MF_STRING, ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)");
+    HMENU hHelp = ::CreatePopupMenu();
+    ::AppendMenuA(hHelp, MF_STRING, ID_HELP_CONTENTS, "目次(&C)");
+    ::AppendMenuA(hHelp, MF_STRING, ID_APP_ABOUT, "ﾊﾞｰｼﾞｮﾝ情報(&A)");
+    ::AppendMenuA(hBar, MF_POPUP, reinterpret_cast<UINT_PTR>(hFile), "ﾌｧｲﾙ(&F)");
+    ::AppendMenuA(hBar, MF_POPUP, reinterpret_cast<UINT_PTR>(hEdit), "編集(&E)");
+    ::AppendMenuA(hBar, MF_POPUP, reinterpret_cast<UINT_PTR>(hView), "表示(&V)");
+    ::AppendMenuA(hBar, MF_POPUP, reinterpret_cast<UINT_PTR>(hHelp), "ﾍﾙﾌﾟ(&H)");
+    return hBar;
+}
+
+std::string MenuText(HMENU hMenu, int nPos) {
+    char sz[256] = "";
+    ::GetMenuStringA(hMenu, static_cast<UINT>(nPos), sz, sizeof(sz), MF_BYPOSITION);
+    return sz;
+}
+
+bool IsGreyed(HMENU hMenu, int nPos) {
+    return (::GetMenuState(hMenu, static_cast<UINT>(nPos), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) != 0;
+}
+
+bool HasStyle(HWND hWnd, LONG style) { return (::GetWindowLongA(hWnd, GWL_STYLE) & style) != 0; }
+bool HasExStyle(HWND hWnd, LONG style) { return (::GetWindowLongA(hWnd, GWL_EXSTYLE) & style) != 0; }
+
+std::string TempDir() {
+    char sz[MAX_PATH + 1];
+    ::GetTempPathA(sizeof(sz), sz);
+    std::string s = sz;
+    if (!s.empty() && s.back() == '\\') s.pop_back();
+    return s;
+}
+
+// A 2 x 1 24-bit BMP.
+std::string WriteSmallBmp(const std::string& strName) {
+    std::string strPath = TempDir() + "\\" + strName;
+    const unsigned char bytes[] = {
+        'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                      // file header
+        40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0,  // info
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 255, 255, 255, 255, 0, 0,                                       // one row
+    };
+    FILE* f = std::fopen(strPath.c_str(), "wb");
+    if (f) {
+        std::fwrite(bytes, 1, sizeof(bytes), f);
+        std::fclose(f);
+    }
+    return strPath;
+}
+
+// A drop of the given files as the shell hands it over.
+HDROP MakeDrop(const std::vector<std::string>& files) {
+    size_t cb = sizeof(DROPFILES) + 1;
+    for (const std::string& s : files) cb += s.size() + 1;
+    HGLOBAL h = ::GlobalAlloc(GHND, cb);
+    auto* p = static_cast<DROPFILES*>(::GlobalLock(h));
+    p->pFiles = sizeof(DROPFILES);
+    p->fWide = FALSE;
+    char* q = reinterpret_cast<char*>(p + 1);
+    for (const std::string& s : files) {
+        memcpy(q, s.c_str(), s.size() + 1);
+        q += s.size() + 1;
+    }
+    *q = '\0';
+    ::GlobalUnlock(h);
+    return static_cast<HDROP>(h);
+}
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_strings[IDS_IDLE_MESSAGE] = "ﾚﾃﾞｨ";
+        m_strings[ID_FILE_OPEN] = "既存のﾌｧｲﾙを開く\n開く";
+        UiSetTestStrings(&m_strings);
+        m_pPromptsScope = std::make_unique<CPromptsScope>(&m_prompts);
+        m_pApp = std::make_unique<CBMPSkivApp>();
+        m_pApp->m_bQuitOnMainClose = false;
+        ::GetCurrentDirectoryA(sizeof(m_szCwd), m_szCwd);
+    }
+    void TearDown() override {
+        m_pApp.reset();
+        m_pPromptsScope.reset();
+        UiSetTestStrings(nullptr);
+        ::SetCurrentDirectoryA(m_szCwd);
+    }
+
+    // Settings at their defaults, changed by tweak, then the first document with
+    // its frame and view, as start-up makes them.
+    void Create(const std::function<void(CSettings&)>& tweak = nullptr) {
+        CMemorySettingsStore store;
+        LoadSettings(*m_pApp, store);
+        if (tweak) tweak(*m_pApp);
+        auto pTemplate = CUiDocTemplate::Make<CBMPSkivDoc, CTestMainFrame, CBMPSkivView>(IDR_MAINFRAME);
+        pTemplate->SetFrameResources(MakeMenuBar(), nullptr);
+        m_pApp->AddDocTemplate(std::move(pTemplate));
+        ASSERT_NE(m_pApp->GetDocTemplate()->OpenDocumentFile(nullptr, false), nullptr);
+        m_pFrame = m_pApp->GetMainFrame();
+        ASSERT_NE(m_pFrame, nullptr);
+        m_pDoc = m_pApp->GetDocument();
+        ASSERT_NE(m_pDoc, nullptr);
+    }
+
+    HMENU EditMenu() const { return ::GetSubMenu(m_pFrame->GetMenu(), 1); }
+
+    void SetSlots(int n) {
+        m_pApp->m_nPutSizeCount = n;
+        for (int i = 0; i < n; ++i)
+            m_pApp->m_strPutSize[i] = std::to_string(i + 1) + " x 1 : (0, 0) - (" + std::to_string(i) + ", 0);0,0," +
+                                      std::to_string(i + 1) + ",1";
+    }
+    static std::string Label(int i) {
+        return std::to_string(i + 1) + " x 1 : (0, 0) - (" + std::to_string(i) + ", 0)";
+    }
+
+    std::map<UINT, std::string> m_strings;
+    CScriptedPrompts m_prompts;
+    std::unique_ptr<CPromptsScope> m_pPromptsScope;
+    std::unique_ptr<CBMPSkivApp> m_pApp;
+    CMainFrame* m_pFrame = nullptr;
+    CBMPSkivDoc* m_pDoc = nullptr;
+    char m_szCwd[MAX_PATH + 1] = "";
+};
+
+}  // namespace
+
+// ---- Status line ------------------------------------------------------------
+
+TEST_F(MainFrameTest, StatusTextStartsAsTheIdleText) {
+    Create();
+    EXPECT_EQ(m_pFrame->m_strStatusText, "ﾚﾃﾞｨ");
+    EXPECT_EQ(m_pFrame->m_wndStatusBar.GetText(), "ﾚﾃﾞｨ");
+    EXPECT_TRUE(::IsRectEmpty(&m_pFrame->m_rcViewOnScreen));
+}
+
+TEST_F(MainFrameTest, SameTextTwiceIsPutOnce) {
+    Create();
+    unsigned n0 = m_pFrame->m_wndStatusBar.GetSetCount();
+    m_pFrame->SetStatusText(" 100 x 50 : (10, 20) - (109, 69)");
+    m_pFrame->SetStatusText(" 100 x 50 : (10, 20) - (109, 69)");
+    EXPECT_EQ(m_pFrame->m_wndStatusBar.GetSetCount(), n0 + 1);
+    EXPECT_EQ(m_pFrame->m_wndStatusBar.GetText(), " 100 x 50 : (10, 20) - (109, 69)");
+    EXPECT_EQ(m_pFrame->m_strStatusText, " 100 x 50 : (10, 20) - (109, 69)");
+    m_pFrame->SetStatusText(" 選択範囲なし");
+    EXPECT_EQ(m_pFrame->m_wndStatusBar.GetSetCount(), n0 + 2);
+}
+
+TEST_F(MainFrameTest, NullTextPutsTheIdleTextEvenWhenShown) {
+    Create();
+    m_pFrame->SetStatusText("x");
+    m_pFrame->SetStatusText(nullptr);
+    EXPECT_EQ(m_pFrame->m_wndStatusBar.GetText(), "ﾚﾃﾞｨ");
+    unsigned n = m_pFrame->m_wndStatusBar.GetSetCount();
+    m_pFrame->SetStatusText(nullptr);
+    EXPECT_EQ(m_pFrame->m_wndStatusBar.GetSetCount(), n + 1);
+    EXPECT_EQ(m_pFrame->m_strStatusText, "ﾚﾃﾞｨ");
+}
+
+TEST_F(MainFrameTest, IdleMessageFallsBackToTheLastText) {
+    Create();
+    m_pFrame->SetStatusText(" 3 x 4 : (0, 0) - (2, 3)");
+    std::string s;
+    m_pFrame->GetMessageString(IDS_IDLE_MESSAGE, s);
+    EXPECT_EQ(s, " 3 x 4 : (0, 0) - (2, 3)");
+    m_pFrame->GetMessageString(ID_FILE_OPEN, s);
+    EXPECT_EQ(s, "既存のﾌｧｲﾙを開く");
+    // What the framework does when a menu closes.
+    m_pFrame->SetMessageText(static_cast<UINT>(IDS_IDLE_MESSAGE));
+    EXPECT_EQ(m_pFrame->m_wndStatusBar.GetText(), " 3 x 4 : (0, 0) - (2, 3)");
+}
+
+// ---- Stored-selection submenus ---------------------------------------------
+
+TEST_F(MainFrameTest, EditMenuLayoutAfterBuilding) {
+    Create();
+    m_pFrame->BuildStoredSelectionMenus(FALSE);
+    HMENU hEdit = EditMenu();
+    ASSERT_EQ(::GetMenuItemCount(hEdit), 5);
+    EXPECT_EQ(MenuText(hEdit, 0), "選択の解除(&U)");
+    EXPECT_EQ(MenuText(hEdit, 1), "選択範囲の指定(&I)");
+    EXPECT_EQ(MenuText(hEdit, 2), "選択範囲の呼び出し(&G)");
+    EXPECT_EQ(MenuText(hEdit, 3), "選択範囲の記憶(&P)");
+    EXPECT_EQ(MenuText(hEdit, 4), "余白を除外(&F)");
+    EXPECT_NE(::GetSubMenu(hEdit, 2), nullptr);
+    EXPECT_NE(::GetSubMenu(hEdit, 3), nullptr);
+}
+
+TEST_F(MainFrameTest, NoSlotsStoreMenuHasOnlyNew) {
+    Create();
+    m_pFrame->BuildStoredSelectionMenus(FALSE);
+    HMENU hRecall = ::GetSubMenu(EditMenu(), 2);
+    HMENU hStore = ::GetSubMenu(EditMenu(), 3);
+    EXPECT_EQ(::GetMenuItemCount(hRecall), 0);
+    ASSERT_EQ(::GetMenuItemCount(hStore), 1);
+    EXPECT_EQ(::GetMenuItemID(hStore, 0), 1040u);
+    EXPECT_EQ(MenuText(hStore, 0), "新規(&N)");
+}
+
+TEST_F(MainFrameTest, ThreeSlotsThenRebuildKeepsTheLayout) {
+    Create([](CSettings& s) { s.m_nPutSizeCount = 0; });
+    m_pFrame->BuildStoredSelectionMenus(FALSE);
+    SetSlots(3);
+    m_pFrame->BuildStoredSelectionMenus(TRUE);
+    HMENU hEdit = EditMenu();
+    ASSERT_EQ(::GetMenuItemCount(hEdit), 5);
+    HMENU hRecall = ::GetSubMenu(hEdit, 2);
+    HMENU hStore = ::GetSubMenu(hEdit, 3);
+    ASSERT_EQ(::GetMenuItemCount(hRecall), 3);
+    ASSERT_EQ(::GetMenuItemCount(hStore), 5);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(::GetMenuItemID(hRecall, i), 1024u + i);
+        EXPECT_EQ(MenuText(hRecall, i), Label(i));
+        EXPECT_EQ(::GetMenuItemID(hStore, i), 1040u + i);
+        EXPECT_EQ(MenuText(hStore, i), Label(i));
+    }
+    EXPECT_TRUE(::GetMenuState(hStore, 3, MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_EQ(::GetMenuItemID(hStore, 4), 1043u);
+    EXPECT_EQ(MenuText(hStore, 4), "新規(&N)");
+    EXPECT_EQ(MenuText(hEdit, 4), "余白を除外(&F)");
+}
+
+TEST_F(MainFrameTest, SixteenSlotsHaveNoNewItem) {
+    Create();
+    SetSlots(16);
+    m_pFrame->BuildStoredSelectionMenus(FALSE);
+    HMENU hRecall = ::GetSubMenu(EditMenu(), 2);
+    HMENU hStore = ::GetSubMenu(EditMenu(), 3);
+    ASSERT_EQ(::GetMenuItemCount(hStore), 16);
+    ASSERT_EQ(::GetMenuItemCount(hRecall), 16);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(::GetMenuItemID(hStore, i), 1040u + i);
+        EXPECT_EQ(::GetMenuItemID(hRecall, i), 1024u + i);
+    }
+}
+
+TEST_F(MainFrameTest, SubmenusGreyedByPictureAndSelection) {
+    Create();
+    m_pFrame->BuildStoredSelectionMenus(FALSE);
+    HMENU hBar = m_pFrame->GetMenu();
+    m_pFrame->SendMessage(WM_INITMENU, reinterpret_cast<WPARAM>(hBar));
+    EXPECT_TRUE(IsGreyed(EditMenu(), 2));
+    EXPECT_TRUE(IsGreyed(EditMenu(), 3));
+
+    std::string strPath = WriteSmallBmp("skiv_frame_test.bmp");
+    ASSERT_TRUE(m_pDoc->LoadPicture(strPath.c_str(), FALSE)) << ::testing::PrintToString(m_prompts.Texts());
+    m_pFrame->SendMessage(WM_INITMENU, reinterpret_cast<WPARAM>(hBar));
+    EXPECT_FALSE(IsGreyed(EditMenu(), 2));
+    EXPECT_TRUE(IsGreyed(EditMenu(), 3));
+
+    m_pDoc->m_bSelected = 1;
+    m_pFrame->SendMessage(WM_INITMENU, reinterpret_cast<WPARAM>(hBar));
+    EXPECT_FALSE(IsGreyed(EditMenu(), 2));
+    EXPECT_FALSE(IsGreyed(EditMenu(), 3));
+    ::DeleteFileA(strPath.c_str());
+}
+
+TEST_F(MainFrameTest, SelectRangeNeedsAPicture) {
+    Create();
+    EXPECT_FALSE(m_pFrame->IsCommandEnabled(ID_EDIT_SELECT_RANGE));
+    std::string strPath = WriteSmallBmp("skiv_frame_range.bmp");
+    ASSERT_TRUE(m_pDoc->LoadPicture(strPath.c_str(), FALSE));
+    EXPECT_TRUE(m_pFrame->IsCommandEnabled(ID_EDIT_SELECT_RANGE));
+    ::DeleteFileA(strPath.c_str());
+}
+
+// ---- Bars -------------------------------------------------------------------
+
+TEST_F(MainFrameTest, BarsAndTheirButtonsAsSpecified) {
+    Create();
+    ASSERT_NE(m_pFrame->GetControlBar(59392), nullptr);
+    ASSERT_NE(m_pFrame->GetControlBar(59393), nullptr);
+    EXPECT_EQ(::GetDlgCtrlID(m_pFrame->m_wndToolBar.m_hWnd), 59392);
+    EXPECT_EQ(::GetDlgCtrlID(m_pFrame->m_wndStatusBar.m_hWnd), 59393);
+    const std::vector<UINT> expected = {57601, 57604, 0, 57643, 32772, 32801, 0, 32782, 32784, 32783, 32785,
+                                        0, 32777, 32779, 32778, 32781, 0, 32773, 32774, 0, 57664};
+    EXPECT_EQ(m_pFrame->m_wndToolBar.GetButtonIDs(), expected);
+    EXPECT_TRUE(m_pFrame->m_wndToolBar.HasToolTips());
+    EXPECT_TRUE(m_pFrame->m_wndToolBar.HasFlyBy());
+}
+
+TEST_F(MainFrameTest, HiddenToolBarIsShownAndCheckedByItsCommand) {
+    Create([](CSettings& s) {
+        s.m_bToolBar = 0;
+        s.m_bStatusBar = 1;
+    });
+    EXPECT_FALSE(HasStyle(m_pFrame->m_wndToolBar.m_hWnd, WS_VISIBLE));
+    EXPECT_TRUE(HasStyle(m_pFrame->m_wndStatusBar.m_hWnd, WS_VISIBLE));
+    int nCheck = -1;
+    EXPECT_TRUE(m_pFrame->IsCommandEnabled(ID_VIEW_TOOLBAR, &nCheck));
+    EXPECT_EQ(nCheck, 0);
+
+    EXPECT_TRUE(m_pFrame->RouteCommand(ID_VIEW_TOOLBAR, 0));
+    EXPECT_EQ(m_pApp->m_bToolBar, 1);
+    EXPECT_TRUE(HasStyle(m_pFrame->m_wndToolBar.m_hWnd, WS_VISIBLE));
+    m_pFrame->IsCommandEnabled(ID_VIEW_TOOLBAR, &nCheck);
+    EXPECT_EQ(nCheck, 1);
+
+    // And it is what the next exit writes.
+    CMemorySettingsStore store;
+    SaveSettings(*m_pApp, store);
+    EXPECT_EQ(store.m_values.at("Settings\\ToolBar").nValue, 1);
+}
+
+TEST_F(MainFrameTest, StatusBarTogglesBothWays) {
+    Create();
+    int nCheck = -1;
+    m_pFrame->IsCommandEnabled(ID_VIEW_STATUS_BAR, &nCheck);
+    EXPECT_EQ(nCheck, 1);
+    m_pFrame->RouteCommand(ID_VIEW_STATUS_BAR, 0);
+    EXPECT_EQ(m_pApp->m_bStatusBar, 0);
+    EXPECT_FALSE(HasStyle(m_pFrame->m_wndStatusBar.m_hWnd, WS_VISIBLE));
+    m_pFrame->IsCommandEnabled(ID_VIEW_STATUS_BAR, &nCheck);
+    EXPECT_EQ(nCheck, 0);
+    m_pFrame->RouteCommand(ID_VIEW_STATUS_BAR, 0);
+    EXPECT_EQ(m_pApp->m_bStatusBar, 1);
+    EXPECT_TRUE(HasStyle(m_pFrame->m_wndStatusBar.m_hWnd, WS_VISIBLE));
+}
+
+TEST_F(MainFrameTest, MenuItemChecksFollowTheBars) {
+    Create([](CSettings& s) { s.m_bStatusBar = 0; });
+    HMENU hView = ::GetSubMenu(m_pFrame->GetMenu(), 2);
+    m_pFrame->UpdateMenuPopup(hView);
+    EXPECT_TRUE(::GetMenuState(hView, ID_VIEW_TOOLBAR, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_FALSE(::GetMenuState(hView, ID_VIEW_STATUS_BAR, MF_BYCOMMAND) & MF_CHECKED);
+}
+
+TEST_F(MainFrameTest, SunkenEdgeFollowsThickFrame) {
+    Create([](CSettings& s) { s.m_bThickFrame = 0; });
+    EXPECT_FALSE(HasExStyle(m_pFrame->m_hWnd, WS_EX_CLIENTEDGE));
+    ASSERT_NE(m_pFrame->GetActiveView(), nullptr);
+    EXPECT_FALSE(HasExStyle(m_pFrame->GetActiveView()->m_hWnd, WS_EX_CLIENTEDGE));
+}
+
+TEST_F(MainFrameTest, SunkenEdgeByDefault) {
+    Create();
+    EXPECT_TRUE(HasExStyle(m_pFrame->m_hWnd, WS_EX_CLIENTEDGE));
+    EXPECT_TRUE(HasExStyle(m_pFrame->GetActiveView()->m_hWnd, WS_EX_CLIENTEDGE));
+}
+
+// ---- Dropped files ------------------------------------------------------------
+
+TEST_F(MainFrameTest, TwoDroppedFilesDoNothing) {
+    Create();
+    std::string a = WriteSmallBmp("skiv_drop_a.bmp"), b = WriteSmallBmp("skiv_drop_b.bmp");
+    m_pFrame->OnDropFiles(MakeDrop({a, b}));
+    EXPECT_TRUE(m_pDoc->m_picture.IsEmpty());
+    EXPECT_EQ(m_pDoc->GetPathName(), "");
+    EXPECT_TRUE(m_prompts.m_records.empty());
+    ::DeleteFileA(a.c_str());
+    ::DeleteFileA(b.c_str());
+}
+
+TEST_F(MainFrameTest, OneDroppedFileOpensAndBecomesTheWorkingFolder) {
+    Create();
+    ::SetCurrentDirectoryA("C:\\");
+    std::string a = WriteSmallBmp("skiv_drop_one.bmp");
+    m_pFrame->OnDropFiles(MakeDrop({a}));
+    EXPECT_FALSE(m_pDoc->m_picture.IsEmpty());
+    EXPECT_EQ(_stricmp(m_pDoc->GetPathName().c_str(), a.c_str()), 0) << m_pDoc->GetPathName();
+    EXPECT_EQ(_stricmp(m_pApp->m_szCurrentDirectory, TempDir().c_str()), 0) << m_pApp->m_szCurrentDirectory;
+    ::DeleteFileA(a.c_str());
+}
+
+// ---- Application: idle passes, command line, Help ---------------------------
+
+TEST_F(MainFrameTest, PendingFileOpensAtTheFirstIdlePassWithCountTwo) {
+    Create();
+    std::string a = WriteSmallBmp("skiv_pending.bmp");
+    m_pApp->m_strPendingFile = a;
+    m_pApp->m_bPendingFile = TRUE;
+    EXPECT_TRUE(m_pApp->OnIdle(0));
+    EXPECT_TRUE(m_pApp->OnIdle(1));
+    EXPECT_TRUE(m_pDoc->m_picture.IsEmpty());
+    EXPECT_TRUE(m_pApp->OnIdle(2));
+    EXPECT_FALSE(m_pDoc->m_picture.IsEmpty());
+    EXPECT_FALSE(m_pApp->m_bIdleReached);
+    EXPECT_FALSE(m_pApp->OnIdle(2));  // the next pass only notes that the program went idle
+    EXPECT_TRUE(m_pApp->m_bIdleReached);
+    ::DeleteFileA(a.c_str());
+}
+
+TEST_F(MainFrameTest, WithoutAPendingFileTheFirstPassOnlyClearsTheFlag) {
+    Create();
+    EXPECT_TRUE(m_pApp->OnIdle(2));
+    EXPECT_FALSE(m_pApp->m_bFirstIdle);
+    EXPECT_FALSE(m_pApp->m_bIdleReached);
+    EXPECT_FALSE(m_pApp->OnIdle(2));
+    EXPECT_TRUE(m_pApp->m_bIdleReached);
+}
+
+TEST_F(MainFrameTest, IdleTextComesBackWhenThePointerLeavesTheView) {
+    Create();
+    std::string a = WriteSmallBmp("skiv_idle_text.bmp");
+    ASSERT_TRUE(m_pDoc->LoadPicture(a.c_str(), FALSE));
+    m_pApp->OnIdle(2);  // the first pass
+    POINT pt;
+    ASSERT_TRUE(::GetCursorPos(&pt));
+    // The view somewhere away from the pointer.
+    ::SetRect(&m_pFrame->m_rcViewOnScreen, pt.x + 100, pt.y + 100, pt.x + 200, pt.y + 200);
+    m_pFrame->SetStatusText("(1, 0)");
+    m_pDoc->m_bSelected = 1;
+    m_pApp->OnIdle(2);
+    EXPECT_EQ(m_pFrame->m_strStatusText, "(1, 0)");  // a selection keeps its text
+    m_pDoc->m_bSelected = 0;
+    m_pApp->OnIdle(2);
+    EXPECT_EQ(m_pFrame->m_strStatusText, "ﾚﾃﾞｨ");
+    // Pointer inside the view: the coordinates stay.
+    m_pFrame->SetStatusText("(1, 0)");
+    ::SetRect(&m_pFrame->m_rcViewOnScreen, pt.x - 10, pt.y - 10, pt.x + 10, pt.y + 10);
+    m_pApp->OnIdle(2);
+    EXPECT_EQ(m_pFrame->m_strStatusText, "(1, 0)");
+    ::DeleteFileA(a.c_str());
+}
+
+TEST_F(MainFrameTest, UnresolvableCommandLineNameEndsStartUpWithItsMessage) {
+    CMemorySettingsStore store;
+    LoadSettings(*m_pApp, store);
+    m_pApp->AddDocTemplate(CUiDocTemplate::Make<CBMPSkivDoc, CTestMainFrame, CBMPSkivView>(IDR_MAINFRAME));
+    CCommandLineInfo info;
+    info.m_nShellCommand = CCommandLineInfo::FileOpen;
+    info.m_strFileName = "C:\\no such folder\\no such file.bmp";
+    EXPECT_FALSE(m_pApp->StartWithCommandLine(info));
+    ASSERT_EQ(m_prompts.m_records.size(), 1u);
+    EXPECT_EQ(m_prompts.m_records[0].strText, "ドロップされたファイル名の解析に失敗しました");
+    EXPECT_EQ(m_pApp->m_pMainWnd, nullptr);
+    EXPECT_FALSE(m_pApp->m_bInitialized);
+    EXPECT_FALSE(m_pApp->m_bPendingFile);
+}
+
+TEST_F(MainFrameTest, LongPathFromShellGivesTheFullLongName) {
+    std::string strDir = TempDir() + "\\skiv long folder name";
+    ::CreateDirectoryA(strDir.c_str(), nullptr);
+    std::string strFile = strDir + "\\a picture with a long name.bmp";
+    FILE* f = std::fopen(strFile.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    char szOut[MAX_PATH + 1];
+    ASSERT_TRUE(GetLongPathFromShell(strFile.c_str(), szOut));
+    EXPECT_EQ(_stricmp(szOut, strFile.c_str()), 0) << szOut;
+
+    char szShort[MAX_PATH + 1] = "";
+    if (::GetShortPathNameA(strFile.c_str(), szShort, sizeof(szShort)) && _stricmp(szShort, strFile.c_str()) != 0) {
+        ASSERT_TRUE(GetLongPathFromShell(szShort, szOut));
+        EXPECT_EQ(_stricmp(szOut, strFile.c_str()), 0) << szShort << " -> " << szOut;
+    }
+    // Relative to the current folder.
+    ::SetCurrentDirectoryA(strDir.c_str());
+    ASSERT_TRUE(GetLongPathFromShell("a picture with a long name.bmp", szOut));
+    EXPECT_EQ(_stricmp(szOut, strFile.c_str()), 0) << szOut;
+
+    EXPECT_FALSE(GetLongPathFromShell((strDir + "\\missing.bmp").c_str(), szOut));
+    ::SetCurrentDirectoryA(m_szCwd);
+    ::DeleteFileA(strFile.c_str());
+    ::RemoveDirectoryA(strDir.c_str());
+}
+
+TEST_F(MainFrameTest, HelpPageIsBesideTheProgramAndAMissingOneIsReported) {
+    std::string strPage = CBMPSkivApp::HelpPagePath();
+    char szExe[MAX_PATH + 1];
+    ::GetModuleFileNameA(nullptr, szExe, MAX_PATH);
+    std::string strExe = szExe;
+    ASSERT_GT(strExe.size(), 4u);
+    EXPECT_EQ(strPage, strExe.substr(0, strExe.size() - 4) + ".html");
+    if (::GetFileAttributesA(strPage.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        m_pApp->OnHelpContents();
+        ASSERT_EQ(m_prompts.m_records.size(), 1u);
+        EXPECT_EQ(m_prompts.m_records[0].strText, "ヘルプ ファイルが見つかりません。\n" + strPage);
+    }
+}
