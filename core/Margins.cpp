@@ -64,6 +64,8 @@ public:
         if (m_nBits == 4 || m_nBits == 8) {
             int nColors = m_nBits == 4 ? 16 : 256;
             for (int i = 0; i < nColors; ++i) m_abMatch[i] = dib.m_aColorKeys[i] == nKey;
+            if (m_nBits == 4)
+                for (int i = 0; i < 256; ++i) m_abBothMatch[i] = m_abMatch[i >> 4] && m_abMatch[i & 0x0F];
         } else if (m_nBits == 1) {
             // Keys of 1-bit pixels are 0 and 0x00FFFFFF; any other key matches nothing.
             m_nBit = nKey == 0x00FFFFFFu ? 1 : (nKey == 0 ? 0 : -1);
@@ -99,6 +101,18 @@ public:
             const uint8_t* p = pRow + 3 * static_cast<size_t>(x0);
             for (int32_t x = x0; x < x1; ++x, p += 3)
                 if (p[0] != m_b || p[1] != m_g || p[2] != m_r) return x;
+            return x1;
+        }
+        case 4: {
+            // Whole bytes whose two pixels match are stepped over at once.
+            int32_t x = x0;
+            if (x < x1 && (x & 1)) {
+                if (!Match(pRow, x)) return x;
+                ++x;
+            }
+            while (x + 1 < x1 && m_abBothMatch[pRow[x >> 1]]) x += 2;
+            for (; x < x1; ++x)
+                if (!Match(pRow, x)) return x;
             return x1;
         }
         case 1: {
@@ -137,6 +151,31 @@ public:
             }
             return x0 - 1;
         }
+        case 4: {
+            int32_t x = x1 - 1;
+            if (x >= x0 && (x & 1) == 0) {
+                if (!Match(pRow, x)) return x;
+                --x;
+            }
+            // x is odd now: the pair (x - 1, x) shares one byte.
+            while (x - 1 >= x0 && m_abBothMatch[pRow[x >> 1]]) x -= 2;
+            for (; x >= x0; --x)
+                if (!Match(pRow, x)) return x;
+            return x0 - 1;
+        }
+        case 1: {
+            const uint8_t nFull = m_nBit == 1 ? 0xFF : 0x00;
+            int32_t x = x1 - 1;
+            while (x >= x0) {
+                if ((x & 7) == 7 && x - 7 >= x0 && m_nBit >= 0 && pRow[x >> 3] == nFull) {
+                    x -= 8;
+                    continue;
+                }
+                if (!Match(pRow, x)) return x;
+                --x;
+            }
+            return x0 - 1;
+        }
         default:
             for (int32_t x = x1 - 1; x >= x0; --x)
                 if (!Match(pRow, x)) return x;
@@ -147,6 +186,7 @@ public:
 private:
     uint32_t m_nBits;
     bool m_abMatch[256] = {};
+    bool m_abBothMatch[256] = {};  // 4 bits: both pixels of a byte match
     int m_nBit = -1;
     uint8_t m_b = 0, m_g = 0, m_r = 0;
     bool m_bKey24 = false;

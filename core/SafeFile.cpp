@@ -40,6 +40,9 @@ bool CSafeFileWriter::Open(const char* pszTarget) {
         }
         FILE* pFile = std::fopen(strTemp.c_str(), "wb");
         if (pFile) {
+            // Writers hand over a row at a time: a large buffer turns that into
+            // few big writes.
+            std::setvbuf(pFile, nullptr, _IOFBF, 1 << 16);
             m_pFile = pFile;
             m_strTemp = strTemp;
             m_bFailed = false;
