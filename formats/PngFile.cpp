@@ -68,13 +68,47 @@ void Widen2To4(uint8_t* pBits, int32_t nWidth, int32_t nHeight, int32_t nStride)
         for (int32_t x = nWidth - 1; x >= 0; --x) {
             uint8_t v = (pRow[x / 4] >> (6 - 2 * (x % 4))) & 3;
             uint8_t& out = pRow[x / 2];
-            if (x % 2 == 0) {
+            if (x == nWidth - 1 && x % 2 == 0) {
+                out = static_cast<uint8_t>(v << 4);  // no stale bits after the last pixel
+            } else if (x % 2 == 0) {
                 out = static_cast<uint8_t>((out & 0x0F) | (v << 4));
             } else {
                 out = static_cast<uint8_t>((out & 0xF0) | v);
             }
         }
     }
+}
+
+// The picture an image header asks for, and whether it may be had: 4 for depths
+// the picture does not hold, 8 and 9 for required values that differ, 6 for
+// sizes beyond what can be allocated, 11 for more image data than the file can
+// hold. All size arithmetic in 64 bits, before anything is allocated.
+int32_t CheckImageHeader(const PngReadJob& job, png_uint_32 w, png_uint_32 h, int nDepth, int nColorType,
+                         int& nBits, int& nChannels, uint64_t& nStride) {
+    if (nDepth > 8) return kDibUnsupported;
+    // 2-bit pictures are held as 4-bit ones with the same indices.
+    nChannels = 1;
+    switch (nColorType) {
+    case PNG_COLOR_TYPE_GRAY: nBits = nDepth == 2 ? 4 : nDepth; break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: nBits = nDepth; nChannels = 2; break;
+    case PNG_COLOR_TYPE_PALETTE: nBits = nDepth == 2 ? 4 : nDepth; break;
+    case PNG_COLOR_TYPE_RGB: nBits = 3 * nDepth; nChannels = 3; break;
+    case PNG_COLOR_TYPE_RGB_ALPHA: nBits = 3 * nDepth; nChannels = 4; break;
+    default: return kDibUnsupported;
+    }
+
+    if (job.nBitCount != -1 && job.nBitCount != nBits) return kDibColorMismatch;
+    if (job.nWidth != -1 && static_cast<png_uint_32>(job.nWidth) != w) return kDibSizeMismatch;
+    if (job.nHeight != -1 && static_cast<png_uint_32>(job.nHeight) != h) return kDibSizeMismatch;
+
+    nStride = (static_cast<uint64_t>(nBits) * w + 31) / 32 * 4;
+    if (h == 0 || nStride > kMaxPixelBytes / h) return kDibNoMemory;
+    // libpng's own bound on the width of a row buffer on this architecture.
+    if (w > (PNG_SIZE_MAX - 48 - 1) / 8 - 1 - 8) return kDibNoMemory;
+    // Bounded by about twice the pixel block (alpha and 2-bit rows): no overflow.
+    uint64_t nImageBytes = static_cast<uint64_t>(w) * h * nChannels * nDepth / 8;
+    if (nImageBytes / kMaxInflateRatio > job.nDataBytes) return kDibBroken;
+    return kDibOk;
 }
 
 // Reads the stream behind pJob->pFile into the picture. Returns 0 or a refusal;
@@ -95,31 +129,11 @@ int32_t ReadPngInto(PngReadJob* pJob) {
     png_get_IHDR(png, info, &w, &h, &nDepth, &nColorType, &nInterlace, nullptr, nullptr);
     pDib->m_nInterlace = nInterlace;
 
-    if (nDepth > 8) return kDibUnsupported;
-
-    // 2-bit pictures are held as 4-bit ones with the same indices.
-    int nBits;
-    int nChannels = 1;
-    switch (nColorType) {
-    case PNG_COLOR_TYPE_GRAY: nBits = nDepth == 2 ? 4 : nDepth; break;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: nBits = nDepth; nChannels = 2; break;
-    case PNG_COLOR_TYPE_PALETTE: nBits = nDepth == 2 ? 4 : nDepth; break;
-    case PNG_COLOR_TYPE_RGB: nBits = 3 * nDepth; nChannels = 3; break;
-    case PNG_COLOR_TYPE_RGB_ALPHA: nBits = 3 * nDepth; nChannels = 4; break;
-    default: return kDibUnsupported;
-    }
-
-    if (pJob->nBitCount != -1 && pJob->nBitCount != nBits) return kDibColorMismatch;
-    if (pJob->nWidth != -1 && static_cast<png_uint_32>(pJob->nWidth) != w) return kDibSizeMismatch;
-    if (pJob->nHeight != -1 && static_cast<png_uint_32>(pJob->nHeight) != h) return kDibSizeMismatch;
-
-    // Size arithmetic in 64 bits, checked before anything is allocated.
-    uint64_t nStride = (static_cast<uint64_t>(nBits) * w + 31) / 32 * 4;
-    if (h == 0 || nStride > kMaxPixelBytes / h) return kDibNoMemory;
+    int nBits = 0, nChannels = 0;
+    uint64_t nStride = 0;
+    int32_t nCheck = CheckImageHeader(*pJob, w, h, nDepth, nColorType, nBits, nChannels, nStride);
+    if (nCheck != kDibOk) return nCheck;
     uint64_t nPixelBytes = nStride * h;
-    // Bounded by about twice nPixelBytes (alpha and 2-bit rows), so no overflow.
-    uint64_t nImageBytes = static_cast<uint64_t>(w) * h * nChannels * nDepth / 8;
-    if (nImageBytes / kMaxInflateRatio > pJob->nDataBytes) return kDibBroken;
 
     // libpng's row buffers hold up to 8 bytes per pixel plus a little.
     uint64_t nRowLimit = static_cast<uint64_t>(w) * 8 + 4096;
@@ -141,8 +155,6 @@ int32_t ReadPngInto(PngReadJob* pJob) {
 
     pDib->m_pBits = static_cast<uint8_t*>(CDib::AllocBlock(static_cast<size_t>(nPixelBytes)));
     if (pDib->m_pBits == nullptr) return kDibNoMemory;
-    // The pad bytes at the row ends are never written by libpng.
-    std::memset(pDib->m_pBits, 0, nPixelBytes);
 
     DibRgbQuad* pTable = reinterpret_cast<DibRgbQuad*>(pHeader + 1);
     if (nColorType == PNG_COLOR_TYPE_PALETTE) {
@@ -174,8 +186,14 @@ int32_t ReadPngInto(PngReadJob* pJob) {
     if (nColorType & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    // The rows libpng will write must fit the stored rows.
-    if (png_get_rowbytes(png, info) > nStride) return kDibUnsupported;
+    // The rows libpng will write must fit the stored rows. It writes each row
+    // whole, so only the pad bytes after it are cleared here.
+    size_t nRowBytes = png_get_rowbytes(png, info);
+    if (nRowBytes > nStride) return kDibUnsupported;
+    if (nRowBytes < nStride) {
+        for (png_uint_32 r = 0; r < h; ++r)
+            std::memset(pDib->m_pBits + static_cast<size_t>(r) * nStride + nRowBytes, 0, nStride - nRowBytes);
+    }
 
     pJob->ppRows = static_cast<png_bytepp>(std::malloc(sizeof(png_bytep) * (h ? h : 1)));
     if (pJob->ppRows == nullptr) return kDibNoMemory;
@@ -319,7 +337,7 @@ void CDibText::CopyFrom(const png_text_struct& entry) {
 
 int32_t CDib::LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRead, int32_t nBitCount,
                       int32_t nWidth, int32_t nHeight) {
-    (void)nHeadRead;
+    (void)nHeadRead;  // zero-filled past the end, so the header test below is safe
     FILE* pFile = std::fopen(pszPath, "rb");
     if (pFile == nullptr) return kDibCannotOpen;
 
@@ -354,6 +372,22 @@ int32_t CDib::LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRea
         std::fclose(pFile);
         Free();
         return kDibFileError;
+    }
+
+    // libpng refuses some absurd sizes itself, as damaged data; they are found
+    // first in the header at the head of the file so that they get the code of
+    // every other size that cannot be had.
+    const uint8_t* pIhdr = pHead + nSkip + 8;
+    if (std::memcmp(pIhdr, "\0\0\0\x0DIHDR", 8) == 0) {
+        png_uint_32 w = png_get_uint_32(pIhdr + 8), h = png_get_uint_32(pIhdr + 12);
+        int nBits = 0, nChannels = 0;
+        uint64_t nStride = 0;
+        if (w != 0 && h != 0 && w <= PNG_UINT_31_MAX && h <= PNG_UINT_31_MAX &&
+            CheckImageHeader(job, w, h, pIhdr[16], pIhdr[17], nBits, nChannels, nStride) == kDibNoMemory) {
+            std::fclose(pFile);
+            Free();
+            return kDibNoMemory;
+        }
     }
 
     job.nAllocLimit = job.nDataBytes < SIZE_MAX - kAllocFloor ? kAllocFloor + static_cast<size_t>(job.nDataBytes)

@@ -1,0 +1,140 @@
+// skivcrop as a whole process: its command line, output files, messages and exit
+// codes. Runs the skivcrop built beside this test binary.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "core/Dib.h"
+#include "CoreTempDir.h"
+#include "PngFixture.h"
+
+using namespace skivtest;
+
+namespace {
+
+std::string SkivcropPath() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return std::string();
+    std::string strExe(buf, static_cast<size_t>(n));
+    std::string strDir = strExe.substr(0, strExe.rfind('/'));  // build/x/tests
+    return strDir.substr(0, strDir.rfind('/')) + "/skivcrop";
+}
+
+class SkivcropTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.Ok());
+        m_strExe = SkivcropPath();
+        ASSERT_TRUE(FileExists(m_strExe)) << m_strExe;
+        // 20 x 10 RGB: a white border of 2 around a block whose pixels vary.
+        PngSpec spec;
+        spec.w = 20;
+        spec.h = 10;
+        spec.nColorType = PNG_COLOR_TYPE_RGB;
+        for (uint32_t y = 0; y < 10; ++y) {
+            std::vector<uint8_t> row;
+            for (uint32_t x = 0; x < 20; ++x) {
+                bool bBorder = x < 2 || x >= 18 || y < 2 || y >= 8;
+                for (int c = 0; c < 3; ++c) row.push_back(bBorder ? 255 : static_cast<uint8_t>(x * 10 + y + c));
+            }
+            spec.rows.push_back(row);
+        }
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(EncodePng(spec, bytes));
+        m_strIn = m_dir.Path("in.png");
+        ASSERT_TRUE(WriteWholeFile(m_strIn, bytes));
+    }
+
+    // Exit code of skivcrop with the arguments; its standard output and error.
+    int Run(const std::string& strArgs, std::string* pOut = nullptr, std::string* pErr = nullptr) {
+        std::string strOut = m_dir.Path("stdout.txt"), strErr = m_dir.Path("stderr.txt");
+        std::string strCmd = "'" + m_strExe + "' " + strArgs + " >'" + strOut + "' 2>'" + strErr + "'";
+        int nStatus = std::system(strCmd.c_str());
+        std::vector<uint8_t> data;
+        if (pOut && ReadWholeFile(strOut, data)) pOut->assign(data.begin(), data.end());
+        if (pErr && ReadWholeFile(strErr, data)) pErr->assign(data.begin(), data.end());
+        return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+    }
+
+    std::string Q(const std::string& s) { return "'" + s + "'"; }
+
+    CTempDir m_dir;
+    std::string m_strExe;
+    std::string m_strIn;
+};
+
+TEST_F(SkivcropTest, InfoPrintsSizeDepthAndFormats) {
+    std::string strOut;
+    EXPECT_EQ(0, Run("--info " + Q(m_strIn), &strOut));
+    EXPECT_EQ("20 10 24 15 12\n", strOut);
+}
+
+TEST_F(SkivcropTest, CropsARectangleIntoEitherFormat) {
+    struct { const char* pszArgs; const char* pszName; int w, h, nDecoded; } cases[] = {
+        {"--rect 3,1,11,9", "a.png", 8, 8, kDecodedPng},
+        {"--rect 3,1,11,9", "a.BMP", 8, 8, kDecodedBmp},
+        {"--rect 15,5,100,100", "b.Png", 5, 5, kDecodedPng},  // clipped to the picture
+        {"--format bmp", "c.out", 20, 10, kDecodedBmp},
+        {"--trim 0", "d.png", 16, 6, kDecodedPng},
+        {"--rect 0,0,10,10 --trim 3 --format png", "e.bmp", 8, 6, kDecodedPng},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszArgs);
+        std::string strOut, strErr;
+        std::string strTarget = m_dir.Path(c.pszName);
+        ASSERT_EQ(0, Run(std::string(c.pszArgs) + " " + Q(m_strIn) + " " + Q(strTarget), &strOut, &strErr)) << strErr;
+        EXPECT_EQ("", strOut);
+        EXPECT_EQ("", strErr);
+        CDib dib;
+        ASSERT_EQ(kDibOk, dib.Load(strTarget.c_str()));
+        EXPECT_EQ(c.w, dib.Width());
+        EXPECT_EQ(c.h, dib.Height());
+        EXPECT_EQ(c.nDecoded, dib.DecodedFormat());
+    }
+    CDib trimmed;
+    ASSERT_EQ(kDibOk, trimmed.Load(m_dir.Path("d.png").c_str()));
+    EXPECT_EQ(2 * 10 + 2 + 0, trimmed.GetPixelQuad(0, 0).rgbRed);
+}
+
+TEST_F(SkivcropTest, FailuresPrintTheMessageAndExitWithTheCode) {
+    std::string strErr;
+    EXPECT_EQ(kDibCannotOpen, Run(Q(m_dir.Path("missing.png")) + " " + Q(m_dir.Path("o.png")), nullptr, &strErr));
+    EXPECT_EQ(std::string(CDib::ErrorMessage(kDibCannotOpen)) + "\n", strErr);
+    EXPECT_EQ(kDibNoSelection, Run("--rect 30,0,40,5 " + Q(m_strIn) + " " + Q(m_dir.Path("o.png")), nullptr, &strErr));
+    EXPECT_EQ("選択範囲に含まれる画像がありません\n", strErr);
+    ASSERT_TRUE(WriteWholeFile(m_dir.Path("short.png"), {1, 2, 3}));
+    EXPECT_EQ(kDibBroken, Run("--info " + Q(m_dir.Path("short.png")), nullptr, &strErr));
+    EXPECT_FALSE(FileExists(m_dir.Path("o.png")));
+}
+
+TEST_F(SkivcropTest, MalformedCommandLinesAreUsageErrors) {
+    const std::string strIn = Q(m_strIn), strOut = Q(m_dir.Path("o.png"));
+    const std::string cases[] = {
+        "",
+        strIn,
+        strIn + " " + Q(m_dir.Path("o.gif")),
+        "--format gif " + strIn + " " + strOut,
+        "--rect 1,2,3 " + strIn + " " + strOut,
+        "--rect 5,0,5,5 " + strIn + " " + strOut,
+        "--rect a,b,c,d " + strIn + " " + strOut,
+        "--trim 4 " + strIn + " " + strOut,
+        "--trim " + strIn + " " + strOut,
+        "--info " + strIn + " " + strOut,
+        "--info --rect 0,0,1,1 " + strIn,
+        "--bogus " + strIn + " " + strOut,
+        strIn + " " + strOut + " " + strOut,
+    };
+    for (const std::string& strArgs : cases) {
+        std::string strErr;
+        EXPECT_EQ(64, Run(strArgs, nullptr, &strErr)) << strArgs;
+        EXPECT_EQ(0u, strErr.rfind("usage: skivcrop", 0)) << strArgs;
+    }
+    EXPECT_FALSE(FileExists(m_dir.Path("o.png")));
+}
+
+}  // namespace
