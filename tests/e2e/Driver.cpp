@@ -1,12 +1,13 @@
 // The end-to-end driver's workings; see Driver.h for how tests use it.
 #include "tests/e2e/Driver.h"
 
-#include "tests/e2e/MenuProbe.h"
+#include "tests/e2e/Probe.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace e2e {
@@ -149,11 +150,6 @@ BOOL CALLBACK StaticsProc(HWND hWnd, LPARAM lParam)
     GetWindowRect(hWnd, &rc);
     p->items.emplace_back(rc.top, strText);
     return TRUE;
-}
-
-bool SendInputs(std::vector<INPUT>& inputs)
-{
-    return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
 }
 
 void AddKey(std::vector<INPUT>& inputs, WORD nVk, bool bUp)
@@ -420,6 +416,130 @@ bool CTempFolder::Exists(const std::string& strName) const
     return GetFileAttributesA(File(strName).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// ---- pixels ----
+
+static BOOL CALLBACK UnpaintedProc(HWND hWnd, LPARAM lParam)
+{
+    if (IsWindowVisible(hWnd) && GetUpdateRect(hWnd, nullptr, FALSE)) {
+        *reinterpret_cast<bool*>(lParam) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool WaitPainted(HWND hWnd, DWORD nMs)
+{
+    return WaitUntil([&] {
+        if (!IsWindow(hWnd))
+            return true;
+        bool bUnpainted = GetUpdateRect(hWnd, nullptr, FALSE) != 0;
+        if (!bUnpainted)
+            EnumChildWindows(hWnd, UnpaintedProc, reinterpret_cast<LPARAM>(&bUnpainted));
+        return !bUnpainted;
+    }, nMs);
+}
+
+// Draws into a 32-bit top-down DIB section of cx x cy and keeps its pixels.
+template <class Paint>
+static bool PaintPixels(int cx, int cy, Paint paint, CCapture* pCapture)
+{
+    HDC hScreen = GetDC(nullptr);
+    HDC hMem = CreateCompatibleDC(hScreen);
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = cx;
+    bmi.bmiHeader.biHeight = -cy;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void* pBits = nullptr;
+    HBITMAP hBitmap = CreateDIBSection(hScreen, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    bool bOk = false;
+    if (hBitmap && pBits) {
+        HGDIOBJ hOld = SelectObject(hMem, hBitmap);
+        bOk = paint(hMem, hScreen);
+        GdiFlush();
+        SelectObject(hMem, hOld);
+        if (bOk) {
+            pCapture->m_nWidth = cx;
+            pCapture->m_nHeight = cy;
+            const uint32_t* p = static_cast<const uint32_t*>(pBits);
+            pCapture->m_pixels.assign(p, p + static_cast<size_t>(cx) * cy);
+            for (uint32_t& px : pCapture->m_pixels)
+                px &= 0x00FFFFFF;
+        }
+    }
+    if (hBitmap)
+        DeleteObject(hBitmap);
+    DeleteDC(hMem);
+    ReleaseDC(nullptr, hScreen);
+    return bOk;
+}
+
+testing::AssertionResult CaptureWindow(HWND hWnd, CCapture* pCapture)
+{
+    if (!hWnd || !IsWindow(hWnd))
+        return testing::AssertionFailure() << "no window to capture";
+    RECT rc;
+    GetClientRect(hWnd, &rc);
+    POINT ptOrigin = {0, 0};
+    ClientToScreen(hWnd, &ptOrigin);
+    if (rc.right <= 0 || rc.bottom <= 0)
+        return testing::AssertionFailure() << "window to capture is empty";
+    // Another process's window cannot paint into our DC (PrintWindow), so the
+    // pixels come from the screen.
+    bool bOk = PaintPixels(rc.right, rc.bottom, [&](HDC hMem, HDC hScreen) {
+        return BitBlt(hMem, 0, 0, rc.right, rc.bottom, hScreen, ptOrigin.x, ptOrigin.y, SRCCOPY) != 0;
+    }, pCapture);
+    if (!bOk)
+        return testing::AssertionFailure() << "BitBlt from the screen failed";
+    return testing::AssertionSuccess();
+}
+
+// The share of the opaque pixels of icon hIcon, drawn at cx x cy, that the
+// capture shows in the icon's colours.
+static double IconMatch(HICON hIcon, const CCapture& capture)
+{
+    int cx = capture.m_nWidth, cy = capture.m_nHeight;
+    CCapture onBlack, onWhite;
+    auto paintOn = [&](int nStock) {
+        return [&, nStock](HDC hMem, HDC) {
+            RECT rc = {0, 0, cx, cy};
+            FillRect(hMem, &rc, static_cast<HBRUSH>(GetStockObject(nStock)));
+            return DrawIconEx(hMem, 0, 0, hIcon, cx, cy, 0, nullptr, DI_NORMAL) != 0;
+        };
+    };
+    if (!PaintPixels(cx, cy, paintOn(BLACK_BRUSH), &onBlack) || !PaintPixels(cx, cy, paintOn(WHITE_BRUSH), &onWhite))
+        return 0;
+    size_t nOpaque = 0, nSame = 0;
+    for (size_t i = 0; i < capture.m_pixels.size(); ++i) {
+        if (onBlack.m_pixels[i] != onWhite.m_pixels[i])
+            continue;
+        ++nOpaque;
+        uint32_t a = onBlack.m_pixels[i], b = capture.m_pixels[i];
+        int nDiff = 0;
+        for (int nShift = 0; nShift < 24; nShift += 8)
+            nDiff = std::max(nDiff, std::abs(static_cast<int>((a >> nShift) & 0xFF) - static_cast<int>((b >> nShift) & 0xFF)));
+        if (nDiff <= 8)
+            ++nSame;
+    }
+    return nOpaque ? static_cast<double>(nSame) / nOpaque : 0;
+}
+
+struct CIconStatic {
+    HWND hFound;
+};
+
+static BOOL CALLBACK IconStaticProc(HWND hWnd, LPARAM lParam)
+{
+    if (ClassName(hWnd) == "Static" && IsWindowVisible(hWnd)
+        && (GetWindowLongA(hWnd, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+        reinterpret_cast<CIconStatic*>(lParam)->hFound = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // ---- CDialogWindow ----
 
 std::string CDialogWindow::Caption() const
@@ -478,6 +598,72 @@ bool CDialogWindow::Press(int nId) const
     return PostMessageA(hItem, BM_CLICK, 0, 0) != 0;
 }
 
+struct CDefButton {
+    int nId;
+};
+
+static BOOL CALLBACK DefButtonProc(HWND hWnd, LPARAM lParam)
+{
+    if (ClassName(hWnd) == "Button" && (GetWindowLongA(hWnd, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+        reinterpret_cast<CDefButton*>(lParam)->nId = GetDlgCtrlID(hWnd);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int CDialogWindow::DefaultButton() const
+{
+    // Wine's message box marks its default button by style only; DM_GETDEFID
+    // answers IDOK there whatever the default is.
+    CDefButton find = {0};
+    EnumChildWindows(m_hWnd, DefButtonProc, reinterpret_cast<LPARAM>(&find));
+    if (find.nId)
+        return find.nId;
+    DWORD_PTR nResult = 0;
+    if (!SendMessageTimeoutA(m_hWnd, DM_GETDEFID, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &nResult))
+        return 0;
+    return HIWORD(nResult) == DC_HASDEFID ? LOWORD(nResult) : 0;
+}
+
+EIcon CDialogWindow::Icon() const
+{
+    CIconStatic find = {nullptr};
+    EnumChildWindows(m_hWnd, IconStaticProc, reinterpret_cast<LPARAM>(&find));
+    // Wine keeps an icon control without icon in a box that has none.
+    DWORD_PTR hIcon = 0;
+    if (!find.hFound || !SendMessageTimeoutA(find.hFound, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &hIcon)
+        || !hIcon)
+        return EIcon::kNone;
+    // The icon's handle belongs to skiv's process; its pixels on the screen are
+    // compared with the system icons drawn here, again for a while, since the
+    // box may not have painted yet.
+    struct {
+        EIcon eIcon;
+        LPCSTR pszId;
+    } const candidates[] = {
+        {EIcon::kWarning, IDI_EXCLAMATION},
+        {EIcon::kInformation, IDI_ASTERISK},
+        {EIcon::kError, IDI_HAND},
+        {EIcon::kQuestion, IDI_QUESTION},
+    };
+    EIcon eBest = EIcon::kUnknown;
+    CCapture capture;
+    WaitUntil([&] {
+        if (!CaptureWindow(find.hFound, &capture))
+            return false;
+        double dBest = 0.9;
+        for (const auto& c : candidates) {
+            double d = IconMatch(LoadIconA(nullptr, c.pszId), capture);
+            if (d > dBest) {
+                dBest = d;
+                eBest = c.eIcon;
+            }
+        }
+        return eBest != EIcon::kUnknown;
+    }, 1000);
+    return eBest;
+}
+
 std::vector<std::string> CDialogWindow::StaticTexts() const
 {
     CStatics statics;
@@ -506,15 +692,18 @@ CSkiv::~CSkiv()
 
 void CSkiv::Terminate()
 {
+    if (m_hInputHook)
+        UnhookWindowsHookEx(m_hInputHook);
     if (m_hMenuHook)
         UnhookWindowsHookEx(m_hMenuHook);
-    if (m_pMenuBlock)
-        UnmapViewOfFile(m_pMenuBlock);
-    if (m_hMenuBlock)
-        CloseHandle(m_hMenuBlock);
+    if (m_pProbeBlock)
+        UnmapViewOfFile(m_pProbeBlock);
+    if (m_hProbeBlock)
+        CloseHandle(m_hProbeBlock);
+    m_hInputHook = nullptr;
     m_hMenuHook = nullptr;
-    m_pMenuBlock = nullptr;
-    m_hMenuBlock = nullptr;
+    m_pProbeBlock = nullptr;
+    m_hProbeBlock = nullptr;
     if (!m_pi.hProcess)
         return;
     if (WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT) {
@@ -653,33 +842,48 @@ static std::string DriverFolder()
     return nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash + 1);
 }
 
+testing::AssertionResult CSkiv::EnsureProbe() const
+{
+    if (!IsRunning() || !m_hFrame)
+        return testing::AssertionFailure() << "skiv is not running";
+    if (m_hInputHook)
+        return testing::AssertionSuccess();
+    char szName[64];
+    ProbeBlockName(szName, m_pi.dwProcessId);
+    if (!m_pProbeBlock) {
+        m_hProbeBlock = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(CProbeBlock), szName);
+        m_pProbeBlock = m_hProbeBlock ? MapViewOfFile(m_hProbeBlock, FILE_MAP_WRITE, 0, 0, 0) : nullptr;
+        if (!m_pProbeBlock)
+            return testing::AssertionFailure() << "could not make the shared block " << szName;
+    }
+    std::string strDll = DriverFolder() + "skiv_e2e_hook.dll";
+    HMODULE hDll = LoadLibraryA(strDll.c_str());
+    if (!hDll)
+        return testing::AssertionFailure() << "could not load " << Quote(strDll);
+    auto proc = [&](const char* pszName, const char* pszDecorated) {
+        FARPROC p = GetProcAddress(hDll, pszDecorated);
+        return reinterpret_cast<HOOKPROC>(p ? p : GetProcAddress(hDll, pszName));
+    };
+    HOOKPROC pMenu = proc("MenuProbeHook", "MenuProbeHook@12");
+    HOOKPROC pInput = proc("InputProbeHook", "InputProbeHook@12");
+    if (!pMenu || !pInput)
+        return testing::AssertionFailure() << Quote(strDll) << " lacks MenuProbeHook or InputProbeHook";
+    if (!m_hMenuHook)
+        m_hMenuHook = SetWindowsHookExA(WH_CALLWNDPROC, pMenu, hDll, m_pi.dwThreadId);
+    if (m_hMenuHook)
+        m_hInputHook = SetWindowsHookExA(WH_GETMESSAGE, pInput, hDll, m_pi.dwThreadId);
+    if (!m_hInputHook)
+        return testing::AssertionFailure() << "SetWindowsHookEx into skiv failed, error " << GetLastError();
+    return testing::AssertionSuccess();
+}
+
 testing::AssertionResult CSkiv::ReadMenu(std::vector<CMenuItem>* pItems) const
 {
     pItems->clear();
-    if (!IsRunning() || !m_hFrame)
-        return testing::AssertionFailure() << "skiv is not running, no menu to read";
-    if (!m_hMenuHook) {
-        char szName[64];
-        MenuProbeBlockName(szName, m_pi.dwProcessId);
-        m_hMenuBlock = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                          sizeof(CMenuProbeBlock), szName);
-        m_pMenuBlock = m_hMenuBlock ? MapViewOfFile(m_hMenuBlock, FILE_MAP_WRITE, 0, 0, 0) : nullptr;
-        if (!m_pMenuBlock)
-            return testing::AssertionFailure() << "could not make the shared block " << szName;
-        std::string strDll = DriverFolder() + "skiv_e2e_hook.dll";
-        HMODULE hDll = LoadLibraryA(strDll.c_str());
-        if (!hDll)
-            return testing::AssertionFailure() << "could not load " << Quote(strDll);
-        HOOKPROC pProc = reinterpret_cast<HOOKPROC>(GetProcAddress(hDll, "MenuProbeHook@12"));
-        if (!pProc)
-            pProc = reinterpret_cast<HOOKPROC>(GetProcAddress(hDll, "MenuProbeHook"));
-        if (!pProc)
-            return testing::AssertionFailure() << Quote(strDll) << " exports no MenuProbeHook";
-        m_hMenuHook = SetWindowsHookExA(WH_CALLWNDPROC, pProc, hDll, m_pi.dwThreadId);
-        if (!m_hMenuHook)
-            return testing::AssertionFailure() << "SetWindowsHookEx into skiv failed, error " << GetLastError();
-    }
-    auto* pBlock = static_cast<CMenuProbeBlock*>(m_pMenuBlock);
+    testing::AssertionResult r = EnsureProbe();
+    if (!r)
+        return r;
+    auto* pBlock = static_cast<CProbeBlock*>(m_pProbeBlock);
     LONG nSerial = ++m_nMenuSerial;
     DWORD_PTR nResult = 0;
     // The hook runs in skiv's thread before the frame gets the message, so the
@@ -687,7 +891,7 @@ testing::AssertionResult CSkiv::ReadMenu(std::vector<CMenuItem>* pItems) const
     if (!SendMessageTimeoutA(m_hFrame, RegisterWindowMessageA(kMenuProbeMessage), nSerial, 0, SMTO_ABORTIFHUNG,
                              kWaitMs, &nResult))
         return testing::AssertionFailure() << "skiv did not answer the menu probe within " << kWaitMs << " ms";
-    if (InterlockedCompareExchange(&pBlock->nSerial, nSerial, nSerial) != nSerial)
+    if (InterlockedCompareExchange(&pBlock->nMenuSerial, nSerial, nSerial) != nSerial)
         return testing::AssertionFailure() << "the menu probe did not run inside skiv (hook library not loaded)";
     LONG nCount = std::min<LONG>(pBlock->nCount, kMenuProbeMaxEntries);
     for (LONG i = 0; i < nCount; ++i) {
@@ -762,6 +966,29 @@ bool CSkiv::BringToFront() const
     return WaitUntil([&] { return GetForegroundWindow() == m_hFrame; }, 2000);
 }
 
+testing::AssertionResult CSkiv::SendTracked(std::vector<INPUT>& inputs, const char* pszWhat) const
+{
+    testing::AssertionResult r = EnsureProbe();
+    if (!r)
+        return r;
+    // Every event carries the serial, so the hook can tell when skiv has taken
+    // the last one: a posted message or a check made earlier would overtake it.
+    LONG nSerial = ++m_nInputSerial;
+    for (INPUT& in : inputs) {
+        if (in.type == INPUT_KEYBOARD)
+            in.ki.dwExtraInfo = static_cast<ULONG_PTR>(nSerial);
+        else
+            in.mi.dwExtraInfo = static_cast<ULONG_PTR>(nSerial);
+    }
+    if (SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size())
+        return testing::AssertionFailure() << "SendInput of " << pszWhat << " failed, error " << GetLastError();
+    auto* pBlock = static_cast<CProbeBlock*>(m_pProbeBlock);
+    if (WaitUntil([&] { return InterlockedCompareExchange(&pBlock->nInputSerial, 0, 0) == nSerial; }))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "skiv did not take " << pszWhat << " from its input queue within " << kWaitMs
+                                       << " ms (window not in front, or skiv busy)";
+}
+
 testing::AssertionResult CSkiv::PressKey(UINT nVk, unsigned nModifiers) const
 {
     if (!BringToFront())
@@ -771,9 +998,7 @@ testing::AssertionResult CSkiv::PressKey(UINT nVk, unsigned nModifiers) const
     AddKey(inputs, static_cast<WORD>(nVk), false);
     AddKey(inputs, static_cast<WORD>(nVk), true);
     AddModifiers(inputs, nModifiers, true);
-    if (!SendInputs(inputs))
-        return testing::AssertionFailure() << "SendInput of key " << nVk << " failed";
-    return testing::AssertionSuccess();
+    return SendTracked(inputs, "a key press");
 }
 
 static testing::AssertionResult ToScreen(HWND hWnd, POINT pt, POINT* pScreen)
@@ -786,17 +1011,47 @@ static testing::AssertionResult ToScreen(HWND hWnd, POINT pt, POINT* pScreen)
     return testing::AssertionSuccess();
 }
 
+testing::AssertionResult CSkiv::MoveCursor(POINT ptScreen) const
+{
+    // A move to where the cursor is makes no message that could be awaited.
+    POINT ptNow = {};
+    if (GetCursorPos(&ptNow) && ptNow.x == ptScreen.x && ptNow.y == ptScreen.y)
+        return testing::AssertionSuccess();
+    std::vector<INPUT> inputs;
+    AddMoveTo(inputs, ptScreen);
+    testing::AssertionResult r = SendTracked(inputs, "a mouse move");
+    if (!r)
+        return r;
+    // Under Wine the moves warp the X pointer, and the X server's reports of
+    // those warps reach skiv later as mouse moves of their own: wait until they
+    // are through, or one could put the cursor back before the next button event.
+    auto* pBlock = static_cast<CProbeBlock*>(m_pProbeBlock);
+    LONG nLast = -1;
+    DWORD dwQuietSince = GetTickCount();
+    bool bSettled = WaitUntil([&] {
+        LONG n = InterlockedCompareExchange(&pBlock->nForeignMouse, 0, 0);
+        if (n != nLast) {
+            nLast = n;
+            dwQuietSince = GetTickCount();
+        }
+        GetCursorPos(&ptNow);
+        if (ptNow.x != ptScreen.x || ptNow.y != ptScreen.y)
+            dwQuietSince = GetTickCount();
+        return GetTickCount() - dwQuietSince >= 50;
+    }, 2000);
+    if (bSettled)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the cursor did not stay at (" << ptScreen.x << ", " << ptScreen.y
+                                       << ") on the screen, it is at (" << ptNow.x << ", " << ptNow.y << ")";
+}
+
 testing::AssertionResult CSkiv::MouseMove(POINT pt, HWND hWnd) const
 {
     POINT ptScreen;
     testing::AssertionResult r = ToScreen(hWnd ? hWnd : View(), pt, &ptScreen);
     if (!r)
         return r;
-    std::vector<INPUT> inputs;
-    AddMoveTo(inputs, ptScreen);
-    if (!SendInputs(inputs))
-        return testing::AssertionFailure() << "SendInput of a mouse move failed";
-    return testing::AssertionSuccess();
+    return MoveCursor(ptScreen);
 }
 
 testing::AssertionResult CSkiv::Click(POINT pt, HWND hWnd) const
@@ -806,17 +1061,16 @@ testing::AssertionResult CSkiv::Click(POINT pt, HWND hWnd) const
     if (!r)
         return r;
     BringToFront();
-    SetCursorPos(ptScreen.x, ptScreen.y);
+    r = MoveCursor(ptScreen);
+    if (!r)
+        return r;
     std::vector<INPUT> inputs;
-    AddMoveTo(inputs, ptScreen);
     AddMouse(inputs, MOUSEEVENTF_LEFTDOWN);
     AddMouse(inputs, MOUSEEVENTF_LEFTUP);
-    if (!SendInputs(inputs))
-        return testing::AssertionFailure() << "SendInput of a click failed";
-    return testing::AssertionSuccess();
+    return SendTracked(inputs, "a click");
 }
 
-testing::AssertionResult CSkiv::Drag(POINT ptFrom, POINT ptTo, HWND hWnd, unsigned nModifiers) const
+testing::AssertionResult CSkiv::Drag(POINT ptFrom, POINT ptTo, HWND hWnd) const
 {
     if (!hWnd)
         hWnd = View();
@@ -826,22 +1080,22 @@ testing::AssertionResult CSkiv::Drag(POINT ptFrom, POINT ptTo, HWND hWnd, unsign
         return r;
     ToScreen(hWnd, ptTo, &ptB);
     BringToFront();
-    SetCursorPos(ptA.x, ptA.y);
+    if (!(r = MoveCursor(ptA)))
+        return r;
     std::vector<INPUT> inputs;
-    AddModifiers(inputs, nModifiers, false);
-    AddMoveTo(inputs, ptA);
     AddMouse(inputs, MOUSEEVENTF_LEFTDOWN);
-    // Steps on the way, so the target sees a drag and not a jump.
+    if (!(r = SendTracked(inputs, "a button press")))
+        return r;
+    // Steps on the way, so skiv sees a drag and not a jump.
     const int nSteps = 4;
     for (int i = 1; i <= nSteps; ++i) {
         POINT pt = {ptA.x + (ptB.x - ptA.x) * i / nSteps, ptA.y + (ptB.y - ptA.y) * i / nSteps};
-        AddMoveTo(inputs, pt);
+        if (!(r = MoveCursor(pt)))
+            return r;
     }
+    inputs.clear();
     AddMouse(inputs, MOUSEEVENTF_LEFTUP);
-    AddModifiers(inputs, nModifiers, true);
-    if (!SendInputs(inputs))
-        return testing::AssertionFailure() << "SendInput of a drag failed";
-    return testing::AssertionSuccess();
+    return SendTracked(inputs, "a button release");
 }
 
 HWND CSkiv::FindDialog(HWND hExcept) const
@@ -862,6 +1116,7 @@ testing::AssertionResult CSkiv::WaitForDialog(CDialogWindow* pDialog, const std:
     }, nMs);
     if (bOk) {
         pDialog->m_hWnd = hFound;
+        WaitPainted(hFound, nMs);
         return testing::AssertionSuccess();
     }
     testing::AssertionResult r = testing::AssertionFailure();
@@ -894,51 +1149,9 @@ testing::AssertionResult CSkiv::Capture(CCapture* pCapture, HWND hWnd) const
 {
     if (!hWnd)
         hWnd = View();
-    if (!hWnd || !IsWindow(hWnd))
-        return testing::AssertionFailure() << "no window to capture";
-    RECT rc;
-    GetClientRect(hWnd, &rc);
-    POINT ptOrigin = {0, 0};
-    ClientToScreen(hWnd, &ptOrigin);
-    int cx = rc.right, cy = rc.bottom;
-    if (cx <= 0 || cy <= 0)
-        return testing::AssertionFailure() << "window to capture is empty";
     BringToFront();
-    // Another process's window cannot paint into our DC (PrintWindow), so the
-    // pixels come from the screen.
-    HDC hScreen = GetDC(nullptr);
-    HDC hMem = CreateCompatibleDC(hScreen);
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-    bmi.bmiHeader.biWidth = cx;
-    bmi.bmiHeader.biHeight = -cy;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    void* pBits = nullptr;
-    HBITMAP hBitmap = CreateDIBSection(hScreen, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
-    bool bOk = false;
-    if (hBitmap && pBits) {
-        HGDIOBJ hOld = SelectObject(hMem, hBitmap);
-        bOk = BitBlt(hMem, 0, 0, cx, cy, hScreen, ptOrigin.x, ptOrigin.y, SRCCOPY) != 0;
-        GdiFlush();
-        SelectObject(hMem, hOld);
-        if (bOk) {
-            pCapture->m_nWidth = cx;
-            pCapture->m_nHeight = cy;
-            const uint32_t* p = static_cast<const uint32_t*>(pBits);
-            pCapture->m_pixels.assign(p, p + static_cast<size_t>(cx) * cy);
-            for (uint32_t& px : pCapture->m_pixels)
-                px &= 0x00FFFFFF;
-        }
-    }
-    if (hBitmap)
-        DeleteObject(hBitmap);
-    DeleteDC(hMem);
-    ReleaseDC(nullptr, hScreen);
-    if (!bOk)
-        return testing::AssertionFailure() << "BitBlt from the screen failed";
-    return testing::AssertionSuccess();
+    WaitPainted(m_hFrame, kWaitMs);
+    return CaptureWindow(hWnd, pCapture);
 }
 
 bool CSkiv::Close() const

@@ -35,7 +35,8 @@
 //   Japanese texts as plain literals, the Windows build turns them into Shift-JIS.
 //
 // Under Wine a menu of another process cannot be read by its handle, so a hook
-// library (tests/e2e/hook, skiv_e2e_hook.dll) reads it from inside skiv; and
+// library (tests/e2e/hook, skiv_e2e_hook.dll) reads it from inside skiv, where
+// it also tells when skiv has taken the real input the driver sent; and
 // comctl32 messages carrying pointers are not marshalled between processes, so
 // the status text is fetched through a buffer made in skiv's address space.
 #pragma once
@@ -89,6 +90,16 @@ struct CCapture {
     uint32_t At(int x, int y) const { return m_pixels[static_cast<size_t>(y) * m_nWidth + x]; }
 };
 
+// Waits until hWnd and its children have no part left to paint.
+bool WaitPainted(HWND hWnd, DWORD nMs = kWaitMs);
+
+// Pixels of the client area of hWnd, read from the screen: the window must be
+// unobstructed.
+testing::AssertionResult CaptureWindow(HWND hWnd, CCapture* pCapture);
+
+// The icon of a message box.
+enum class EIcon { kNone, kWarning, kInformation, kError, kQuestion, kUnknown };
+
 // A scratch folder, removed with its files when the test ends.
 class CTempFolder {
 public:
@@ -123,6 +134,10 @@ public:
     // Presses a button as a click would (BM_CLICK, posted, so a modal loop that
     // the click starts does not block the driver).
     bool Press(int nId) const;
+    // The default push button's id (DM_GETDEFID), 0 when there is none.
+    int DefaultButton() const;
+    // The message box's icon, recognised by its pixels on the screen.
+    EIcon Icon() const;
     // The texts of all static controls, top to bottom.
     std::vector<std::string> StaticTexts() const;
     // Waits until the window is gone.
@@ -190,12 +205,15 @@ public:
     // accelerators and key handlers, but the modifiers are not held.
     bool PostKey(UINT nVk, HWND hWnd = nullptr) const;
     // A real key press through the input queue, with modifiers held, after
-    // bringing the frame to the front.
+    // bringing the frame to the front. This and the mouse functions return
+    // once skiv has taken the input from its queue (not yet acted on it).
     testing::AssertionResult PressKey(UINT nVk, unsigned nModifiers = 0) const;
 
-    // Real mouse input at client points of hWnd (the view when null).
+    // Real mouse input (left button) at client points of hWnd (the view when
+    // null). No modifier keys: under Wine each pointer move is reported back by
+    // the X server, and those reports may reset the modifier state.
     testing::AssertionResult Click(POINT pt, HWND hWnd = nullptr) const;
-    testing::AssertionResult Drag(POINT ptFrom, POINT ptTo, HWND hWnd = nullptr, unsigned nModifiers = 0) const;
+    testing::AssertionResult Drag(POINT ptFrom, POINT ptTo, HWND hWnd = nullptr) const;
     testing::AssertionResult MouseMove(POINT pt, HWND hWnd = nullptr) const;
 
     // The first visible top-level "#32770" window of skiv other than pExcept.
@@ -221,14 +239,21 @@ public:
 
 private:
     bool BringToFront() const;
+    testing::AssertionResult EnsureProbe() const;
+    testing::AssertionResult MoveCursor(POINT ptScreen) const;
+    // SendInput, then waits until skiv has taken the last event.
+    testing::AssertionResult SendTracked(std::vector<INPUT>& inputs, const char* pszWhat) const;
 
     PROCESS_INFORMATION m_pi = {};
     HWND m_hFrame = nullptr;
-    // The menu probe, set up at the first ReadMenu.
+    // The hooks of skiv_e2e_hook.dll in skiv's thread and their shared block,
+    // set up at the first menu read or real input.
     mutable HHOOK m_hMenuHook = nullptr;
-    mutable HANDLE m_hMenuBlock = nullptr;
-    mutable void* m_pMenuBlock = nullptr;
+    mutable HHOOK m_hInputHook = nullptr;
+    mutable HANDLE m_hProbeBlock = nullptr;
+    mutable void* m_pProbeBlock = nullptr;
     mutable LONG m_nMenuSerial = 0;
+    mutable LONG m_nInputSerial = 0;
 };
 
 // The fixture of every end-to-end test: an empty registry key and a scratch
