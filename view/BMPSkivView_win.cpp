@@ -1,14 +1,116 @@
+// The view's display: the display bitmap and palette built once per picture, the
+// main window fitted to it, painting from the bitmap in the three display modes,
+// the background colours, inside and outside display, the window options, and
+// the inverted selection frame.
 #include "view/BMPSkivView.h"
 
 #include "app/BMPSkivApp.h"
+#include "app/MainFrame.h"
 #include "doc/BMPSkivDoc.h"
+#include "res/resource.h"
+#include "ui/App.h"
+#include "ui/Prompts.h"
+#include "view/WindowFit.h"
 
-CBMPSkivView::CBMPSkivView() = default;
+namespace {
+
+const char kPaletteNotice[] = " パレットの計算中...";
+const char kBitmapFailed[] = "ビットマップを作成できませんでした";
+const char kInsideShown[] = "選択範囲内表示中";
+const char kOutsideShown[] = "選択範囲外表示中";
+
+// A client device context of a window, released at the end of the scope.
+class CClientDC {
+public:
+    explicit CClientDC(HWND hWnd) : m_hWnd(hWnd), m_hDC(::GetDC(hWnd)) {}
+    ~CClientDC() {
+        if (m_hDC) ::ReleaseDC(m_hWnd, m_hDC);
+    }
+    CClientDC(const CClientDC&) = delete;
+    CClientDC& operator=(const CClientDC&) = delete;
+    operator HDC() const { return m_hDC; }
+
+private:
+    HWND m_hWnd;
+    HDC m_hDC;
+};
+
+// A memory device context compatible with hdc holding hBitmap while it lives.
+class CBitmapDC {
+public:
+    CBitmapDC(HDC hdc, HBITMAP hBitmap) : m_hDC(::CreateCompatibleDC(hdc)) {
+        if (m_hDC && hBitmap) m_hOld = ::SelectObject(m_hDC, hBitmap);
+    }
+    ~CBitmapDC() {
+        if (!m_hDC) return;
+        if (m_hOld) ::SelectObject(m_hDC, m_hOld);
+        ::DeleteDC(m_hDC);
+    }
+    CBitmapDC(const CBitmapDC&) = delete;
+    CBitmapDC& operator=(const CBitmapDC&) = delete;
+    operator HDC() const { return m_hDC; }
+    bool IsReady() const { return m_hDC && m_hOld; }
+
+private:
+    HDC m_hDC;
+    HGDIOBJ m_hOld = nullptr;
+};
+
+// The display palette selected (foreground) and realized in hdc while it lives.
+class CPaletteScope {
+public:
+    CPaletteScope(HDC hdc, const CPalette& palette) : m_hDC(hdc) {
+        if (hdc && palette) {
+            m_hOld = ::SelectPalette(hdc, palette.GetSafeHandle(), FALSE);
+            ::RealizePalette(hdc);
+        }
+    }
+    ~CPaletteScope() {
+        if (m_hOld) ::SelectPalette(m_hDC, m_hOld, FALSE);
+    }
+    CPaletteScope(const CPaletteScope&) = delete;
+    CPaletteScope& operator=(const CPaletteScope&) = delete;
+
+private:
+    HDC m_hDC;
+    HPALETTE m_hOld = nullptr;
+};
+
+}  // namespace
+
+CBMPSkivView::CBMPSkivView() {
+    m_hCursorCross = ::LoadCursor(nullptr, IDC_CROSS);
+    m_hCursorSizeNWSE = ::LoadCursor(nullptr, IDC_SIZENWSE);
+    m_hCursorSizeNESW = ::LoadCursor(nullptr, IDC_SIZENESW);
+    m_hCursorSizeWE = ::LoadCursor(nullptr, IDC_SIZEWE);
+    m_hCursorSizeNS = ::LoadCursor(nullptr, IDC_SIZENS);
+    m_hCursorSizeAll = ::LoadCursor(nullptr, IDC_SIZEALL);
+
+    AddCommand(ID_VIEW_INSIDE, &CBMPSkivView::OnViewInside);
+    AddUpdate(ID_VIEW_INSIDE, &CBMPSkivView::OnUpdateNeedSelection);
+    AddCommand(ID_VIEW_OUTSIDE, &CBMPSkivView::OnViewOutside);
+    AddUpdate(ID_VIEW_OUTSIDE, &CBMPSkivView::OnUpdateNeedSelection);
+    AddCommand(ID_VIEW_BK_BLACK, &CBMPSkivView::OnViewBkBlack);
+    AddUpdate(ID_VIEW_BK_BLACK, &CBMPSkivView::OnUpdateViewBkBlack);
+    AddCommand(ID_VIEW_BK_WHITE, &CBMPSkivView::OnViewBkWhite);
+    AddUpdate(ID_VIEW_BK_WHITE, &CBMPSkivView::OnUpdateViewBkWhite);
+    AddCommand(ID_VIEW_BK_FRAME, &CBMPSkivView::OnViewBkFrame);
+    AddUpdate(ID_VIEW_BK_FRAME, &CBMPSkivView::OnUpdateViewBkFrame);
+    AddCommand(ID_VIEW_TOPMOST, &CBMPSkivView::OnViewTopMost);
+    AddUpdate(ID_VIEW_TOPMOST, &CBMPSkivView::OnUpdateViewTopMost);
+    AddCommand(ID_VIEW_THICKFRAME, &CBMPSkivView::OnViewThickFrame);
+    AddUpdate(ID_VIEW_THICKFRAME, &CBMPSkivView::OnUpdateViewThickFrame);
+    RegisterEditingCommands();
+}
+
+// m_bitmap and m_palette delete what they still hold.
 CBMPSkivView::~CBMPSkivView() = default;
 
 CBMPSkivDoc* CBMPSkivView::GetDocument() const {
     return dynamic_cast<CBMPSkivDoc*>(CUiScrollView::GetDocument());
 }
+
+CMainFrame* CBMPSkivView::GetMainFrame() const { return dynamic_cast<CMainFrame*>(GetParentFrame()); }
 
 bool CBMPSkivView::PreCreateWindow(CREATESTRUCTA& cs) {
     if (!CUiScrollView::PreCreateWindow(cs)) return false;
@@ -17,4 +119,314 @@ bool CBMPSkivView::PreCreateWindow(CREATESTRUCTA& cs) {
     return true;
 }
 
-void CBMPSkivView::OnDraw(HDC) {}
+void CBMPSkivView::OnInitialUpdate() { CUiScrollView::OnInitialUpdate(); }
+
+bool CBMPSkivView::BackgroundColor(int nBkColor, COLORREF& color) {
+    switch (nBkColor) {
+    case 0: color = ::GetSysColor(COLOR_3DFACE); return true;
+    case 1: color = RGB(0, 0, 0); return true;
+    case 2: color = RGB(255, 255, 255); return true;
+    default: return false;
+    }
+}
+
+static int CurrentBkColor() {
+    CBMPSkivApp* pApp = GetSkivApp();
+    return pApp ? pApp->m_nBkColor : 0;
+}
+
+void CBMPSkivView::FreeDisplay() {
+    m_palette.DeleteObject();
+    if (m_hDisplayBitmap) {
+        m_bitmap.Detach();
+        ::DeleteObject(m_hDisplayBitmap);
+        m_hDisplayBitmap = nullptr;
+    }
+}
+
+void CBMPSkivView::OnUpdate(CUiScrollView* pSender, LPARAM lHint, void* pHint) {
+    (void)lHint;
+    (void)pHint;
+    if (pSender == this) return;
+    m_nDisplayMode = 0;
+    Invalidate(true);
+    FreeDisplay();
+
+    CBMPSkivDoc* pDoc = GetDocument();
+    if (!pDoc || pDoc->m_picture.IsEmpty()) {
+        SetScrollSizes(SIZE{100, 100});
+        return;
+    }
+    CMainFrame* pFrame = GetMainFrame();
+    {
+        CClientDC dc(m_hWnd);
+        if (::GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) {
+            if (pFrame) pFrame->SetStatusText(kPaletteNotice);
+            // Let the notice and pending repaints show before the long computation.
+            MSG msg;
+            CUiApp* pApp = UiGetApp();
+            while (pApp && ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
+                if (!pApp->PumpMessage()) break;
+            // What ran in between may have opened or dropped a picture, and built a
+            // display of its own: start again from the document as it is now.
+            FreeDisplay();
+            if (pDoc->m_picture.IsEmpty()) {
+                SetScrollSizes(SIZE{100, 100});
+                return;
+            }
+            CreateDisplayPalette(pDoc->m_picture, m_palette);
+        }
+        {
+            CPaletteScope pal(dc, m_palette);
+            m_hDisplayBitmap = CreateDisplayBitmap(pDoc->m_picture, dc);
+        }
+        if (!m_hDisplayBitmap) {
+            m_palette.DeleteObject();
+        } else {
+            m_bitmap.Attach(m_hDisplayBitmap);
+            pDoc->ShowSelectionStatus();
+            if (pDoc->m_bSelected) {
+                // A carried-over selection: the view's copy is the record's corners.
+                m_ptAnchor = POINT{pDoc->m_rcSelection.left, pDoc->m_rcSelection.top};
+                m_ptCorner = POINT{pDoc->m_rcSelection.right - 1, pDoc->m_rcSelection.bottom - 1};
+                CBitmapDC mem(dc, m_hDisplayBitmap);
+                if (mem.IsReady()) DrawFrame(mem);
+            }
+        }
+    }
+    if (!m_hDisplayBitmap) {
+        UiMessageBox(kBitmapFailed, MB_OK);
+        pDoc->ClearSelection();
+        pDoc->SetTitle("Untitled");
+        if (pFrame) pFrame->SetStatusText(nullptr);
+        pDoc->m_picture.Free();
+        return;
+    }
+
+    m_nImageWidth = pDoc->m_picture.Width();
+    m_nImageHeight = pDoc->m_picture.Height();
+    FitFrameToPicture();
+    SetScrollSizes(SIZE{m_nImageWidth, m_nImageHeight});
+}
+
+void CBMPSkivView::FitFrameToPicture() {
+    CMainFrame* pFrame = GetMainFrame();
+    if (!pFrame || !pFrame->m_hWnd) return;
+    WINDOWPLACEMENT wp = {};
+    wp.length = sizeof(wp);
+    ::GetWindowPlacement(pFrame->m_hWnd, &wp);
+    // A maximized frame keeps its size; a minimized one has no client area to
+    // measure the borders by.
+    if (wp.showCmd == SW_SHOWMAXIMIZED || ::IsZoomed(pFrame->m_hWnd) || ::IsIconic(pFrame->m_hWnd)) return;
+
+    SetScrollSizes(SIZE{1, 1});
+    RECT rcClient = GetClientRect();
+    RECT rcScreen = rcClient;
+    ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&rcScreen), 2);
+    pFrame->m_rcViewOnScreen = rcScreen;
+
+    CWindowFitInput in;
+    in.nImageWidth = m_nImageWidth;
+    in.nImageHeight = m_nImageHeight;
+    in.rcRestoredFrame = CRect(wp.rcNormalPosition.left, wp.rcNormalPosition.top, wp.rcNormalPosition.right,
+                               wp.rcNormalPosition.bottom);
+    in.nClientWidth = rcClient.right - rcClient.left;
+    in.nClientHeight = rcClient.bottom - rcClient.top;
+    in.nScreenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+    in.nScreenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+    in.nHScrollHeight = ::GetSystemMetrics(SM_CYHSCROLL);
+    in.nVScrollWidth = ::GetSystemMetrics(SM_CXVSCROLL);
+    const CWindowFit fit = ::FitFrameToPicture(in);
+
+    CBMPSkivApp* pApp = GetSkivApp();
+    const bool bTopMost = pApp && pApp->m_bTopMost;
+    ::SetWindowPos(pFrame->m_hWnd, bTopMost ? HWND_TOPMOST : HWND_NOTOPMOST, fit.x, fit.y, fit.cx, fit.cy,
+                   SWP_SHOWWINDOW);
+}
+
+void CBMPSkivView::OnDraw(HDC hdc) {
+    if (!m_hDisplayBitmap) return;
+    CPaletteScope pal(hdc, m_palette);
+    COLORREF color;
+    if (BackgroundColor(CurrentBkColor(), color)) ::SetBkColor(hdc, color);
+    CBitmapDC mem(hdc, m_hDisplayBitmap);
+    if (!mem.IsReady()) return;
+    CBMPSkivDoc* pDoc = GetDocument();
+    switch (m_nDisplayMode) {
+    case 0:
+        ::BitBlt(hdc, 0, 0, m_nImageWidth, m_nImageHeight, mem, 0, 0, SRCCOPY);
+        break;
+    case 1:
+        if (pDoc) {
+            const CRect& rc = pDoc->m_rcSelection;
+            ::BitBlt(hdc, rc.left, rc.top, rc.Width(), rc.Height(), mem, rc.left, rc.top, SRCCOPY);
+        }
+        break;
+    case 2:
+        ::BitBlt(hdc, 0, 0, m_nImageWidth, m_nImageHeight, mem, 0, 0, SRCCOPY);
+        if (pDoc) {
+            const CRect& rc = pDoc->m_rcSelection;
+            RECT r = {rc.left, rc.top, rc.right, rc.bottom};
+            // Opaque text output with no text fills with the context's background colour.
+            ::ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &r, "", 0, nullptr);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+BOOL CBMPSkivView::OnEraseBkgnd(HDC hdc) {
+    CPaletteScope pal(hdc, m_palette);
+    COLORREF color;
+    if (BackgroundColor(CurrentBkColor(), color)) {
+        RECT rc = GetClientRect();
+        HBRUSH hBrush = ::CreateSolidBrush(color);
+        if (hBrush) {
+            ::FillRect(hdc, &rc, hBrush);
+            ::DeleteObject(hBrush);
+        }
+    }
+    return TRUE;
+}
+
+void CBMPSkivView::OnMove(int x, int y) {
+    CUiScrollView::OnMove(x, y);
+    if (m_nDisplayMode == -1) return;
+    RECT rc = GetClientRect();
+    m_nClientWidth = rc.right - rc.left;
+    m_nClientHeight = rc.bottom - rc.top;
+    ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&rc), 2);
+    if (CMainFrame* pFrame = GetMainFrame()) pFrame->m_rcViewOnScreen = rc;
+}
+
+void CBMPSkivView::OnSize(UINT nType, int cx, int cy) {
+    CUiScrollView::OnSize(nType, cx, cy);
+    if (m_nDisplayMode == -1) return;
+    RECT rc = GetClientRect();
+    m_nClientWidth = rc.right - rc.left;
+    m_nClientHeight = rc.bottom - rc.top;
+    ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&rc), 2);
+    if (CMainFrame* pFrame = GetMainFrame()) pFrame->m_rcViewOnScreen = rc;
+}
+
+void CBMPSkivView::OnDestroy() {
+    FreeDisplay();
+    CUiScrollView::OnDestroy();
+}
+
+// ------------------------------------------------------------------ frame drawing
+
+void CBMPSkivView::DrawFrame(HDC hdc) { DrawFrameAt(hdc, m_ptAnchor, m_ptCorner); }
+
+void CBMPSkivView::DrawFrameAt(HDC hdc, POINT ptAnchor, POINT ptCorner) {
+    const int nOldRop = ::SetROP2(hdc, R2_NOT);
+    HGDIOBJ hOldPen = ::SelectObject(hdc, ::GetStockObject(BLACK_PEN));
+    ::MoveToEx(hdc, ptAnchor.x, ptAnchor.y, nullptr);
+    ::LineTo(hdc, ptCorner.x, ptAnchor.y);
+    ::LineTo(hdc, ptCorner.x, ptCorner.y);
+    ::LineTo(hdc, ptAnchor.x, ptCorner.y);
+    ::LineTo(hdc, ptAnchor.x, ptAnchor.y);
+    ::SelectObject(hdc, hOldPen);
+    ::SetROP2(hdc, nOldRop);
+}
+
+void CBMPSkivView::DrawFrameRect(HDC hdc, const RECT& rc) {
+    DrawFrameAt(hdc, POINT{rc.left, rc.top}, POINT{rc.right - 1, rc.bottom - 1});
+}
+
+void CBMPSkivView::InvertFrame(POINT ptAnchor, POINT ptCorner, unsigned nWhere) {
+    if (!m_hWnd) return;
+    CClientDC dc(m_hWnd);
+    if (!dc) return;
+    if ((nWhere & kIntoBitmap) && m_hDisplayBitmap) {
+        CBitmapDC mem(dc, m_hDisplayBitmap);
+        if (mem.IsReady()) DrawFrameAt(mem, ptAnchor, ptCorner);
+    }
+    if (nWhere & kOnWindow) {
+        const POINT s = GetScrollPosition();
+        DrawFrameAt(dc, POINT{ptAnchor.x - s.x, ptAnchor.y - s.y}, POINT{ptCorner.x - s.x, ptCorner.y - s.y});
+    }
+}
+
+void CBMPSkivView::InvertFrameRect(const RECT& rc, unsigned nWhere) {
+    InvertFrame(POINT{rc.left, rc.top}, POINT{rc.right - 1, rc.bottom - 1}, nWhere);
+}
+
+void CBMPSkivView::CopyBitmapToWindow() {
+    if (!m_hWnd || !m_hDisplayBitmap) return;
+    CClientDC dc(m_hWnd);
+    CPaletteScope pal(dc, m_palette);
+    CBitmapDC mem(dc, m_hDisplayBitmap);
+    if (mem.IsReady()) {
+        const POINT s = GetScrollPosition();
+        const RECT rc = GetClientRect();
+        int cx = rc.right, cy = rc.bottom;
+        if (cx > m_nImageWidth - s.x) cx = m_nImageWidth - s.x;
+        if (cy > m_nImageHeight - s.y) cy = m_nImageHeight - s.y;
+        if (cx > 0 && cy > 0) ::BitBlt(dc, 0, 0, cx, cy, mem, s.x, s.y, SRCCOPY);
+    }
+    ::ValidateRect(m_hWnd, nullptr);
+}
+
+// ------------------------------------------------------------------- commands
+
+void CBMPSkivView::OnUpdateNeedSelection(CCmdUI* pCmdUI) {
+    CBMPSkivDoc* pDoc = GetDocument();
+    pCmdUI->Enable(pDoc && pDoc->m_bSelected);
+}
+
+void CBMPSkivView::ShowPartOnly(int nMode, const char* pszMessage) {
+    // The frame would cut into the part shown, or show on the part hidden.
+    if (m_hDisplayBitmap) InvertFrame(m_ptAnchor, m_ptCorner, kIntoBitmap);
+    m_nDisplayMode = nMode;
+    Invalidate(true);
+    UiMessageBox(pszMessage, MB_OK, m_hWnd);
+    m_nDisplayMode = 0;
+    if (m_hDisplayBitmap) InvertFrame(m_ptAnchor, m_ptCorner, kIntoBitmap);
+    Invalidate(true);
+}
+
+void CBMPSkivView::OnViewInside() { ShowPartOnly(1, kInsideShown); }
+void CBMPSkivView::OnViewOutside() { ShowPartOnly(2, kOutsideShown); }
+
+static void SetBkColorSetting(CBMPSkivView* pView, int nBkColor) {
+    if (CBMPSkivApp* pApp = GetSkivApp()) pApp->m_nBkColor = nBkColor;
+    pView->Invalidate(true);
+}
+
+void CBMPSkivView::OnViewBkBlack() { SetBkColorSetting(this, 1); }
+void CBMPSkivView::OnUpdateViewBkBlack(CCmdUI* pCmdUI) { pCmdUI->SetCheck(CurrentBkColor() == 1); }
+void CBMPSkivView::OnViewBkWhite() { SetBkColorSetting(this, 2); }
+void CBMPSkivView::OnUpdateViewBkWhite(CCmdUI* pCmdUI) { pCmdUI->SetCheck(CurrentBkColor() == 2); }
+void CBMPSkivView::OnViewBkFrame() { SetBkColorSetting(this, 0); }
+void CBMPSkivView::OnUpdateViewBkFrame(CCmdUI* pCmdUI) { pCmdUI->SetCheck(CurrentBkColor() == 0); }
+
+void CBMPSkivView::ApplyTopMost(bool bTopMost) {
+    CMainFrame* pFrame = GetMainFrame();
+    if (!pFrame || !pFrame->m_hWnd) return;
+    ::SetWindowPos(pFrame->m_hWnd, bTopMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+}
+
+void CBMPSkivView::OnViewTopMost() {
+    CBMPSkivApp* pApp = GetSkivApp();
+    if (!pApp) return;
+    pApp->m_bTopMost = pApp->m_bTopMost ? 0 : 1;
+    ApplyTopMost(pApp->m_bTopMost != 0);
+}
+
+void CBMPSkivView::OnUpdateViewTopMost(CCmdUI* pCmdUI) {
+    CBMPSkivApp* pApp = GetSkivApp();
+    pCmdUI->SetCheck(pApp && pApp->m_bTopMost);
+}
+
+// Takes effect when the windows are made again at the next start.
+void CBMPSkivView::OnViewThickFrame() {
+    if (CBMPSkivApp* pApp = GetSkivApp()) pApp->m_bThickFrame = pApp->m_bThickFrame ? 0 : 1;
+}
+
+void CBMPSkivView::OnUpdateViewThickFrame(CCmdUI* pCmdUI) {
+    CBMPSkivApp* pApp = GetSkivApp();
+    pCmdUI->SetCheck(pApp && pApp->m_bThickFrame);
+}
