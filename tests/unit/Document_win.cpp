@@ -8,6 +8,7 @@
 #include <commdlg.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "doc/BMPSkivDoc.h"
 #include "doc/FolderNavigation.h"
 #include "doc/SaveAsName.h"
+#include "formats/SusiePlugin.h"
 #include "res/resource.h"
 #include "ui/ScriptedPrompts.h"
 #include "ui/Strings.h"
@@ -783,6 +785,111 @@ TEST_F(DocumentTest, SaveAsOverAFileThatCannotBeReplacedLeavesIt) {
     ASSERT_EQ(Asked(), 2u);
     EXPECT_NE(LastText(), CDib::ErrorMessage(kDibOk));
     EXPECT_EQ(Bytes(P("keep.png")), before);
+}
+
+// ------------------------------------------------------------------ plug-ins
+
+// The plug-in folder value of the current user points at a folder of the test
+// plug-ins (built beside this binary) while the document starts; put back after.
+class PluginDocumentTest : public DocumentTest {
+protected:
+    static constexpr const char* kKey = "Software\\Vaskerol\\Susie\\Plug-in";
+    void Start(std::initializer_list<const char*> variants) {
+        char szExe[MAX_PATH];
+        DWORD n = ::GetModuleFileNameA(nullptr, szExe, MAX_PATH);
+        std::string strExe(szExe, n);
+        const std::string strBuilt = strExe.substr(0, strExe.rfind('\\')) + "\\plugins\\";
+        m_strSpi = FullPath(m_dir.Dir()) + "\\spi";
+        ASSERT_TRUE(::CreateDirectoryA(m_strSpi.c_str(), nullptr));
+        for (const char* v : variants) {
+            const std::string strFrom = strBuilt + v + ".spi";
+            ASSERT_TRUE(::CopyFileA(strFrom.c_str(), (m_strSpi + "\\" + v + ".spi").c_str(), FALSE)) << strFrom;
+        }
+        HKEY hKey;
+        if (::RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &hKey) == ERROR_SUCCESS) {
+            m_bHadKey = true;
+            DWORD cb = 0;
+            if (::RegQueryValueExA(hKey, "Path", nullptr, &m_dwType, nullptr, &cb) == ERROR_SUCCESS) {
+                m_old.resize(cb);
+                m_bHadValue = ::RegQueryValueExA(hKey, "Path", nullptr, &m_dwType, m_old.data(), &cb) == ERROR_SUCCESS;
+            }
+            ::RegCloseKey(hKey);
+        }
+        ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &hKey, nullptr),
+                  ERROR_SUCCESS);
+        ::RegSetValueExA(hKey, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(m_strSpi.c_str()),
+                         static_cast<DWORD>(m_strSpi.size() + 1));
+        ::RegCloseKey(hKey);
+        m_bRegistrySet = true;
+        DocumentTest::SetUp();
+    }
+    void SetUp() override {}
+    void TearDown() override {
+        DocumentTest::TearDown();
+        UnloadAllPlugins();
+        if (!m_bRegistrySet) return;
+        HKEY hKey;
+        if (::RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_SET_VALUE, &hKey) == ERROR_SUCCESS) {
+            if (m_bHadValue)
+                ::RegSetValueExA(hKey, "Path", 0, m_dwType, m_old.data(), static_cast<DWORD>(m_old.size()));
+            else
+                ::RegDeleteValueA(hKey, "Path");
+            ::RegCloseKey(hKey);
+        }
+        if (!m_bHadKey) {
+            ::RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
+            ::RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Vaskerol\\Susie");
+            ::RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Vaskerol");
+        }
+    }
+    std::string m_strSpi;
+    bool m_bRegistrySet = false, m_bHadKey = false, m_bHadValue = false;
+    DWORD m_dwType = REG_SZ;
+    std::vector<BYTE> m_old;
+};
+
+TEST_F(PluginDocumentTest, FilterListsEveryPluginTypeAndMovesTheAllFilesEntry) {
+    Start({"jpeg"});
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(g_nPlugins, 1);
+    EXPECT_EQ(m_pDoc->m_strOpenFilter,
+              "すべての画像ファイル|*.bmp;*.png;*.jpg;*.jpeg;*.jfif|(*.bmp) BMP|*.bmp|(*.png) PNG|*.png|"
+              "(*.jpg;*.jpeg) JPEG file|*.jpg;*.jpeg|(*.jfif) JFIF file|*.jfif|(*.*) すべてのファイル|*.*||");
+    const struct { int nStored, nAfter; } cases[] = {{6, 6}, {7, 1}, {5, 5}};
+    for (const auto& c : cases) {
+        m_pApp->m_nLoadFilterIndex = c.nStored;
+        m_pApp->OnFileNew();
+        EXPECT_EQ(m_pApp->m_nLoadFilterIndex, c.nAfter) << c.nStored;
+        EXPECT_EQ(g_nPlugins, 1) << "loaded anew, not added twice";
+    }
+    // Closing the document unloads them.
+    m_pDoc->OnCloseDocument();
+    EXPECT_EQ(g_nPlugins, 0);
+}
+
+TEST_F(PluginDocumentTest, APictureDecodedByAPluginCannotBeSavedInPlaceButSavedAs) {
+    Start({"pnm"});
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(g_nPlugins, 1);
+    const std::string strPgm = std::string("P5\n4 2\n255\n") + std::string("\x00\x40\x80\xFF\x10\x20\x30\x40", 8);
+    ASSERT_TRUE(skivtest::WriteWholeFile(P("PIC.PGM"), std::vector<uint8_t>(strPgm.begin(), strPgm.end())));
+    ASSERT_TRUE(WritePicture(P("a.bmp"), 8, 4, 2));
+    ASSERT_TRUE(Open(P("a.bmp")));
+    Step(ID_FILE_NEXT);  // the plug-in's *.pgm is in the first entry's list
+    ASSERT_EQ(Name(), "PIC.PGM");
+    ASSERT_FALSE(m_pDoc->m_picture.IsEmpty());
+    EXPECT_EQ(m_pDoc->m_picture.DecodedFormat(), kDecodedNone);
+    Select(1, 0, 3, 2);
+    EXPECT_FALSE(Enabled(ID_FILE_SAVE));
+    EXPECT_TRUE(Enabled(ID_FILE_SAVE_AS));
+    m_prompts.PushFileAnswer({true, P("crop"), 1});
+    Command(ID_FILE_SAVE_AS);
+    EXPECT_EQ(m_prompts.m_records[0].file.strFileName, "PIC");
+    CDib saved;
+    ASSERT_EQ(saved.Load(P("crop.bmp").c_str()), kDibOk);
+    ASSERT_EQ(saved.Width(), 2);
+    EXPECT_EQ(saved.GetPixel(0, 0) & 0xFF, 0x40u);
+    EXPECT_EQ(saved.GetPixel(1, 1) & 0xFF, 0x30u);
 }
 
 // ------------------------------------------------------------------ next / previous
