@@ -27,6 +27,12 @@
 //         ASSERT_TRUE(m_skiv.CloseAndExpectExit(0));
 //     }
 //
+//   Command ids come from "res/resource.h". Menu states: m_skiv.MenuItem(id)
+//   after the update handlers ran, as on opening the menu. Command() and
+//   PostKey() post and return at once; PressKey(), Click() and Drag() are real
+//   input and return when skiv has taken it from its queue. The scratch folder
+//   lies under %TEMP%; tests run one after another, one skiv at a time.
+//
 //   Everything that waits has a time limit (kWaitMs unless given) and returns a
 //   testing::AssertionResult saying what it waited for, so ASSERT_TRUE(...) is
 //   the whole error handling. Never sleep for a fixed time to let skiv catch up:
