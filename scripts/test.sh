@@ -79,8 +79,7 @@ if skiv_start_xvfb; then
   skiv_wine_prefix
   gtest windows-unit 900 env SKIV_SOURCE_DIR="$top" wine build/windows/tests/skiv_tests.exe
   if [ -f build/windows/tests/skiv_e2e.exe ]; then
-    gtest windows-e2e 1200 env SKIV_EXE="$(timeout 30 winepath -w build/windows/skiv.exe 2>/dev/null)" \
-      wine build/windows/tests/skiv_e2e.exe
+    gtest windows-e2e 1200 wine build/windows/tests/skiv_e2e.exe
   fi
   if [ -x tests/cli/skivcrop_test.sh ]; then
     check skivcrop-windows bash tests/cli/skivcrop_test.sh "wine build/windows/skivcrop.exe"
