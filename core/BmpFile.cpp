@@ -267,17 +267,35 @@ int32_t CDib::SaveBmp(const char* pszPath, int32_t left, int32_t top, int32_t ri
     ih.biSizeImage = 0;
     ih.biCompression = 0;
 
-    // Pad bytes stay 0: only the pixel bytes of the buffer change from row to row.
-    uint8_t* pRow = static_cast<uint8_t*>(std::calloc(n, 1));
-    if (!pRow) return kDibNoMemory;
+    // Rows are gathered into blocks of about a megabyte, headers in front: few
+    // large writes cost the file system far less than one per row, and the memory
+    // needed stays bounded whatever the picture's size.
+    const size_t nHead = 54 + t;
+    const size_t nPixelBytes = static_cast<size_t>((static_cast<int64_t>(nBitCount) * w + 7) / 8);
+    size_t nRowsPerBlock = (size_t{1} << 20) / n;
+    if (nRowsPerBlock == 0) nRowsPerBlock = 1;
+    if (nRowsPerBlock > static_cast<size_t>(h)) nRowsPerBlock = static_cast<size_t>(h);
+    const size_t nBlock = nHead + nRowsPerBlock * n;
+    uint8_t* pBlock = static_cast<uint8_t*>(std::malloc(nBlock));
+    if (!pBlock) return kDibNoMemory;
     CSafeFileWriter file;
     if (!file.Open(pszPath)) {
-        std::free(pRow);
+        std::free(pBlock);
         return kDibCannotOpen;
     }
-    bool bOk = file.Write(&fh, sizeof fh) && file.Write(&ih, sizeof ih) && file.Write(ColorTable(), t);
+    std::memcpy(pBlock, &fh, sizeof fh);
+    std::memcpy(pBlock + sizeof fh, &ih, sizeof ih);
+    if (t) std::memcpy(pBlock + 54, ColorTable(), t);
+    size_t nUsed = nHead;
+    bool bOk = true;
     const size_t nStride = static_cast<size_t>(m_nStride);
     for (int32_t s = nHeight - bottom; bOk && s <= nHeight - top - 1; ++s) {
+        if (nUsed + n > nBlock) {
+            bOk = file.Write(pBlock, nUsed);
+            nUsed = 0;
+            if (!bOk) break;
+        }
+        uint8_t* pRow = pBlock + nUsed;
         const uint8_t* pSrc = m_pBits + static_cast<size_t>(s) * nStride;
         switch (nBitCount) {
         case 1: CopyBits(pSrc, nStride, left, w, pRow); break;
@@ -285,9 +303,11 @@ int32_t CDib::SaveBmp(const char* pszPath, int32_t left, int32_t top, int32_t ri
         case 8: std::memcpy(pRow, pSrc + left, static_cast<size_t>(w)); break;
         default: std::memcpy(pRow, pSrc + 3 * static_cast<size_t>(left), 3 * static_cast<size_t>(w)); break;
         }
-        bOk = file.Write(pRow, n);
+        std::memset(pRow + nPixelBytes, 0, n - nPixelBytes);
+        nUsed += n;
     }
-    std::free(pRow);
+    if (bOk && nUsed) bOk = file.Write(pBlock, nUsed);
+    std::free(pBlock);
     if (!bOk || !file.Commit()) return kDibFileError;
     return kDibOk;
 }

@@ -398,6 +398,27 @@ TEST_F(BmpFileTest, RectangleBeyondThePictureIsCut) {
     ExpectSameRect(src, out, 2, 1);
 }
 
+TEST_F(BmpFileTest, LargeRectangleRoundTrip) {
+    // Megabytes of rows: the writer flushes several times on the way.
+    for (int32_t nBits : {1, 8, 24}) {
+        CDib src;
+        MakeDib(src, nBits, 1501, 1300);
+        std::mt19937 rng(11);
+        FillRandom(src, rng);
+        std::string strPath = m_dir.Path("big.bmp");
+        ASSERT_EQ(src.SaveBmp(strPath.c_str(), 1, 3, 1501, 1300), kDibOk);
+        CDib out;
+        ASSERT_EQ(LoadBmpFile(out, strPath), kDibOk);
+        ASSERT_EQ(out.Width(), 1500);
+        ASSERT_EQ(out.Height(), 1297);
+        SCOPED_TRACE(nBits);
+        ExpectSameRect(src, out, 1, 3);
+        int32_t nUsed = (out.Width() * nBits + 7) / 8;
+        for (int32_t r = 0; r < out.Height(); ++r)
+            for (int32_t k = nUsed; k < out.m_nStride; ++k) ASSERT_EQ(out.m_pBits[r * out.m_nStride + k], 0) << r;
+    }
+}
+
 TEST_F(BmpFileTest, SaveRefusals) {
     std::string strPath = m_dir.Path("out.bmp");
     CDib empty;
