@@ -96,10 +96,11 @@ void CDib::FinishLoad() {
     m_fileHeader.bfReserved1 = 0;
     m_fileHeader.bfReserved2 = 0;
     m_fileHeader.bfSize = static_cast<uint32_t>(m_nStride) * static_cast<uint32_t>(m_pHeader->biHeight) + m_fileHeader.bfOffBits;
-    if (n < 24) {
-        // The key table has room for 8-bit tables; deeper palettes never reach a
-        // finished picture.
-        uint32_t nColors = t / 4 < 256 ? t / 4 : 256;
+    // Only the depths the picture holds have a table the key table can take; a
+    // picture of another depth is refused by its reader, and its information
+    // block need not hold 2^n entries, so nothing of it is read here.
+    if (n == 1 || n == 4 || n == 8) {
+        uint32_t nColors = t / 4;
         const DibRgbQuad* pTable = ColorTable();
         for (uint32_t i = 0; i < nColors; ++i)
             m_aColorKeys[i] = 0x02000000u + (static_cast<uint32_t>(pTable[i].rgbBlue) << 16) +
