@@ -47,7 +47,6 @@ struct PngReadJob {
     png_structp png;
     png_infop info;
     png_bytepp ppRows;
-    int32_t nResult;  // the refusal to return when the reading stops early
 };
 
 void FillGreyRamp(DibRgbQuad* pTable, int nBits) {
@@ -104,7 +103,7 @@ int32_t CheckImageHeader(const PngReadJob& job, png_uint_32 w, png_uint_32 h, in
     nStride = (static_cast<uint64_t>(nBits) * w + 31) / 32 * 4;
     if (h == 0 || nStride > kMaxPixelBytes / h) return kDibNoMemory;
     // libpng's own bound on the width of a row buffer on this architecture.
-    if (w > (PNG_SIZE_MAX - 48 - 1) / 8 - 1 - 8) return kDibNoMemory;
+    if (static_cast<uint64_t>(w) > static_cast<uint64_t>((PNG_SIZE_MAX - 48 - 1) / 8 - 1 - 8)) return kDibNoMemory;
     // Bounded by about twice the pixel block (alpha and 2-bit rows): no overflow.
     uint64_t nImageBytes = static_cast<uint64_t>(w) * h * nChannels * nDepth / 8;
     if (nImageBytes / kMaxInflateRatio > job.nDataBytes) return kDibBroken;
@@ -358,7 +357,6 @@ int32_t CDib::LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRea
     job.nBitCount = nBitCount;
     job.nWidth = nWidth;
     job.nHeight = nHeight;
-    job.nResult = kDibOk;
 
     // The file's length bounds how much image data it can hold.
     // When the length cannot be learnt (beyond 2 GB for the 32-bit runtime's

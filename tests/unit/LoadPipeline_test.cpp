@@ -152,9 +152,9 @@ TEST_F(LoadPipelineTest, CommonEndRebuildsTheFileHeaderAndKeys) {
             CDib dib;
             ASSERT_EQ(kDibOk, dib.Load(Put(f).c_str()));
             ASSERT_EQ(static_cast<uint32_t>(c.nBits), dib.BitCount());
-            EXPECT_EQ(0x4D42, dib.m_fileHeader.bfType);
-            EXPECT_EQ(c.nOffBits, dib.m_fileHeader.bfOffBits);
-            EXPECT_EQ(c.nOffBits + static_cast<uint32_t>(dib.m_nStride) * 2, dib.m_fileHeader.bfSize);
+            EXPECT_EQ(0x4D42, +dib.m_fileHeader.bfType);
+            EXPECT_EQ(c.nOffBits, +dib.m_fileHeader.bfOffBits);
+            EXPECT_EQ(c.nOffBits + static_cast<uint32_t>(dib.m_nStride) * 2, +dib.m_fileHeader.bfSize);
             EXPECT_EQ(0, dib.m_fileHeader.bfReserved1 | dib.m_fileHeader.bfReserved2);
             if (c.nBits < 24) {
                 const DibRgbQuad& q = dib.ColorTable()[1];
