@@ -19,6 +19,30 @@
 #define IDC_ABOUT_VERSION 1001
 #define IDC_ABOUT_COPYRIGHT 1002
 
+// Controls of the selection range dialog (130): the top-left pixel, the
+// bottom-right pixel or the size, each edit with its spin, and the two modes.
+#define IDC_RANGE_LEFT 1000
+#define IDC_RANGE_TOP 1001
+#define IDC_RANGE_RIGHT 1002
+#define IDC_RANGE_BOTTOM 1003
+#define IDC_RANGE_WIDTH 1004
+#define IDC_SPIN_LEFT 1005
+#define IDC_SPIN_RIGHT 1006
+#define IDC_SPIN_TOP 1007
+#define IDC_SPIN_BOTTOM 1008
+#define IDC_RANGE_MODE_COORDINATES 1009
+#define IDC_RANGE_MODE_SIZE 1010
+#define IDC_SPIN_WIDTH 1011
+#define IDC_RANGE_HEIGHT 1012
+#define IDC_SPIN_HEIGHT 1013
+
+// Controls of the margin colour dialog (137): the corner whose pixel gives the
+// margin's colour.
+#define IDC_MARGIN_TOP_LEFT 1054
+#define IDC_MARGIN_TOP_RIGHT 1055
+#define IDC_MARGIN_BOTTOM_LEFT 1056
+#define IDC_MARGIN_BOTTOM_RIGHT 1057
+
 // ---- Strings ----------------------------------------------------------------
 #define IDS_APP_TITLE 57344    // "skiv": profile name and message-box caption
 #define IDS_IDLE_MESSAGE 57345 // the status line's idle text

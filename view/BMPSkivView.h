@@ -46,6 +46,8 @@ public:
     void OnLButtonDown(UINT nFlags, POINT point) override;
     void OnMouseMove(UINT nFlags, POINT point) override;
     void OnLButtonUp(UINT nFlags, POINT point) override;
+    // The capture taken away in the middle of a drag ends the drag as a release.
+    void OnCaptureChanged(HWND hWndNew) override;
     // Moves the system pointer to a client point.
     void WarpCursor(int x, int y);
 

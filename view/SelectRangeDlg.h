@@ -1,0 +1,51 @@
+// CSelectRangeDlg: the modal dialog (resource 130) in which the selection is typed
+// as numbers: the top-left pixel and either the bottom-right pixel or the size,
+// with the other form following every change. The rules (which fields an
+// exchange covers, the spin ranges, the recalculation, the check at OK) are
+// CSelectRangeData's; this class binds them to the controls.
+#pragma once
+#include <windows.h>
+
+#include "ui/Dialog.h"
+#include "view/SelectRange.h"
+
+class CSelectRangeDlg : public CUiDialog {
+public:
+    explicit CSelectRangeDlg(HWND hParent = nullptr);
+    ~CSelectRangeDlg() override;
+
+    void DoDataExchange(CDataExchange& dx) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+    // Button 1009 / 1010 clicked, and any of the six edits changed.
+    void OnModeCoordinates();
+    void OnModeSize();
+    void OnFieldChange();
+
+    // Edits 1002/1003 and their spins for bCoordinates, else 1004/1012 and theirs.
+    void EnableModeFields(BOOL bCoordinates);
+
+    // In-process tests have no resources: while a template is given here, the
+    // dialog is made from it instead of resource 130.
+    static void SetTemplateOverride(const DLGTEMPLATE* pTemplate);
+
+    // m_bExchangeAll, m_bInitializing, m_rcResult, m_rcImage, the six values and
+    // m_nMode.
+    CSelectRangeData m_data;
+    CUiSpin m_spinWidth;
+    CUiSpin m_spinHeight;
+    CUiSpin m_spinBottom;
+    CUiSpin m_spinRight;
+    CUiSpin m_spinTop;
+    CUiSpin m_spinLeft;
+
+private:
+    void SetSpinRanges();
+    // The radio group's mode as the controls show it (-1 when neither is checked).
+    int RadioMode() const;
+    // Reads the fields after a mode switch or a change; a field that holds no
+    // integer is reported as the data exchange reports it.
+    void ReportFailedField(int32_t nEditId);
+    int* FieldOf(int32_t nEditId);
+};

@@ -1,0 +1,129 @@
+#include "view/SelectRangeDlg.h"
+
+#include "res/resource.h"
+#include "ui/Prompts.h"
+
+namespace {
+
+const DLGTEMPLATE* s_pTemplateOverride = nullptr;
+
+}  // namespace
+
+void CSelectRangeDlg::SetTemplateOverride(const DLGTEMPLATE* pTemplate) {
+    s_pTemplateOverride = pTemplate;
+}
+
+CSelectRangeDlg::CSelectRangeDlg(HWND hParent) : CUiDialog(IDD_SELECT_RANGE, hParent) {
+    if (s_pTemplateOverride) m_pTemplate = s_pTemplateOverride;
+    AddNotify(IDC_RANGE_MODE_COORDINATES, BN_CLICKED, &CSelectRangeDlg::OnModeCoordinates);
+    AddNotify(IDC_RANGE_MODE_SIZE, BN_CLICKED, &CSelectRangeDlg::OnModeSize);
+    for (int nId : {IDC_RANGE_LEFT, IDC_RANGE_TOP, IDC_RANGE_RIGHT, IDC_RANGE_BOTTOM, IDC_RANGE_WIDTH,
+                    IDC_RANGE_HEIGHT})
+        AddNotify(nId, EN_CHANGE, &CSelectRangeDlg::OnFieldChange);
+}
+
+CSelectRangeDlg::~CSelectRangeDlg() = default;
+
+int* CSelectRangeDlg::FieldOf(int32_t nEditId) {
+    switch (nEditId) {
+    case IDC_RANGE_LEFT: return &m_data.m_nLeft;
+    case IDC_RANGE_TOP: return &m_data.m_nTop;
+    case IDC_RANGE_RIGHT: return &m_data.m_nRight;
+    case IDC_RANGE_BOTTOM: return &m_data.m_nBottom;
+    case IDC_RANGE_WIDTH: return &m_data.m_nWidth;
+    case IDC_RANGE_HEIGHT: return &m_data.m_nHeight;
+    default: return nullptr;
+    }
+}
+
+void CSelectRangeDlg::DoDataExchange(CDataExchange& dx) {
+    if (m_data.m_bInitializing || m_data.m_bExchangeAll) {
+        dx.Control(IDC_SPIN_WIDTH, m_spinWidth);
+        dx.Control(IDC_SPIN_HEIGHT, m_spinHeight);
+        dx.Control(IDC_SPIN_BOTTOM, m_spinBottom);
+        dx.Control(IDC_SPIN_RIGHT, m_spinRight);
+        dx.Control(IDC_SPIN_TOP, m_spinTop);
+        dx.Control(IDC_SPIN_LEFT, m_spinLeft);
+    }
+    for (int32_t nId : m_data.ExchangedEdits()) {
+        if (int* pField = FieldOf(nId)) dx.Text(nId, *pField);
+    }
+    int nMode = m_data.m_nMode;
+    dx.Radio(IDC_RANGE_MODE_COORDINATES, nMode);
+    if (!dx.m_bFailed) m_data.m_nMode = nMode;
+}
+
+int CSelectRangeDlg::RadioMode() const {
+    if (IsChecked(IDC_RANGE_MODE_COORDINATES) == BST_CHECKED) return kRangeModeCoordinates;
+    if (IsChecked(IDC_RANGE_MODE_SIZE) == BST_CHECKED) return kRangeModeSize;
+    return -1;
+}
+
+void CSelectRangeDlg::SetSpinRanges() {
+    for (const CSpinRange& r : m_data.SpinRanges()) {
+        CUiSpin spin;
+        spin.m_hWnd = GetItem(r.nSpinId);
+        spin.SetRange(r.nLower, r.nUpper);
+    }
+}
+
+void CSelectRangeDlg::EnableModeFields(BOOL bCoordinates) {
+    const bool bOn = bCoordinates != FALSE;
+    for (int nId : {IDC_RANGE_RIGHT, IDC_RANGE_BOTTOM, IDC_SPIN_RIGHT, IDC_SPIN_BOTTOM}) EnableItem(nId, bOn);
+    for (int nId : {IDC_RANGE_WIDTH, IDC_RANGE_HEIGHT, IDC_SPIN_WIDTH, IDC_SPIN_HEIGHT}) EnableItem(nId, !bOn);
+}
+
+BOOL CSelectRangeDlg::OnInitDialog() {
+    m_data.InitFields();
+    m_data.m_bExchangeAll = 0;
+    UpdateData(false);  // every field: the dialog is still initializing
+    SetSpinRanges();
+    EnableModeFields(m_data.m_nMode == kRangeModeCoordinates);
+    m_data.EndInit();
+    return TRUE;
+}
+
+void CSelectRangeDlg::ReportFailedField(int32_t nEditId) {
+    // As the data exchange reports an edit that holds no integer: the message,
+    // then the focus on that edit with its text selected.
+    UiMessageBox(kEnterIntegerMessage, MB_OK | MB_ICONEXCLAMATION, m_hWnd);
+    if (HWND h = GetItem(nEditId)) {
+        ::SetFocus(h);
+        ::SendMessageA(h, EM_SETSEL, 0, -1);
+    }
+}
+
+void CSelectRangeDlg::OnModeCoordinates() {
+    EnableModeFields(TRUE);
+    const int32_t nFailed = m_data.OnModeChanged([this](int32_t nId) { return GetItemText(nId); }, RadioMode());
+    if (nFailed) ReportFailedField(nFailed);
+    SetSpinRanges();
+}
+
+void CSelectRangeDlg::OnModeSize() {
+    EnableModeFields(FALSE);
+    const int32_t nFailed = m_data.OnModeChanged([this](int32_t nId) { return GetItemText(nId); }, RadioMode());
+    if (nFailed) ReportFailedField(nFailed);
+    SetSpinRanges();
+}
+
+void CSelectRangeDlg::OnFieldChange() {
+    if (m_data.m_bInitializing) return;
+    const int32_t nFailed = m_data.OnFieldChange([this](int32_t nId) { return GetItemText(nId); }, RadioMode());
+    if (nFailed) ReportFailedField(nFailed);
+    SetSpinRanges();
+    // The dependent fields and the radio group; the dialog's own writing raises no
+    // further change notification.
+    UpdateData(false);
+}
+
+void CSelectRangeDlg::OnOK() {
+    const SelectRangeVerdict verdict = m_data.CheckOk();
+    if (verdict != kRangeAccepted) {
+        // Beyond the picture's right or bottom edge, empty, or starting outside
+        // it: nothing of that may become the selection, so the dialog stays open.
+        UiMessageBox(CSelectRangeData::VerdictMessage(verdict), MB_OK | MB_ICONEXCLAMATION, m_hWnd);
+        return;
+    }
+    CUiDialog::OnOK();
+}
