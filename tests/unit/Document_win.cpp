@@ -129,8 +129,16 @@ bool WritePicture(const std::string& strPath, int32_t nBits, int32_t w, int32_t 
     return n == kDibOk;
 }
 
+// One application with its frame, document and view serves a whole suite: under
+// Wine without a window manager every closing top-level window waits two seconds,
+// and the view shows the frame as soon as it fits it to a picture. Each test starts
+// from fresh settings and a new, empty document.
 class DocumentTest : public ::testing::Test {
 protected:
+    static void TearDownTestSuite() {
+        s_pApp.reset();
+        DrainQueue();
+    }
     void SetUp() override {
         ASSERT_TRUE(m_dir.Ok());
         m_strBase = FullPath(m_dir.Dir());
@@ -138,25 +146,39 @@ protected:
         m_strStartFolder = CurrentFolder();
         UiSetTestStrings(&kStrings);
         m_pPrevPrompts = UiSetPrompts(&m_prompts);
-        m_pApp.reset(new CBMPSkivApp);
-        m_pApp->m_bQuitOnMainClose = false;
-        m_pApp->Enable3dControlsStatic();
+        if (!s_pApp || !s_pApp->GetMainFrame() || !s_pApp->GetMainFrame()->m_hWnd) {
+            s_pApp.reset();
+            s_pApp.reset(new CBMPSkivApp);
+            s_pApp->m_bQuitOnMainClose = false;
+            s_pApp->Enable3dControlsStatic();
+            s_pApp->m_bToolBar = 1;
+            s_pApp->m_bStatusBar = 1;
+            s_pApp->AddDocTemplate(CUiDocTemplate::Make<CBMPSkivDoc, CTestMainFrame, CCountingView>(IDR_MAINFRAME));
+            ASSERT_NE(s_pApp->GetDocTemplate()->OpenDocumentFile(nullptr, false), nullptr);
+        }
+        m_pApp = s_pApp.get();
+        static_cast<CSettings&>(*m_pApp) = CSettings();
         m_pApp->m_nLoadFilterIndex = 1;
         m_pApp->m_nSaveFilterIndex = 1;
         m_pApp->m_bToolBar = 1;
         m_pApp->m_bStatusBar = 1;
-        auto pTemplate = CUiDocTemplate::Make<CBMPSkivDoc, CTestMainFrame, CCountingView>(IDR_MAINFRAME);
-        m_pApp->AddDocTemplate(std::move(pTemplate));
-        m_pDoc = dynamic_cast<CBMPSkivDoc*>(m_pApp->GetDocTemplate()->OpenDocumentFile(nullptr, false));
+        m_pApp->m_bIdleReached = FALSE;
+        m_pApp->OnFileNew();
+        m_pDoc = m_pApp->GetDocument();
         ASSERT_NE(m_pDoc, nullptr);
+        m_pDoc->ClearSelection();
+        m_pDoc->m_rcImage = CRect();
+        m_pDoc->m_rcSelection = CRect();
         m_pFrame = m_pApp->GetMainFrame();
         ASSERT_NE(m_pFrame, nullptr);
+        m_pFrame->SetStatusText(nullptr);
         m_pView = dynamic_cast<CCountingView*>(m_pFrame->GetActiveView());
         ASSERT_NE(m_pView, nullptr);
         DrainQueue();
+        m_pView->m_nUpdates = 0;
+        m_pView->m_hints.clear();
     }
     void TearDown() override {
-        m_pApp.reset();
         DrainQueue();
         UiSetPrompts(m_pPrevPrompts);
         UiSetTestStrings(nullptr);
@@ -193,11 +215,13 @@ protected:
     std::string m_strStartFolder;
     CScriptedPrompts m_prompts;
     IPrompts* m_pPrevPrompts = nullptr;
-    std::unique_ptr<CBMPSkivApp> m_pApp;
+    static std::unique_ptr<CBMPSkivApp> s_pApp;
+    CBMPSkivApp* m_pApp = nullptr;
     CBMPSkivDoc* m_pDoc = nullptr;
     CMainFrame* m_pFrame = nullptr;
     CCountingView* m_pView = nullptr;
 };
+std::unique_ptr<CBMPSkivApp> DocumentTest::s_pApp;
 
 // ------------------------------------------------------------------ start, filter
 
@@ -799,7 +823,7 @@ protected:
         DWORD n = ::GetModuleFileNameA(nullptr, szExe, MAX_PATH);
         std::string strExe(szExe, n);
         const std::string strBuilt = strExe.substr(0, strExe.rfind('\\')) + "\\plugins\\";
-        m_strSpi = FullPath(m_dir.Dir()) + "\\spi";
+        m_strSpi = P("spi");
         ASSERT_TRUE(::CreateDirectoryA(m_strSpi.c_str(), nullptr));
         for (const char* v : variants) {
             const std::string strFrom = strBuilt + v + ".spi";
@@ -821,12 +845,11 @@ protected:
                          static_cast<DWORD>(m_strSpi.size() + 1));
         ::RegCloseKey(hKey);
         m_bRegistrySet = true;
-        DocumentTest::SetUp();
+        m_pApp->OnFileNew();  // loads the plug-ins anew
     }
-    void SetUp() override {}
     void TearDown() override {
-        DocumentTest::TearDown();
         UnloadAllPlugins();
+        DocumentTest::TearDown();
         if (!m_bRegistrySet) return;
         HKEY hKey;
         if (::RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_SET_VALUE, &hKey) == ERROR_SUCCESS) {
