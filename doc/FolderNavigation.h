@@ -70,7 +70,7 @@ inline bool CanStepFolder(const std::string& strPathName, const std::string& str
     return !strPathName.empty() && !strCurrentDirectory.empty();
 }
 
-// Folder tracking of an opened file: the folder before the path's last "" (empty
+// Folder tracking of an opened file: the folder before the path's last "\\" (empty
 // without one) becomes the working folder when the process's current folder could
 // be read (bCurrentKnown) and differs from it, case-blind. Returns the folder to
 // make current, or false when the working folder stays as it is.

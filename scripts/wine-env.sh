@@ -39,6 +39,12 @@ skiv_wine_prefix() {
     timeout 180 wineboot -i >/dev/null 2>&1 || true
     timeout 60 wineserver -w >/dev/null 2>&1 || true
   fi
+  # Without a window manager Wine waits two seconds on every closing window unless
+  # its windows are unmanaged.
+  if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+    timeout 60 wineserver -w >/dev/null 2>&1 || true
+  fi
 }
 
 # Runs a Windows program under Wine with a time limit (seconds first).
