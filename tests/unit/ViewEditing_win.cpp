@@ -1,0 +1,1212 @@
+// The view's selection editing in-process: the real frame, document and view, a
+// picture read through the document, the window scrolled. Mouse drags (rubber
+// band with automatic scrolling, move and resize with the hit-zone cursors),
+// the keys through the accelerator table, the range dialog and the margin dialog
+// run from the dialog resources' own text, and stored selections. After every
+// sequence the display bitmap and the window's pixels are read back: each must
+// carry exactly one frame of the selection, the window at the scroll offset.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/BMPSkivApp.h"
+#include "app/MainFrame.h"
+#include "doc/BMPSkivDoc.h"
+#include "res/resource.h"
+#include "ui/ScriptedPrompts.h"
+#include "ui/Strings.h"
+#include "view/BMPSkivView.h"
+#include "view/FrameOutline.h"
+#include "view/MarginColorDlg.h"
+#include "view/MarginRemoval.h"
+#include "view/SelectRange.h"
+#include "view/SelectRangeDlg.h"
+#include "view/StoredSelections.h"
+
+namespace {
+
+// ------------------------------------------------------------------ dialogs from the resource text
+
+// One dialog of res/SelectionDialogs.rc2 as windres would compile it, made into
+// an in-memory template (the test binary links no resources).
+struct CRcControl {
+    std::string strKind;   // LTEXT, EDITTEXT, CONTROL, ...
+    std::string strText;
+    int nId = -1;
+    std::string strClass;  // Button, Edit, Static or a class name
+    DWORD dwStyle = 0;
+    int x = 0, y = 0, cx = 0, cy = 0;
+};
+
+struct CRcDialog {
+    std::string strName;
+    int x = 0, y = 0, cx = 0, cy = 0;
+    DWORD dwStyle = 0;
+    std::string strCaption;
+    int nPointSize = 0;
+    std::string strFont;
+    std::vector<CRcControl> controls;
+    std::vector<WORD> words;  // the template
+};
+
+const std::map<std::string, DWORD>& Symbols() {
+    static const std::map<std::string, DWORD> s = {
+        {"DS_MODALFRAME", DS_MODALFRAME}, {"DS_CENTER", DS_CENTER}, {"WS_POPUP", WS_POPUP},
+        {"WS_CAPTION", WS_CAPTION}, {"WS_SYSMENU", WS_SYSMENU}, {"WS_GROUP", WS_GROUP},
+        {"WS_TABSTOP", WS_TABSTOP}, {"WS_BORDER", WS_BORDER}, {"ES_RIGHT", ES_RIGHT},
+        {"ES_AUTOHSCROLL", ES_AUTOHSCROLL}, {"ES_NUMBER", ES_NUMBER}, {"UDS_SETBUDDYINT", UDS_SETBUDDYINT},
+        {"UDS_ALIGNRIGHT", UDS_ALIGNRIGHT}, {"UDS_AUTOBUDDY", UDS_AUTOBUDDY}, {"UDS_ARROWKEYS", UDS_ARROWKEYS},
+        {"UDS_NOTHOUSANDS", UDS_NOTHOUSANDS}, {"BS_AUTORADIOBUTTON", BS_AUTORADIOBUTTON},
+        {"IDC_STATIC", 0xFFFF}, {"IDOK", IDOK}, {"IDCANCEL", IDCANCEL},
+        {"IDD_SELECT_RANGE", IDD_SELECT_RANGE}, {"IDD_MARGIN_COLOR", IDD_MARGIN_COLOR},
+        {"IDC_RANGE_LEFT", IDC_RANGE_LEFT}, {"IDC_RANGE_TOP", IDC_RANGE_TOP},
+        {"IDC_RANGE_RIGHT", IDC_RANGE_RIGHT}, {"IDC_RANGE_BOTTOM", IDC_RANGE_BOTTOM},
+        {"IDC_RANGE_WIDTH", IDC_RANGE_WIDTH}, {"IDC_RANGE_HEIGHT", IDC_RANGE_HEIGHT},
+        {"IDC_SPIN_LEFT", IDC_SPIN_LEFT}, {"IDC_SPIN_TOP", IDC_SPIN_TOP}, {"IDC_SPIN_RIGHT", IDC_SPIN_RIGHT},
+        {"IDC_SPIN_BOTTOM", IDC_SPIN_BOTTOM}, {"IDC_SPIN_WIDTH", IDC_SPIN_WIDTH},
+        {"IDC_SPIN_HEIGHT", IDC_SPIN_HEIGHT}, {"IDC_RANGE_MODE_COORDINATES", IDC_RANGE_MODE_COORDINATES},
+        {"IDC_RANGE_MODE_SIZE", IDC_RANGE_MODE_SIZE}, {"IDC_MARGIN_TOP_LEFT", IDC_MARGIN_TOP_LEFT},
+        {"IDC_MARGIN_TOP_RIGHT", IDC_MARGIN_TOP_RIGHT}, {"IDC_MARGIN_BOTTOM_LEFT", IDC_MARGIN_BOTTOM_LEFT},
+        {"IDC_MARGIN_BOTTOM_RIGHT", IDC_MARGIN_BOTTOM_RIGHT},
+    };
+    return s;
+}
+
+std::string Trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+// Splits at commas outside quotes.
+std::vector<std::string> SplitArgs(const std::string& s) {
+    std::vector<std::string> out(1);
+    bool bQuoted = false;
+    for (char ch : s) {
+        if (ch == '"') bQuoted = !bQuoted;
+        if (ch == ',' && !bQuoted) out.emplace_back();
+        else out.back() += ch;
+    }
+    for (auto& a : out) a = Trim(a);
+    return out;
+}
+
+std::string Unquote(const std::string& s) {
+    return s.size() >= 2 && s.front() == '"' && s.back() == '"' ? s.substr(1, s.size() - 2) : s;
+}
+
+// "A | B | NOT C" onto base; a symbol we do not know fails the test.
+DWORD Style(const std::string& strExpr, DWORD dwBase) {
+    std::istringstream in(strExpr);
+    std::string tok;
+    bool bNot = false;
+    DWORD v = dwBase;
+    while (in >> tok) {
+        if (tok == "|") continue;
+        if (tok == "NOT") { bNot = true; continue; }
+        auto it = Symbols().find(tok);
+        EXPECT_NE(it, Symbols().end()) << tok;
+        if (it == Symbols().end()) continue;
+        if (bNot) v &= ~it->second;
+        else v |= it->second;
+        bNot = false;
+    }
+    return v;
+}
+
+int Number(const std::string& s) {
+    auto it = Symbols().find(s);
+    if (it != Symbols().end()) return static_cast<int>(it->second);
+    return std::atoi(s.c_str());
+}
+
+std::wstring Wide(const std::string& strUtf8) {
+    int n = ::MultiByteToWideChar(CP_UTF8, 0, strUtf8.c_str(), -1, nullptr, 0);
+    std::wstring w(n > 0 ? n - 1 : 0, L'\0');
+    if (n > 1) ::MultiByteToWideChar(CP_UTF8, 0, strUtf8.c_str(), -1, &w[0], n);
+    return w;
+}
+
+// The text as the program shows it (code page 932), from the file's UTF-8.
+std::string Ansi(const std::string& strUtf8) {
+    std::wstring w = Wide(strUtf8);
+    int n = ::WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string s(n > 0 ? n - 1 : 0, '\0');
+    if (n > 1) ::WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+void PushString(std::vector<WORD>& words, const std::string& strUtf8) {
+    for (wchar_t ch : Wide(strUtf8)) words.push_back(static_cast<WORD>(ch));
+    words.push_back(0);
+}
+
+void BuildTemplate(CRcDialog& d) {
+    std::vector<WORD>& w = d.words;
+    w.clear();
+    w.resize(sizeof(DLGTEMPLATE) / 2);
+    auto* p = reinterpret_cast<DLGTEMPLATE*>(w.data());
+    p->style = d.dwStyle | DS_SETFONT;
+    p->cdit = static_cast<WORD>(d.controls.size());
+    p->x = static_cast<short>(d.x);
+    p->y = static_cast<short>(d.y);
+    p->cx = static_cast<short>(d.cx);
+    p->cy = static_cast<short>(d.cy);
+    w.push_back(0);  // no menu
+    w.push_back(0);  // default class
+    PushString(w, d.strCaption);
+    w.push_back(static_cast<WORD>(d.nPointSize));
+    PushString(w, d.strFont);
+    for (const CRcControl& c : d.controls) {
+        if (w.size() % 2) w.push_back(0);
+        size_t n = w.size();
+        w.resize(n + sizeof(DLGITEMTEMPLATE) / 2);
+        auto* pi = reinterpret_cast<DLGITEMTEMPLATE*>(&w[n]);
+        pi->style = c.dwStyle;
+        pi->x = static_cast<short>(c.x);
+        pi->y = static_cast<short>(c.y);
+        pi->cx = static_cast<short>(c.cx);
+        pi->cy = static_cast<short>(c.cy);
+        pi->id = static_cast<WORD>(c.nId);
+        if (c.strClass == "Button") { w.push_back(0xFFFF); w.push_back(0x80); }
+        else if (c.strClass == "Edit") { w.push_back(0xFFFF); w.push_back(0x81); }
+        else if (c.strClass == "Static") { w.push_back(0xFFFF); w.push_back(0x82); }
+        else PushString(w, c.strClass);
+        PushString(w, c.strText);
+        w.push_back(0);
+    }
+}
+
+// Reads the dialogs of the resource file, with the default styles of each
+// statement as the resource compiler gives them.
+std::map<std::string, CRcDialog> ReadDialogs() {
+    std::map<std::string, CRcDialog> out;
+    std::ifstream in(std::string(SKIV_SOURCE_DIR) + "/res/SelectionDialogs.rc2");
+    EXPECT_TRUE(in.good());
+    std::string line;
+    CRcDialog* pCur = nullptr;
+    bool bInBody = false;
+    while (std::getline(in, line)) {
+        line = Trim(line);
+        if (line.empty() || line.rfind("//", 0) == 0 || line[0] == '#') continue;
+        std::istringstream ls(line);
+        std::string w0;
+        ls >> w0;
+        std::string rest = Trim(line.substr(w0.size()));
+        if (!pCur) {
+            std::string w1;
+            ls >> w1;
+            if (w1 == "DIALOGEX") {
+                pCur = &out[w0];
+                pCur->strName = w0;
+                auto a = SplitArgs(Trim(rest.substr(w1.size())));
+                pCur->x = Number(a[0]);
+                pCur->y = Number(a[1]);
+                pCur->cx = Number(a[2]);
+                pCur->cy = Number(a[3]);
+            }
+            continue;
+        }
+        if (w0 == "STYLE") { pCur->dwStyle = Style(rest, 0); continue; }
+        if (w0 == "CAPTION") { pCur->strCaption = Unquote(rest); continue; }
+        if (w0 == "FONT") {
+            auto a = SplitArgs(rest);
+            pCur->nPointSize = Number(a[0]);
+            pCur->strFont = Unquote(a[1]);
+            continue;
+        }
+        if (w0 == "BEGIN") { bInBody = true; continue; }
+        if (w0 == "END") { BuildTemplate(*pCur); pCur = nullptr; bInBody = false; continue; }
+        if (!bInBody) continue;
+        CRcControl c;
+        c.strKind = w0;
+        auto a = SplitArgs(rest);
+        const DWORD base = WS_CHILD | WS_VISIBLE;
+        size_t i = 0;
+        if (w0 == "EDITTEXT") {
+            c.strClass = "Edit";
+            c.nId = Number(a[i++]);
+            c.dwStyle = base | ES_LEFT | WS_BORDER | WS_TABSTOP;
+        } else if (w0 == "CONTROL") {
+            c.strText = Unquote(a[i++]);
+            c.nId = Number(a[i++]);
+            c.strClass = Unquote(a[i++]);
+            c.dwStyle = Style(a[i++], base);
+        } else {
+            c.strText = Unquote(a[i++]);
+            c.nId = Number(a[i++]);
+            if (w0 == "LTEXT") { c.strClass = "Static"; c.dwStyle = base | SS_LEFT | WS_GROUP; }
+            else if (w0 == "DEFPUSHBUTTON") { c.strClass = "Button"; c.dwStyle = base | BS_DEFPUSHBUTTON | WS_TABSTOP; }
+            else if (w0 == "PUSHBUTTON") { c.strClass = "Button"; c.dwStyle = base | BS_PUSHBUTTON | WS_TABSTOP; }
+            else if (w0 == "GROUPBOX") { c.strClass = "Button"; c.dwStyle = base | BS_GROUPBOX; }
+            else ADD_FAILURE() << "statement " << w0;
+        }
+        c.x = Number(a[i++]);
+        c.y = Number(a[i++]);
+        c.cx = Number(a[i++]);
+        c.cy = Number(a[i++]);
+        if (i < a.size()) c.dwStyle = Style(a[i], c.dwStyle);
+        pCur->controls.push_back(c);
+    }
+    return out;
+}
+
+std::map<std::string, CRcDialog>& Dialogs() {
+    static std::map<std::string, CRcDialog> s = ReadDialogs();
+    return s;
+}
+
+const DLGTEMPLATE* TemplateOf(const char* pszName) {
+    return reinterpret_cast<const DLGTEMPLATE*>(Dialogs()[pszName].words.data());
+}
+
+// ------------------------------------------------------------------ pictures and pixels
+
+class CTestMainFrame : public CMainFrame {
+protected:
+    bool LoadToolBarImages() override {
+        HDC hdc = ::GetDC(nullptr);
+        HBITMAP hbm = ::CreateCompatibleBitmap(hdc, 16 * 32, 15);
+        ::ReleaseDC(nullptr, hdc);
+        return hbm && m_wndToolBar.SetButtons(hbm, kToolBarButtons, kToolBarButtonCount, 16, 15);
+    }
+};
+
+HMENU MakeMenuBar() {
+    HMENU hBar = ::CreateMenu();
+    HMENU hFile = ::CreatePopupMenu();
+    ::AppendMenuA(hFile, MF_STRING, ID_FILE_OPEN, "開く(&O)");
+    ::AppendMenuA(hFile, MF_STRING, ID_FILE_ENCLOSURE_SUCCESSION, "選択範囲の継承(&U)");
+    ::AppendMenuA(hBar, MF_POPUP, reinterpret_cast<UINT_PTR>(hFile), "ﾌｧｲﾙ(&F)");
+    HMENU hEdit = ::CreatePopupMenu();
+    ::AppendMenuA(hEdit, MF_STRING, ID_EDIT_CLEAR_SELECTION, "選択の解除(&U)");
+    ::AppendMenuA(hEdit, MF_STRING, ID_EDIT_SELECT_RANGE, "選択範囲の指定(&I)");
+    ::AppendMenuA(hEdit, MF_STRING, ID_EDIT_REMOVE_MARGINS, "余白を除外(&F)");
+    ::AppendMenuA(hBar, MF_POPUP, reinterpret_cast<UINT_PTR>(hEdit), "編集(&E)");
+    HMENU hKeys = ::CreatePopupMenu();
+    for (UINT nID : {ID_MOVE_LEFT, ID_MOVE_RIGHT, ID_MOVE_UP, ID_MOVE_DOWN, ID_RESIZE_LEFT, ID_RESIZE_RIGHT,
+                     ID_RESIZE_UP, ID_RESIZE_DOWN, ID_MOVE_LEFT32, ID_RESIZE_DOWN32})
+        ::AppendMenuA(hKeys, MF_STRING, nID, "key");
+    ::AppendMenuA(hBar, MF_POPUP, reinterpret_cast<UINT_PTR>(hKeys), "keys");
+    return hBar;
+}
+
+HACCEL MakeAccelerators() {
+    std::vector<ACCEL> a;
+    auto add = [&](BYTE fMods, WORD vk, WORD id) { a.push_back(ACCEL{static_cast<BYTE>(FVIRTKEY | fMods), vk, id}); };
+    add(0, VK_LEFT, ID_MOVE_LEFT);
+    add(0, VK_RIGHT, ID_MOVE_RIGHT);
+    add(0, VK_UP, ID_MOVE_UP);
+    add(0, VK_DOWN, ID_MOVE_DOWN);
+    add(FCONTROL, VK_LEFT, ID_MOVE_LEFT32);
+    add(FCONTROL, VK_RIGHT, ID_MOVE_RIGHT32);
+    add(FCONTROL, VK_UP, ID_MOVE_UP32);
+    add(FCONTROL, VK_DOWN, ID_MOVE_DOWN32);
+    add(FSHIFT, VK_LEFT, ID_RESIZE_LEFT);
+    add(FSHIFT, VK_RIGHT, ID_RESIZE_RIGHT);
+    add(FSHIFT, VK_UP, ID_RESIZE_UP);
+    add(FSHIFT, VK_DOWN, ID_RESIZE_DOWN);
+    add(FCONTROL | FSHIFT, VK_LEFT, ID_RESIZE_LEFT32);
+    add(FCONTROL | FSHIFT, VK_RIGHT, ID_RESIZE_RIGHT32);
+    add(FCONTROL | FSHIFT, VK_UP, ID_RESIZE_UP32);
+    add(FCONTROL | FSHIFT, VK_DOWN, ID_RESIZE_DOWN32);
+    add(FALT, VK_BACK, ID_EDIT_CLEAR_SELECTION);
+    add(FCONTROL, 'Z', ID_EDIT_CLEAR_SELECTION);
+    return ::CreateAcceleratorTableA(a.data(), static_cast<int>(a.size()));
+}
+
+std::string TempPath(const std::string& strName) {
+    char sz[MAX_PATH + 1];
+    ::GetTempPathA(sizeof(sz), sz);
+    std::string s = sz;
+    if (!s.empty() && s.back() != '\\') s += '\\';
+    return s + strName;
+}
+
+using ColorFn = std::function<COLORREF(int, int)>;
+
+// Every pixel differs from its neighbours and is no background colour.
+COLORREF Pattern(int x, int y) {
+    return RGB((x * 7 + 20) & 0xFF, (y * 11 + 40) & 0xFF, ((x + y) * 5 + 60) & 0xFF);
+}
+
+bool WriteBmp24(const std::string& strPath, int w, int h, const ColorFn& color) {
+    const int nStride = (w * 3 + 3) & ~3;
+    std::vector<unsigned char> bytes(54 + static_cast<size_t>(nStride) * h, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, static_cast<uint32_t>(bytes.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(w));
+    put32(22, static_cast<uint32_t>(h));
+    bytes[26] = 1;
+    bytes[28] = 24;
+    for (int y = 0; y < h; ++y) {
+        unsigned char* pRow = &bytes[54 + static_cast<size_t>(h - 1 - y) * nStride];
+        for (int x = 0; x < w; ++x) {
+            COLORREF c = color(x, y);
+            pRow[3 * x] = GetBValue(c);
+            pRow[3 * x + 1] = GetGValue(c);
+            pRow[3 * x + 2] = GetRValue(c);
+        }
+    }
+    FILE* f = std::fopen(strPath.c_str(), "wb");
+    if (!f) return false;
+    bool bOk = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && bOk;
+}
+
+struct CPixels {
+    int nWidth = 0;
+    int nHeight = 0;
+    std::vector<uint32_t> bgra;
+    COLORREF At(int x, int y) const {
+        uint32_t v = bgra[static_cast<size_t>(y) * nWidth + x];
+        return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    }
+};
+
+BITMAPINFO TopDown32(int w, int h) {
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    return bi;
+}
+
+CPixels ReadBitmap(HBITMAP hbm) {
+    CPixels px;
+    BITMAP bm = {};
+    ::GetObjectA(hbm, sizeof(bm), &bm);
+    px.nWidth = bm.bmWidth;
+    px.nHeight = bm.bmHeight;
+    px.bgra.resize(static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
+    BITMAPINFO bi = TopDown32(bm.bmWidth, bm.bmHeight);
+    HDC hdc = ::GetDC(nullptr);
+    ::GetDIBits(hdc, hbm, 0, bm.bmHeight, px.bgra.data(), &bi, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, hdc);
+    return px;
+}
+
+// What the window itself shows in its client area.
+CPixels ReadWindow(HWND hWnd) {
+    RECT rc;
+    ::GetClientRect(hWnd, &rc);
+    CPixels px;
+    px.nWidth = rc.right;
+    px.nHeight = rc.bottom;
+    BITMAPINFO bi = TopDown32(px.nWidth, px.nHeight);
+    void* pBits = nullptr;
+    HDC hdcWnd = ::GetDC(hWnd);
+    HBITMAP hbm = ::CreateDIBSection(hdcWnd, &bi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    HDC hdc = ::CreateCompatibleDC(hdcWnd);
+    HGDIOBJ hOld = ::SelectObject(hdc, hbm);
+    ::BitBlt(hdc, 0, 0, px.nWidth, px.nHeight, hdcWnd, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    px.bgra.assign(static_cast<const uint32_t*>(pBits), static_cast<const uint32_t*>(pBits) + px.nWidth * px.nHeight);
+    ::SelectObject(hdc, hOld);
+    ::DeleteDC(hdc);
+    ::DeleteObject(hbm);
+    ::ReleaseDC(hWnd, hdcWnd);
+    return px;
+}
+
+COLORREF Inverted(COLORREF c) { return RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c)); }
+
+void DrainQueue() {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        if (msg.message != WM_QUIT) ::DispatchMessageA(&msg);
+}
+
+// Runs fn on the first dialog of this thread once it is up (from a timer inside
+// its modal loop).
+struct CDialogScript {
+    std::function<void(HWND)> fn;
+    bool bRan = false;
+};
+CDialogScript* g_pScript = nullptr;
+
+BOOL CALLBACK FindDialogProc(HWND hWnd, LPARAM lParam) {
+    char sz[16] = "";
+    ::GetClassNameA(hWnd, sz, sizeof(sz));
+    if (std::string(sz) == "#32770" && ::IsWindowVisible(hWnd)) {
+        *reinterpret_cast<HWND*>(lParam) = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FindThreadDialog() {
+    HWND h = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindDialogProc, reinterpret_cast<LPARAM>(&h));
+    return h;
+}
+
+void CALLBACK ScriptTimer(HWND, UINT, UINT_PTR nId, DWORD) {
+    HWND hDlg = FindThreadDialog();
+    if (!hDlg || !g_pScript || g_pScript->bRan) return;
+    ::KillTimer(nullptr, nId);
+    g_pScript->bRan = true;
+    g_pScript->fn(hDlg);
+}
+
+std::string ItemText(HWND hDlg, int nId) {
+    char sz[64] = "";
+    ::GetDlgItemTextA(hDlg, nId, sz, sizeof(sz));
+    return sz;
+}
+void SetItem(HWND hDlg, int nId, const char* psz) { ::SetDlgItemTextA(hDlg, nId, psz); }
+void Click(HWND hDlg, int nId) { ::SendMessageA(::GetDlgItem(hDlg, nId), BM_CLICK, 0, 0); }
+bool Checked(HWND hDlg, int nId) { return ::IsDlgButtonChecked(hDlg, nId) == BST_CHECKED; }
+bool ItemEnabled(HWND hDlg, int nId) { return ::IsWindowEnabled(::GetDlgItem(hDlg, nId)) != FALSE; }
+
+// ------------------------------------------------------------------ fixture
+
+class ViewEditingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_strings[IDS_APP_TITLE] = "skiv";
+        m_strings[IDS_IDLE_MESSAGE] = "ﾚﾃﾞｨ";
+        UiSetTestStrings(&m_strings);
+        m_pPromptsScope = std::make_unique<CPromptsScope>(&m_prompts);
+        CSelectRangeDlg::SetTemplateOverride(TemplateOf("IDD_SELECT_RANGE"));
+        CMarginColorDlg::SetTemplateOverride(TemplateOf("IDD_MARGIN_COLOR"));
+        m_pApp = std::make_unique<CBMPSkivApp>();
+        m_pApp->m_bQuitOnMainClose = false;
+        m_pApp->Enable3dControlsStatic();
+        CMemorySettingsStore store;
+        LoadSettings(*m_pApp, store);
+        m_pApp->m_bToolBar = 1;
+        m_pApp->m_bStatusBar = 1;
+        m_pApp->m_nBkColor = 1;
+        auto pTemplate = CUiDocTemplate::Make<CBMPSkivDoc, CTestMainFrame, CBMPSkivView>(IDR_MAINFRAME);
+        pTemplate->SetFrameResources(MakeMenuBar(), MakeAccelerators());
+        m_pApp->AddDocTemplate(std::move(pTemplate));
+        ASSERT_NE(m_pApp->GetDocTemplate()->OpenDocumentFile(nullptr, true), nullptr);
+        m_pFrame = m_pApp->GetMainFrame();
+        ASSERT_NE(m_pFrame, nullptr);
+        m_pFrame->BuildStoredSelectionMenus(FALSE);
+        m_pDoc = m_pApp->GetDocument();
+        m_pView = dynamic_cast<CBMPSkivView*>(m_pFrame->GetActiveView());
+        ASSERT_NE(m_pView, nullptr);
+        SetLastSelectRangeMode(kRangeModeCoordinates);
+    }
+    void TearDown() override {
+        m_pApp.reset();
+        DrainQueue();
+        CSelectRangeDlg::SetTemplateOverride(nullptr);
+        CMarginColorDlg::SetTemplateOverride(nullptr);
+        m_pPromptsScope.reset();
+        UiSetTestStrings(nullptr);
+        for (const std::string& s : m_files) ::DeleteFileA(s.c_str());
+    }
+
+    // Opens a w x h picture, then sizes the frame so the view shows cx x cy of it
+    // (0: as the view fitted itself) and scrolls to s.
+    void Open(int w, int h, const ColorFn& color = Pattern, int cx = 0, int cy = 0, POINT s = POINT{0, 0}) {
+        m_color = color;
+        m_nWidth = w;
+        m_nHeight = h;
+        const std::string strPath = TempPath("skiv_viewedit_" + std::to_string(m_files.size()) + ".bmp");
+        m_files.push_back(strPath);
+        ASSERT_TRUE(WriteBmp24(strPath, w, h, color));
+        ASSERT_TRUE(m_pDoc->LoadPicture(strPath.c_str(), FALSE));
+        m_pDoc->SetPathName(strPath.c_str(), false);
+        m_pDoc->UpdateAllViews(nullptr);
+        ASSERT_TRUE(m_pView->HasDisplayBitmap());
+        if (cx > 0) {
+            // Scroll bars come and go with the size: a few rounds settle it.
+            RECT rcFrame, rcClient;
+            for (int i = 0; i < 4; ++i) {
+                ::GetWindowRect(m_pFrame->m_hWnd, &rcFrame);
+                ::GetClientRect(m_pView->m_hWnd, &rcClient);
+                const int dx = cx - rcClient.right, dy = cy - rcClient.bottom;
+                if (dx == 0 && dy == 0) break;
+                ::SetWindowPos(m_pFrame->m_hWnd, nullptr, 20, 20, rcFrame.right - rcFrame.left + dx,
+                               rcFrame.bottom - rcFrame.top + dy, SWP_NOZORDER);
+            }
+            ::GetClientRect(m_pView->m_hWnd, &rcClient);
+            ASSERT_EQ(rcClient.right, cx);
+            ASSERT_EQ(rcClient.bottom, cy);
+        }
+        m_pView->ScrollToPosition(s);
+        Settle();
+    }
+
+    void Settle() {
+        DrainQueue();
+        ::UpdateWindow(m_pView->m_hWnd);
+        DrainQueue();
+    }
+
+    void Command(UINT nID) { m_pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(nID, 0), 0); }
+
+    // A key as the accelerator table turns it into a command.
+    bool Key(UINT nVk, bool bCtrl = false, bool bShift = false, bool bAlt = false) {
+        BYTE state[256];
+        ::GetKeyboardState(state);
+        BYTE saved[256];
+        std::memcpy(saved, state, sizeof(state));
+        state[VK_CONTROL] = bCtrl ? 0x80 : 0;
+        state[VK_SHIFT] = bShift ? 0x80 : 0;
+        state[VK_MENU] = bAlt ? 0x80 : 0;
+        ::SetKeyboardState(state);
+        MSG msg = {};
+        msg.hwnd = m_pView->m_hWnd;
+        msg.message = bAlt ? WM_SYSKEYDOWN : WM_KEYDOWN;
+        msg.wParam = nVk;
+        msg.lParam = 1 | (bAlt ? (1 << 29) : 0);
+        const bool bTaken = m_pFrame->PreTranslateMessage(&msg);
+        ::SetKeyboardState(saved);
+        Settle();
+        return bTaken;
+    }
+
+    POINT ClientOnScreen(POINT pt) const {
+        ::ClientToScreen(m_pView->m_hWnd, &pt);
+        return pt;
+    }
+    // The pointer at client point pt, with the cursor update a real move brings.
+    void Hover(POINT pt) {
+        const POINT ptScreen = ClientOnScreen(pt);
+        ::SetCursorPos(ptScreen.x, ptScreen.y);
+        m_pView->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_pView->m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    }
+    void Press(POINT pt) {
+        Hover(pt);
+        m_pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    }
+    void MoveTo(POINT pt, bool bButton = true) {
+        m_pView->SendMessage(WM_MOUSEMOVE, bButton ? MK_LBUTTON : 0,
+                             MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
+    }
+    void Release(POINT pt) {
+        m_pView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
+        Settle();
+    }
+    void Drag(POINT from, POINT to) {
+        Press(from);
+        MoveTo(POINT{(from.x + to.x) / 2, (from.y + to.y) / 2});
+        MoveTo(to);
+        Release(to);
+    }
+
+    // The record keeps its invariants, the view's copy matches it, and the
+    // display bitmap and the window each carry exactly one frame of it (the
+    // window at the scroll offset), or none without a selection.
+    void ExpectOneFrame(const char* pszWhere) {
+        SCOPED_TRACE(pszWhere);
+        ASSERT_EQ(m_pDoc->m_rcImage, CRect(0, 0, m_nWidth, m_nHeight));
+        std::vector<uint8_t> mask(static_cast<size_t>(m_nWidth) * m_nHeight, 0);
+        if (m_pDoc->m_bSelected) {
+            const CRect& rc = m_pDoc->m_rcSelection;
+            ASSERT_FALSE(rc.IsRectEmpty());
+            ASSERT_TRUE(rc.left >= 0 && rc.top >= 0 && rc.right <= m_nWidth && rc.bottom <= m_nHeight);
+            ASSERT_EQ(m_pView->m_ptAnchor.x, rc.left);
+            ASSERT_EQ(m_pView->m_ptAnchor.y, rc.top);
+            ASSERT_EQ(m_pView->m_ptCorner.x, rc.right - 1);
+            ASSERT_EQ(m_pView->m_ptCorner.y, rc.bottom - 1);
+            InvertFrameIntoMask(mask, m_nWidth, m_nHeight, CPoint(rc.left, rc.top),
+                                CPoint(rc.right - 1, rc.bottom - 1));
+        } else {
+            ASSERT_EQ(m_pDoc->m_rcSelection, m_pDoc->m_rcImage);
+        }
+        ASSERT_FALSE(m_pView->m_bDragging);
+        Settle();
+        const CPixels bm = ReadBitmap(m_pView->m_hDisplayBitmap);
+        ASSERT_EQ(bm.nWidth, m_nWidth);
+        int nBad = 0;
+        for (int y = 0; y < m_nHeight && nBad < 5; ++y)
+            for (int x = 0; x < m_nWidth && nBad < 5; ++x) {
+                const COLORREF c = m_color(x, y);
+                const COLORREF want = mask[static_cast<size_t>(y) * m_nWidth + x] ? Inverted(c) : c;
+                if (bm.At(x, y) != want) {
+                    ADD_FAILURE() << "bitmap at " << x << "," << y;
+                    ++nBad;
+                }
+            }
+        const CPixels wnd = ReadWindow(m_pView->m_hWnd);
+        const POINT s = m_pView->GetScrollPosition();
+        for (int y = 0; y < wnd.nHeight && nBad < 10; ++y)
+            for (int x = 0; x < wnd.nWidth && nBad < 10; ++x) {
+                const int px = x + s.x, py = y + s.y;
+                COLORREF want = RGB(0, 0, 0);  // the black background beyond the picture
+                if (px < m_nWidth && py < m_nHeight) {
+                    const COLORREF c = m_color(px, py);
+                    want = mask[static_cast<size_t>(py) * m_nWidth + px] ? Inverted(c) : c;
+                }
+                if (wnd.At(x, y) != want) {
+                    ADD_FAILURE() << "window at " << x << "," << y << " (picture " << px << "," << py << ")";
+                    ++nBad;
+                }
+            }
+    }
+
+    void RunDialog(UINT nCommand, const std::function<void(HWND)>& fn) {
+        CDialogScript script;
+        script.fn = fn;
+        g_pScript = &script;
+        ::SetTimer(nullptr, 0, 20, ScriptTimer);
+        Command(nCommand);
+        g_pScript = nullptr;
+        EXPECT_TRUE(script.bRan);
+        Settle();
+    }
+
+    std::string Status() const { return m_pFrame->m_strStatusText; }
+    std::string LastPrompt() const { return m_prompts.m_records.empty() ? "" : m_prompts.m_records.back().strText; }
+
+    std::map<UINT, std::string> m_strings;
+    CScriptedPrompts m_prompts;
+    std::unique_ptr<CPromptsScope> m_pPromptsScope;
+    std::unique_ptr<CBMPSkivApp> m_pApp;
+    CMainFrame* m_pFrame = nullptr;
+    CBMPSkivDoc* m_pDoc = nullptr;
+    CBMPSkivView* m_pView = nullptr;
+    std::vector<std::string> m_files;
+    ColorFn m_color = Pattern;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+};
+
+// ------------------------------------------------------------------ mouse
+
+TEST_F(ViewEditingTest, RubberBandDrawsANewSelectionAndTheStatusFollows) {
+    Open(300, 200, Pattern, 200, 150, POINT{40, 30});
+    ExpectOneFrame("no selection");
+    MoveTo(POINT{10, 20}, false);
+    EXPECT_EQ(Status(), " 50 x 50");
+    MoveTo(POINT{250, 5}, false);  // beyond the picture's window part: not limited
+    EXPECT_EQ(Status(), " 290 x 35");
+
+    Hover(POINT{10, 20});
+    EXPECT_EQ(::GetCursor(), m_pView->m_hCursorCross);
+    Drag(POINT{10, 20}, POINT{60, 50});
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(50, 50, 101, 81));
+    EXPECT_EQ(Status(), " 51 x 31 : (50, 50) - (100, 80)");
+    ExpectOneFrame("after the rubber band");
+
+    // With a selection, the pointer shows no coordinates and a press outside the
+    // grown selection starts nothing.
+    MoveTo(POINT{150, 120}, false);
+    EXPECT_EQ(Status(), " 51 x 31 : (50, 50) - (100, 80)");
+    Press(POINT{150, 120});
+    EXPECT_FALSE(m_pView->m_bDragging);
+    Release(POINT{150, 120});
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(50, 50, 101, 81));
+    ExpectOneFrame("after the beep");
+}
+
+TEST_F(ViewEditingTest, ClickMakesOnePixelAndDraggingUpLeftKeepsIt) {
+    Open(120, 90);
+    Press(POINT{50, 50});
+    EXPECT_TRUE(m_pView->m_bDragging);
+    EXPECT_EQ(Status(), " 1 x 1 : (50, 50) - (50, 50)");
+    MoveTo(POINT{10, 5});
+    Release(POINT{10, 5});
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(50, 50, 51, 51));
+    ExpectOneFrame("one pixel");
+}
+
+TEST_F(ViewEditingTest, RubberBandScrollsByATenthAndPullsThePointerBack) {
+    Open(1000, 300, Pattern, 400, 200);
+    ASSERT_EQ(m_pView->m_nClientWidth, 400);
+    Press(POINT{100, 50});
+    MoveTo(POINT{450, 60});  // beyond the right edge
+    EXPECT_EQ(m_pView->GetScrollPosition().x, 40);
+    EXPECT_TRUE(m_pView->m_bAutoScrolled);
+    POINT ptCursor;
+    ::GetCursorPos(&ptCursor);
+    const POINT ptWant = ClientOnScreen(POINT{359, 60});
+    EXPECT_EQ(ptCursor.x, ptWant.x);
+    EXPECT_EQ(ptCursor.y, ptWant.y);
+    EXPECT_EQ(m_pView->m_ptCorner.x, 40 + 359);
+    for (int i = 0; i < 20; ++i) MoveTo(POINT{450, 60});
+    EXPECT_EQ(m_pView->GetScrollPosition().x, 600);  // the last step is what was left
+    MoveTo(POINT{300, 60});
+    Release(POINT{300, 60});
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(100, 50, 901, 61));
+    ExpectOneFrame("after scrolling");
+}
+
+TEST_F(ViewEditingTest, EdgeAndMoveDragsStopAtTheBordersAndTheOppositeEdge) {
+    Open(200, 150, Pattern, 180, 120, POINT{5, 5});
+    m_pApp->m_nColorPoint = 0;
+    ASSERT_TRUE(m_pDoc->SetSelection(CRect(10, 10, 20, 20)));
+    m_pView->m_ptAnchor = POINT{10, 10};
+    m_pView->m_ptCorner = POINT{19, 19};
+    m_pView->InvertFrame(m_pView->m_ptAnchor, m_pView->m_ptCorner, CBMPSkivView::kIntoBitmap);
+    m_pView->Invalidate(true);
+    ExpectOneFrame("start");
+    const POINT s = m_pView->GetScrollPosition();
+    auto at = [&](int x, int y) { return POINT{x - s.x, y - s.y}; };
+
+    const struct {
+        POINT ptHover;
+        HCURSOR CBMPSkivView::*cursor;
+        int nZone;
+    } zones[] = {
+        {at(10, 10), &CBMPSkivView::m_hCursorSizeNWSE, 1}, {at(19, 10), &CBMPSkivView::m_hCursorSizeNESW, 2},
+        {at(19, 19), &CBMPSkivView::m_hCursorSizeNWSE, 3}, {at(10, 19), &CBMPSkivView::m_hCursorSizeNESW, 4},
+        {at(9, 15), &CBMPSkivView::m_hCursorSizeWE, 5},    {at(15, 10), &CBMPSkivView::m_hCursorSizeNS, 6},
+        {at(20, 15), &CBMPSkivView::m_hCursorSizeWE, 7},   {at(15, 20), &CBMPSkivView::m_hCursorSizeNS, 8},
+        {at(15, 15), &CBMPSkivView::m_hCursorSizeAll, 9},
+    };
+    for (const auto& z : zones) {
+        Hover(z.ptHover);
+        EXPECT_EQ(m_pView->m_nHitZone, z.nZone);
+        EXPECT_EQ(::GetCursor(), m_pView->*z.cursor) << z.nZone;
+    }
+    Hover(at(40, 40));
+    EXPECT_EQ(m_pView->m_nHitZone, 0);
+
+    Drag(at(10, 15), at(40, 15));  // left edge 30 to the right: one column stays
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(19, 10, 20, 20));
+    ExpectOneFrame("left edge right");
+    Drag(at(19, 15), at(-20, 15));  // and far to the left: stops at 0
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(0, 10, 20, 20));
+    ExpectOneFrame("left edge left");
+    Drag(at(19, 19), at(400, 400));  // bottom-right corner beyond the picture
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(0, 10, 200, 150));
+    ExpectOneFrame("corner");
+    Drag(at(50, 50), at(90, 20));  // as wide as the picture: only the vertical move works
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(0, 0, 200, 140));
+    EXPECT_EQ(Status(), " 200 x 140 : (0, 0) - (199, 139)");
+    ExpectOneFrame("move");
+}
+
+// ------------------------------------------------------------------ keys
+
+TEST_F(ViewEditingTest, OnePixelCommandsAndClearAreGreyWithoutASelectionEverywhere) {
+    Open(64, 48);
+    const UINT kNeedSelection[] = {ID_MOVE_LEFT,  ID_MOVE_RIGHT,  ID_MOVE_UP,   ID_MOVE_DOWN,          ID_RESIZE_LEFT,
+                                   ID_RESIZE_RIGHT, ID_RESIZE_UP, ID_RESIZE_DOWN, ID_EDIT_CLEAR_SELECTION};
+    m_pFrame->OnIdleUpdateCmdUI();
+    HMENU hKeys = ::GetSubMenu(m_pFrame->GetMenu(), 2);
+    HMENU hEdit = ::GetSubMenu(m_pFrame->GetMenu(), 1);
+    m_pFrame->UpdateMenuPopup(hKeys);
+    m_pFrame->UpdateMenuPopup(hEdit);
+    for (UINT nID : kNeedSelection) {
+        EXPECT_FALSE(m_pFrame->IsCommandEnabled(nID)) << nID;
+        EXPECT_FALSE(m_pFrame->m_wndToolBar.SendMessage(TB_ISBUTTONENABLED, nID)) << nID;
+    }
+    for (UINT nID : {ID_MOVE_LEFT, ID_RESIZE_DOWN})
+        EXPECT_TRUE(::GetMenuState(hKeys, nID, MF_BYCOMMAND) & MF_GRAYED) << nID;
+    EXPECT_TRUE(::GetMenuState(hEdit, ID_EDIT_CLEAR_SELECTION, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(::GetMenuState(hKeys, ID_MOVE_LEFT32, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(m_pFrame->IsCommandEnabled(ID_MOVE_LEFT32));
+    EXPECT_TRUE(m_pFrame->IsCommandEnabled(ID_EDIT_REMOVE_MARGINS));
+
+    // Keys reach nothing: the selection stays absent, the status unchanged.
+    for (UINT vk : {VK_LEFT, VK_RIGHT}) {
+        Key(vk);
+        Key(vk, false, true);
+        Key(vk, true);
+        Key(vk, true, true);
+    }
+    EXPECT_EQ(m_pDoc->m_bSelected, 0);
+    ExpectOneFrame("no selection");
+
+    ASSERT_TRUE(m_pDoc->SetSelection(CRect(5, 5, 10, 10)));
+    m_pFrame->OnIdleUpdateCmdUI();
+    for (UINT nID : kNeedSelection) {
+        EXPECT_TRUE(m_pFrame->IsCommandEnabled(nID)) << nID;
+        EXPECT_TRUE(m_pFrame->m_wndToolBar.SendMessage(TB_ISBUTTONENABLED, nID)) << nID;
+    }
+}
+
+TEST_F(ViewEditingTest, KeysStepTheSelectionWithOneFrameWhileScrolled) {
+    Open(300, 200, Pattern, 160, 120, POINT{30, 20});
+    Drag(POINT{10, 10}, POINT{59, 29});  // (40, 30) - (89, 49)
+    ASSERT_EQ(m_pDoc->m_rcSelection, CRect(40, 30, 90, 50));
+    ExpectOneFrame("drawn");
+
+    const struct {
+        UINT vk;
+        bool bCtrl, bShift;
+        CRect rcAfter;
+    } steps[] = {
+        {VK_LEFT, false, false, CRect(39, 30, 89, 50)},   {VK_RIGHT, false, false, CRect(40, 30, 90, 50)},
+        {VK_UP, false, false, CRect(40, 29, 90, 49)},     {VK_DOWN, false, false, CRect(40, 30, 90, 50)},
+        {VK_LEFT, true, false, CRect(8, 30, 58, 50)},     {VK_LEFT, true, false, CRect(0, 30, 50, 50)},
+        {VK_LEFT, true, false, CRect(0, 30, 50, 50)},     {VK_RIGHT, false, true, CRect(0, 30, 51, 50)},
+        {VK_LEFT, false, true, CRect(0, 30, 50, 50)},     {VK_LEFT, true, true, CRect(0, 30, 18, 50)},
+        {VK_LEFT, true, true, CRect(0, 30, 1, 50)},       {VK_LEFT, false, true, CRect(0, 30, 1, 50)},
+        {VK_RIGHT, true, true, CRect(0, 30, 33, 50)},     {VK_DOWN, true, false, CRect(0, 62, 33, 82)},
+        {VK_DOWN, true, true, CRect(0, 62, 33, 114)},     {VK_UP, true, true, CRect(0, 62, 33, 82)},
+        {VK_RIGHT, true, false, CRect(32, 62, 65, 82)},
+    };
+    for (const auto& st : steps) {
+        Key(st.vk, st.bCtrl, st.bShift);
+        EXPECT_EQ(m_pDoc->m_rcSelection, st.rcAfter) << st.vk << " " << st.bCtrl << st.bShift;
+    }
+    EXPECT_EQ(Status(), " 33 x 20 : (32, 62) - (64, 81)");
+    ExpectOneFrame("after the keys");
+    // Down by 32 up to the bottom edge, and then nothing.
+    for (int i = 0; i < 8; ++i) Key(VK_DOWN, true);
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(32, 180, 65, 200));
+    Key(VK_DOWN);
+    Key(VK_DOWN, false, true);
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(32, 180, 65, 200));
+    ExpectOneFrame("at the bottom");
+
+    // Clear by Ctrl+Z: no frame anywhere, the record at the whole picture.
+    Key('Z', true);
+    EXPECT_EQ(m_pDoc->m_bSelected, 0);
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(0, 0, 300, 200));
+    EXPECT_EQ(Status(), " 選択範囲なし");
+    ExpectOneFrame("cleared");
+}
+
+TEST_F(ViewEditingTest, OnePixelSelectionAtTheOriginIgnoresTheShrinkingKeys) {
+    Open(50, 40);
+    Press(POINT{0, 0});
+    Release(POINT{0, 0});
+    ASSERT_EQ(m_pDoc->m_rcSelection, CRect(0, 0, 1, 1));
+    for (UINT vk : {VK_LEFT, VK_UP}) {
+        Key(vk);
+        Key(vk, false, true);
+        Key(vk, true, true);
+        Key(vk, true);
+    }
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(0, 0, 1, 1));
+    ExpectOneFrame("origin");
+}
+
+TEST_F(ViewEditingTest, CarryOverCommandFlipsTheSettingAndItsCheck) {
+    Open(20, 20);
+    m_pApp->m_bEnclosureSuccession = 0;
+    int nCheck = -1;
+    Command(ID_FILE_ENCLOSURE_SUCCESSION);
+    EXPECT_EQ(m_pApp->m_bEnclosureSuccession, 1);
+    EXPECT_TRUE(m_pFrame->IsCommandEnabled(ID_FILE_ENCLOSURE_SUCCESSION, &nCheck));
+    EXPECT_EQ(nCheck, 1);
+    Command(ID_FILE_ENCLOSURE_SUCCESSION);
+    EXPECT_EQ(m_pApp->m_bEnclosureSuccession, 0);
+    m_pFrame->IsCommandEnabled(ID_FILE_ENCLOSURE_SUCCESSION, &nCheck);
+    EXPECT_EQ(nCheck, 0);
+}
+
+// ------------------------------------------------------------------ range dialog
+
+TEST_F(ViewEditingTest, RangeDialogResourceHasEveryControlAtItsPlace) {
+    const CRcDialog& d = Dialogs()["IDD_SELECT_RANGE"];
+    EXPECT_EQ(d.cx, 179);
+    EXPECT_EQ(d.cy, 107);
+    EXPECT_EQ(Ansi(d.strCaption), "選択範囲の指定");
+    EXPECT_EQ(d.nPointSize, 9);
+    EXPECT_EQ(Ansi(d.strFont), "ＭＳ Ｐゴシック");
+    const struct {
+        int nId;
+        const char* pszText;
+        int x, y, cx, cy;
+    } want[] = {
+        {-1, "左上座標", 20, 8, 30, 10}, {-1, "X", 22, 22, 8, 10}, {1000, "", 30, 20, 35, 12},
+        {1005, "", 60, 20, 9, 15},       {-1, "Y", 72, 22, 8, 10}, {1001, "", 80, 20, 35, 12},
+        {1007, "", 105, 20, 9, 15},      {1009, "右下座標", 10, 38, 46, 10}, {1010, "サイズ", 10, 68, 35, 10},
+        {-1, "X", 22, 52, 8, 10},        {1002, "", 30, 50, 35, 12}, {1006, "", 60, 50, 9, 15},
+        {-1, "Y", 72, 52, 8, 10},        {1003, "", 80, 50, 35, 12}, {1008, "", 105, 50, 9, 15},
+        {-1, "横", 20, 82, 10, 10},      {1004, "", 30, 80, 35, 12}, {1011, "", 60, 80, 9, 15},
+        {-1, "縦", 70, 82, 10, 10},      {1012, "", 80, 80, 35, 12}, {1013, "", 105, 80, 9, 15},
+        {1, "OK", 125, 20, 45, 14},      {2, "ｷｬﾝｾﾙ", 125, 40, 45, 14},
+    };
+    ASSERT_EQ(d.controls.size(), sizeof(want) / sizeof(want[0]));
+    for (size_t i = 0; i < d.controls.size(); ++i) {
+        const CRcControl& c = d.controls[i];
+        const int nId = want[i].nId < 0 ? 0xFFFF : want[i].nId;
+        EXPECT_EQ(c.nId, nId) << i;
+        EXPECT_EQ(Ansi(c.strText), want[i].pszText) << i;
+        EXPECT_EQ(c.x, want[i].x) << i;
+        EXPECT_EQ(c.y, want[i].y) << i;
+        EXPECT_EQ(c.cx, want[i].cx) << i;
+        EXPECT_EQ(c.cy, want[i].cy) << i;
+        if (c.strKind == "EDITTEXT") {
+            EXPECT_TRUE(c.dwStyle & ES_NUMBER) << i;
+            EXPECT_TRUE(c.dwStyle & ES_RIGHT) << i;
+            EXPECT_EQ((c.dwStyle & WS_TABSTOP) != 0, c.nId != 1004) << i;
+        }
+        if (c.strClass == "msctls_updown32") {
+            const DWORD kSpin = UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_NOTHOUSANDS;
+            EXPECT_EQ(c.dwStyle & kSpin, kSpin) << i;
+        }
+    }
+    EXPECT_TRUE(d.controls[7].dwStyle & WS_GROUP);    // 1009 opens the group
+    EXPECT_FALSE(d.controls[8].dwStyle & WS_GROUP);   // 1010 belongs to it
+    EXPECT_TRUE(d.controls[9].dwStyle & WS_GROUP);    // and the next control ends it
+    EXPECT_EQ(d.controls[21].dwStyle & 0xF, static_cast<DWORD>(BS_DEFPUSHBUTTON));
+}
+
+TEST_F(ViewEditingTest, RangeDialogOpensWithTheWholePictureAndFollowsInSizeMode) {
+    Open(640, 480);
+    RunDialog(ID_EDIT_SELECT_RANGE, [&](HWND h) {
+        EXPECT_EQ(ItemText(h, 1000), "0");
+        EXPECT_EQ(ItemText(h, 1001), "0");
+        EXPECT_EQ(ItemText(h, 1002), "639");
+        EXPECT_EQ(ItemText(h, 1003), "479");
+        EXPECT_EQ(ItemText(h, 1004), "640");
+        EXPECT_EQ(ItemText(h, 1012), "480");
+        EXPECT_TRUE(Checked(h, 1009));
+        EXPECT_TRUE(ItemEnabled(h, 1002));
+        EXPECT_FALSE(ItemEnabled(h, 1004));
+        EXPECT_FALSE(ItemEnabled(h, 1013));
+        int lo = 0, hi = 0;
+        ::SendDlgItemMessageA(h, 1006, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
+        EXPECT_EQ(lo, 0);
+        EXPECT_EQ(hi, 639);
+
+        Click(h, 1010);
+        EXPECT_TRUE(Checked(h, 1010));
+        EXPECT_FALSE(ItemEnabled(h, 1002));
+        EXPECT_TRUE(ItemEnabled(h, 1004));
+        SetItem(h, 1000, "10");
+        SetItem(h, 1001, "20");
+        SetItem(h, 1004, "100");
+        EXPECT_EQ(ItemText(h, 1002), "109");
+        SetItem(h, 1012, "50");
+        EXPECT_EQ(ItemText(h, 1003), "69");
+        ::SendDlgItemMessageA(h, 1011, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
+        EXPECT_EQ(lo, 1);
+        EXPECT_EQ(hi, 630);
+        Click(h, IDOK);
+    });
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(10, 20, 110, 70));
+    EXPECT_EQ(Status(), " 100 x 50 : (10, 20) - (109, 69)");
+    EXPECT_TRUE(m_prompts.m_records.empty());
+    ExpectOneFrame("after OK");
+
+    // The mode chosen at OK comes back; the dialog starts from the selection.
+    RunDialog(ID_EDIT_SELECT_RANGE, [&](HWND h) {
+        EXPECT_TRUE(Checked(h, 1010));
+        EXPECT_EQ(ItemText(h, 1000), "10");
+        EXPECT_EQ(ItemText(h, 1004), "100");
+        Click(h, 1009);  // switching alone changes nothing
+        Click(h, IDCANCEL);
+    });
+    EXPECT_EQ(GetLastSelectRangeMode(), kRangeModeSize);
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(10, 20, 110, 70));
+    ExpectOneFrame("after Cancel");
+}
+
+TEST_F(ViewEditingTest, RangeDialogRefusesWhatCannotBeASelectionAndStaysOpen) {
+    Open(640, 480, Pattern, 300, 200, POINT{100, 50});
+    ASSERT_TRUE(m_pDoc->SetSelection(CRect(200, 100, 260, 140)));
+    m_pView->m_ptAnchor = POINT{200, 100};
+    m_pView->m_ptCorner = POINT{259, 139};
+    m_pView->InvertFrame(m_pView->m_ptAnchor, m_pView->m_ptCorner, CBMPSkivView::kIntoBitmap);
+    m_pView->Invalidate(true);
+    const struct {
+        const char* pszLeft;
+        const char* pszTop;
+        const char* pszRight;
+        const char* pszBottom;
+        const char* pszMessage;
+    } cases[] = {
+        {"600", "0", "700", "10", kExceedsPictureMessage},
+        {"50", "0", "40", "10", kRangeRefusedMessage},     // right of the bottom-right: no width
+        {"50", "30", "60", "29", kRangeRefusedMessage},    // no height
+        {"-5", "0", "10", "10", kRangeRefusedMessage},     // a pasted minus sign
+        {"", "0", "10", "10", kEnterIntegerMessage},       // an emptied edit
+    };
+    for (const auto& c : cases) {
+        m_prompts.m_records.clear();
+        bool bStillOpen = false;
+        RunDialog(ID_EDIT_SELECT_RANGE, [&](HWND h) {
+            SetItem(h, 1002, c.pszRight);
+            SetItem(h, 1003, c.pszBottom);
+            SetItem(h, 1001, c.pszTop);
+            SetItem(h, 1000, c.pszLeft);
+            if (*c.pszLeft) Click(h, IDOK);
+            bStillOpen = ::IsWindow(h) && ::IsWindowVisible(h);
+            Click(h, IDCANCEL);
+        });
+        EXPECT_TRUE(bStillOpen) << c.pszLeft << " " << c.pszRight;
+        ASSERT_FALSE(m_prompts.m_records.empty()) << c.pszLeft;
+        EXPECT_EQ(m_prompts.m_records.back().strText, c.pszMessage) << c.pszLeft << " " << c.pszRight;
+        EXPECT_EQ(m_prompts.m_records.back().nFlags & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
+        EXPECT_EQ(m_pDoc->m_rcSelection, CRect(200, 100, 260, 140));
+    }
+    ExpectOneFrame("nothing applied");
+
+    // A valid replacement, scrolled: one frame at the new place.
+    RunDialog(ID_EDIT_SELECT_RANGE, [&](HWND h) {
+        SetItem(h, 1000, "120");
+        SetItem(h, 1001, "60");
+        SetItem(h, 1002, "250");
+        SetItem(h, 1003, "199");
+        Click(h, IDOK);
+    });
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(120, 60, 251, 200));
+    ExpectOneFrame("replaced");
+}
+
+// ------------------------------------------------------------------ margins
+
+COLORREF Bordered(int x, int y) {
+    return x < 10 || y < 10 || x >= 90 || y >= 90 ? RGB(255, 255, 255) : Pattern(x, y);
+}
+
+TEST_F(ViewEditingTest, MarginDialogHasItsCornersAndRemovesAWhiteBorder) {
+    const CRcDialog& d = Dialogs()["IDD_MARGIN_COLOR"];
+    EXPECT_EQ(d.cx, 164);
+    EXPECT_EQ(d.cy, 83);
+    EXPECT_EQ(Ansi(d.strCaption), "余白を除外");
+    ASSERT_EQ(d.controls.size(), 8u);
+    EXPECT_EQ(d.controls[0].strKind, "GROUPBOX");
+    EXPECT_EQ(Ansi(d.controls[1].strText), "余白の色");
+    const char* kCorners[] = {"左上点のピクセル", "右上点のピクセル", "左下点のピクセル", "右下点のピクセル"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(d.controls[2 + i].nId, 1054 + i);
+        EXPECT_EQ(Ansi(d.controls[2 + i].strText), kCorners[i]);
+        EXPECT_EQ(d.controls[2 + i].y, 20 + 13 * i);
+    }
+
+    Open(100, 100, Bordered);
+    m_pApp->m_nColorPoint = 0;
+    RunDialog(ID_EDIT_REMOVE_MARGINS, [&](HWND h) {
+        EXPECT_TRUE(Checked(h, 1054));
+        EXPECT_FALSE(Checked(h, 1057));
+        Click(h, IDOK);
+    });
+    EXPECT_EQ(m_pDoc->m_bSelected, 1);
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(10, 10, 90, 90));
+    EXPECT_EQ(Status(), " 80 x 80 : (10, 10) - (89, 89)");
+    ExpectOneFrame("margins removed");
+
+    // Again from inside the photo: nothing uniform to peel, the selection stays.
+    RunDialog(ID_EDIT_REMOVE_MARGINS, [&](HWND h) {
+        Click(h, 1057);
+        Click(h, IDOK);
+    });
+    EXPECT_EQ(m_pApp->m_nColorPoint, 3);
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(10, 10, 90, 90));
+    ExpectOneFrame("nothing to peel");
+
+    // Cancel stores nothing.
+    RunDialog(ID_EDIT_REMOVE_MARGINS, [&](HWND h) {
+        Click(h, 1055);
+        Click(h, IDCANCEL);
+    });
+    EXPECT_EQ(m_pApp->m_nColorPoint, 3);
+}
+
+TEST_F(ViewEditingTest, MarginRemovalOnOneColourSaysSoAndAnOddCornerMeansTopLeft) {
+    Open(40, 30, [](int, int) { return RGB(255, 255, 255); });
+    m_pApp->m_nColorPoint = 7;
+    RunDialog(ID_EDIT_REMOVE_MARGINS, [&](HWND h) {
+        for (int nId = 1054; nId <= 1057; ++nId) EXPECT_FALSE(Checked(h, nId)) << nId;
+        Click(h, IDOK);
+    });
+    EXPECT_EQ(LastPrompt(), kNothingToSelectMessage);
+    EXPECT_EQ(m_pApp->m_nColorPoint, -1);
+    EXPECT_EQ(m_pDoc->m_bSelected, 0);
+    ExpectOneFrame("one colour");
+}
+
+// ------------------------------------------------------------------ stored selections
+
+TEST_F(ViewEditingTest, StoreAndRecallThroughTheSubmenus) {
+    Open(320, 240, Pattern, 200, 150, POINT{20, 10});
+    m_pApp->m_nPutSizeCount = 0;
+    ASSERT_TRUE(m_pDoc->SetSelection(CRect(10, 20, 110, 70)));
+    m_pView->m_ptAnchor = POINT{10, 20};
+    m_pView->m_ptCorner = POINT{109, 69};
+    m_pView->InvertFrame(m_pView->m_ptAnchor, m_pView->m_ptCorner, CBMPSkivView::kIntoBitmap);
+    m_pView->Invalidate(true);
+
+    Command(ID_STORE_SELECTION_FIRST);
+    EXPECT_EQ(m_pApp->m_nPutSizeCount, 1);
+    EXPECT_EQ(m_pApp->m_strPutSize[0], "100 x 50 : (10, 20) - (109, 69);10,20,110,70");
+    HMENU hEdit = ::GetSubMenu(m_pFrame->GetMenu(), 1);
+    HMENU hRecall = ::GetSubMenu(hEdit, 2);
+    HMENU hStore = ::GetSubMenu(hEdit, 3);
+    ASSERT_NE(hRecall, nullptr);
+    ASSERT_NE(hStore, nullptr);
+    EXPECT_EQ(::GetMenuItemCount(hRecall), 1);
+    EXPECT_EQ(::GetMenuItemCount(hStore), 3);
+    char sz[80] = "";
+    ::GetMenuStringA(hStore, 1041, sz, sizeof(sz), MF_BYCOMMAND);
+    EXPECT_EQ(std::string(sz), "新規(&N)");
+
+    // The slot text goes out with the settings.
+    CMemorySettingsStore store;
+    SaveSettings(*m_pApp, store);
+    EXPECT_EQ(store.GetString("Settings", "PutSize00", ""), "100 x 50 : (10, 20) - (109, 69);10,20,110,70");
+    EXPECT_EQ(store.GetInt("Settings", "PutSizeCount", -1), 1);
+
+    // The default slot is larger than the picture: clipped to it.
+    m_pApp->m_strPutSize[1] = kPutSizeDefault;
+    m_pApp->m_strPutSize[2] = "100 x 100 : (400, 0) - (499, 99);400,0,500,100";
+    m_pApp->m_nPutSizeCount = 3;
+    Command(ID_RECALL_SELECTION_FIRST + 1);
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(0, 0, 320, 240));
+    ExpectOneFrame("recalled and clipped");
+    Command(ID_RECALL_SELECTION_FIRST + 2);
+    EXPECT_EQ(LastPrompt(), kNoOverlapMessage);
+    EXPECT_EQ(m_prompts.m_records.back().hOwner, m_pView->m_hWnd);
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(0, 0, 320, 240));
+    Command(ID_RECALL_SELECTION_FIRST);
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(10, 20, 110, 70));
+    ExpectOneFrame("recalled");
+
+    // Without a selection a recall makes one; store is not carried out.
+    Command(ID_EDIT_CLEAR_SELECTION);
+    Command(ID_STORE_SELECTION_FIRST + 3);
+    EXPECT_EQ(m_pApp->m_nPutSizeCount, 3);
+    Command(ID_RECALL_SELECTION_FIRST);
+    EXPECT_EQ(m_pDoc->m_bSelected, 1);
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(10, 20, 110, 70));
+    ExpectOneFrame("recalled without a selection");
+}
+
+// ------------------------------------------------------------------ mixed sequences
+
+TEST_F(ViewEditingTest, MixedEditsKeepOneFrame) {
+    Open(400, 300, Pattern, 220, 160, POINT{60, 40});
+    Drag(POINT{20, 20}, POINT{100, 80});
+    ExpectOneFrame("band");
+    Key(VK_RIGHT, false, true);
+    Key(VK_DOWN, true);
+    ExpectOneFrame("keys");
+    const POINT s = m_pView->GetScrollPosition();
+    const CRect rc = m_pDoc->m_rcSelection;
+    Drag(POINT{(rc.left + rc.right) / 2 - s.x, (rc.top + rc.bottom) / 2 - s.y},
+         POINT{(rc.left + rc.right) / 2 - s.x + 7, (rc.top + rc.bottom) / 2 - s.y - 5});
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(rc.left + 7, rc.top - 5, rc.right + 7, rc.bottom - 5));
+    ExpectOneFrame("moved");
+    RunDialog(ID_EDIT_SELECT_RANGE, [&](HWND h) {
+        SetItem(h, 1002, "150");
+        Click(h, IDOK);
+    });
+    EXPECT_EQ(m_pDoc->m_rcSelection.right, 151);
+    ExpectOneFrame("dialog");
+    m_pView->ScrollToPosition(POINT{0, 0});
+    Settle();
+    Key(VK_LEFT);
+    ExpectOneFrame("scrolled back and stepped");
+    Key(VK_BACK, false, false, true);
+    EXPECT_EQ(m_pDoc->m_bSelected, 0);
+    ExpectOneFrame("cleared");
+    Press(POINT{5, 5});
+    Release(POINT{5, 5});
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(5, 5, 6, 6));
+    ExpectOneFrame("new click");
+}
+
+}  // namespace
