@@ -716,7 +716,7 @@ void CSkiv::Terminate()
     m_hFrame = nullptr;
 }
 
-testing::AssertionResult CSkiv::Start(const std::string& strArgs, const std::string& strWorkDir)
+testing::AssertionResult CSkiv::Launch(const std::string& strArgs, const std::string& strWorkDir)
 {
     Terminate();
     PrepareWine();
@@ -733,6 +733,17 @@ testing::AssertionResult CSkiv::Start(const std::string& strArgs, const std::str
     if (!CreateProcessA(strExe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         strWorkDir.empty() ? nullptr : strWorkDir.c_str(), &si, &m_pi))
         return testing::AssertionFailure() << "CreateProcess " << Quote(strCmd) << " failed, error " << GetLastError();
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult CSkiv::Start(const std::string& strArgs, const std::string& strWorkDir)
+{
+    testing::AssertionResult r = Launch(strArgs, strWorkDir);
+    if (!r)
+        return r;
+    std::string strCmd = "\"" + SkivExePath() + "\"";
+    if (!strArgs.empty())
+        strCmd += " " + strArgs;
     WaitForInputIdle(m_pi.hProcess, kWaitMs);
     DWORD dwPid = m_pi.dwProcessId;
     bool bFound = WaitUntil([&] {
@@ -1096,6 +1107,32 @@ testing::AssertionResult CSkiv::Drag(POINT ptFrom, POINT ptTo, HWND hWnd) const
     inputs.clear();
     AddMouse(inputs, MOUSEEVENTF_LEFTUP);
     return SendTracked(inputs, "a button release");
+}
+
+testing::AssertionResult CSkiv::DropFiles(const std::vector<std::string>& files) const
+{
+    testing::AssertionResult r = EnsureProbe();
+    if (!r)
+        return r;
+    auto* pBlock = static_cast<CProbeBlock*>(m_pProbeBlock);
+    size_t nAt = 0;
+    for (const std::string& strFile : files) {
+        if (nAt + strFile.size() + 2 > sizeof(pBlock->szDropFiles))
+            return testing::AssertionFailure() << "the names to drop exceed " << sizeof(pBlock->szDropFiles) << " bytes";
+        memcpy(pBlock->szDropFiles + nAt, strFile.c_str(), strFile.size() + 1);
+        nAt += strFile.size() + 1;
+    }
+    pBlock->szDropFiles[nAt] = '\0';
+    if (files.empty())
+        pBlock->szDropFiles[nAt + 1] = '\0';
+    LONG nSerial = ++m_nDropSerial;
+    DWORD_PTR nResult = 0;
+    if (!SendMessageTimeoutA(m_hFrame, RegisterWindowMessageA(kDropProbeMessage), nSerial, 0, SMTO_ABORTIFHUNG,
+                             kWaitMs, &nResult))
+        return testing::AssertionFailure() << "skiv did not answer the drop probe within " << kWaitMs << " ms";
+    if (InterlockedCompareExchange(&pBlock->nDropSerial, nSerial, nSerial) != nSerial)
+        return testing::AssertionFailure() << "the drop probe did not run inside skiv (hook library not loaded)";
+    return testing::AssertionSuccess();
 }
 
 HWND CSkiv::FindDialog(HWND hExcept) const

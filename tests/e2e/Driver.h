@@ -178,6 +178,9 @@ public:
     // Starts skiv.exe with the command line arguments in folder strWorkDir (the
     // driver's own when empty) and waits for its main window.
     testing::AssertionResult Start(const std::string& strArgs = "", const std::string& strWorkDir = "");
+    // Starts skiv.exe as Start does but waits for no window: for a start that
+    // ends before its main window appears. Frame() stays null.
+    testing::AssertionResult Launch(const std::string& strArgs = "", const std::string& strWorkDir = "");
 
     HWND Frame() const { return m_hFrame; }
     DWORD ProcessId() const { return m_pi.dwProcessId; }
@@ -222,6 +225,11 @@ public:
     testing::AssertionResult Drag(POINT ptFrom, POINT ptTo, HWND hWnd = nullptr) const;
     testing::AssertionResult MouseMove(POINT pt, HWND hWnd = nullptr) const;
 
+    // Drops the files on the frame as the shell would: skiv gets a WM_DROPFILES
+    // posted, with the drop data made in its own process by the hook library.
+    // Returns once it is posted.
+    testing::AssertionResult DropFiles(const std::vector<std::string>& files) const;
+
     // The first visible top-level "#32770" window of skiv other than pExcept.
     HWND FindDialog(HWND hExcept = nullptr) const;
     testing::AssertionResult WaitForDialog(CDialogWindow* pDialog, const std::string& strCaption = "",
@@ -259,6 +267,7 @@ private:
     mutable HANDLE m_hProbeBlock = nullptr;
     mutable void* m_pProbeBlock = nullptr;
     mutable LONG m_nMenuSerial = 0;
+    mutable LONG m_nDropSerial = 0;
     mutable LONG m_nInputSerial = 0;
 };
 

@@ -13,6 +13,10 @@ namespace e2e {
 constexpr char kMenuProbeMessage[] = "skiv_e2e_menu_probe";
 constexpr int kMenuProbeMaxEntries = 1024;
 constexpr int kMenuProbeTextMax = 128;
+// Sent to skiv's frame; the hook posts the frame a WM_DROPFILES of the names in
+// szDropFiles, with the drop data made in skiv's own memory as a shell drop's.
+constexpr char kDropProbeMessage[] = "skiv_e2e_drop_probe";
+constexpr int kDropFilesMax = 4096;
 
 struct CMenuProbeEntry {
     int nDepth;      // 0 for the entries of the menu bar
@@ -34,6 +38,8 @@ struct CProbeBlock {
     LONG nCount;
     LONG bTruncated;
     CMenuProbeEntry entries[kMenuProbeMaxEntries];
+    LONG nDropSerial;    // copied from the request once the drop is posted
+    char szDropFiles[kDropFilesMax];  // names, each ended by a zero, then a zero
 };
 
 // The name of the shared block of one skiv process.

@@ -1,8 +1,12 @@
 // skiv_e2e_hook.dll: loaded into skiv.exe by the driver's hooks on skiv's
 // thread. On the menu probe message it runs skiv's menu update handlers, as
-// opening each popup would, and copies the whole menu tree into the shared
-// block; for every input message skiv takes, it records the driver's serial.
+// entering the menu bar and opening each popup would, and copies the whole
+// menu tree into the shared block; on the drop probe message it posts the frame
+// a drop of files; for every input message skiv takes, it records the driver's
+// serial.
 #include "tests/e2e/Probe.h"
+
+#include <shlobj.h>
 
 namespace {
 
@@ -57,6 +61,36 @@ void Walk(HWND hFrame, HMENU hMenu, int nDepth, e2e::CProbeBlock* pBlock)
     }
 }
 
+UINT DropMessage()
+{
+    static UINT s_nMessage = RegisterWindowMessageA(e2e::kDropProbeMessage);
+    return s_nMessage;
+}
+
+// WM_DROPFILES carries a global handle of skiv's own, so the drop data can only
+// be made here; its layout is the shell's: DROPFILES, then the names.
+void PostDrop(HWND hFrame, e2e::CProbeBlock* pBlock)
+{
+    const char* pszNames = pBlock->szDropFiles;
+    size_t cb = 0;
+    while (cb + 1 < sizeof(pBlock->szDropFiles) && (pszNames[cb] || pszNames[cb + 1]))
+        ++cb;
+    cb += 2;
+    HGLOBAL hDrop = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + cb);
+    if (!hDrop)
+        return;
+    DROPFILES* pDrop = static_cast<DROPFILES*>(GlobalLock(hDrop));
+    pDrop->pFiles = sizeof(DROPFILES);
+    pDrop->pt.x = 10;
+    pDrop->pt.y = 10;
+    pDrop->fNC = FALSE;
+    pDrop->fWide = FALSE;
+    CopyMemory(reinterpret_cast<char*>(pDrop) + sizeof(DROPFILES), pszNames, cb);
+    GlobalUnlock(hDrop);
+    if (!PostMessageA(hFrame, WM_DROPFILES, reinterpret_cast<WPARAM>(hDrop), 0))
+        GlobalFree(hDrop);
+}
+
 bool IsInput(UINT nMessage)
 {
     return (nMessage >= WM_KEYFIRST && nMessage <= WM_KEYLAST) || (nMessage >= WM_MOUSEFIRST && nMessage <= WM_MOUSELAST)
@@ -74,9 +108,18 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK MenuProbeHook(int nCode, WPARA
             pBlock->nCount = 0;
             pBlock->bTruncated = FALSE;
             HMENU hMenu = GetMenu(p->hwnd);
-            if (hMenu)
+            if (hMenu) {
+                // As when the user enters the menu bar: the frame sees the bar
+                // first (and may grey whole popups), then each popup.
+                SendMessageA(p->hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(hMenu), 0);
                 Walk(p->hwnd, hMenu, 0, pBlock);
+            }
             InterlockedExchange(&pBlock->nMenuSerial, static_cast<LONG>(p->wParam));
+        }
+        pBlock = p->message == DropMessage() ? Block() : nullptr;
+        if (pBlock) {
+            PostDrop(p->hwnd, pBlock);
+            InterlockedExchange(&pBlock->nDropSerial, static_cast<LONG>(p->wParam));
         }
     }
     return CallNextHookEx(nullptr, nCode, wParam, lParam);

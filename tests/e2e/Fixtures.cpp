@@ -1,0 +1,163 @@
+// Pictures and steps shared by the end-to-end tests; see Fixtures.h.
+#include "tests/e2e/Fixtures.h"
+
+#include "core/Dib.h"
+#include "res/resource.h"
+
+#include <dlgs.h>
+
+namespace e2e {
+
+const char* const kIdleText = "ﾚﾃﾞｨ";
+
+namespace {
+
+void Put16(std::vector<uint8_t>& out, size_t nAt, uint32_t n)
+{
+    out[nAt] = static_cast<uint8_t>(n);
+    out[nAt + 1] = static_cast<uint8_t>(n >> 8);
+}
+
+void Put32(std::vector<uint8_t>& out, size_t nAt, uint32_t n)
+{
+    Put16(out, nAt, n & 0xFFFF);
+    Put16(out, nAt + 2, n >> 16);
+}
+
+}  // namespace
+
+std::vector<uint8_t> MakeBmp(int nWidth, int nHeight, int nBitCount)
+{
+    const uint32_t nColors = nBitCount < 24 ? 1u << nBitCount : 0;
+    const size_t nStride = ((static_cast<size_t>(nWidth) * nBitCount + 31) / 32) * 4;
+    const size_t nOffBits = 14 + 40 + 4 * static_cast<size_t>(nColors);
+    std::vector<uint8_t> out(nOffBits + nStride * nHeight, 0);
+    out[0] = 'B';
+    out[1] = 'M';
+    Put32(out, 2, static_cast<uint32_t>(out.size()));
+    Put32(out, 10, static_cast<uint32_t>(nOffBits));
+    Put32(out, 14, 40);
+    Put32(out, 18, static_cast<uint32_t>(nWidth));
+    Put32(out, 22, static_cast<uint32_t>(nHeight));
+    Put16(out, 26, 1);
+    Put16(out, 28, static_cast<uint32_t>(nBitCount));
+    Put32(out, 34, static_cast<uint32_t>(nStride * nHeight));
+    Put32(out, 46, nColors);
+    for (uint32_t i = 0; i < nColors; ++i) {
+        uint8_t v = static_cast<uint8_t>(nColors > 1 ? i * 255 / (nColors - 1) : 0);
+        out[54 + 4 * i] = out[54 + 4 * i + 1] = out[54 + 4 * i + 2] = v;
+    }
+    for (int y = 0; y < nHeight; ++y) {
+        uint8_t* pRow = out.data() + nOffBits + nStride * y;
+        for (int x = 0; x < nWidth; ++x) {
+            uint32_t v = static_cast<uint32_t>(x + y);
+            switch (nBitCount) {
+            case 1:
+                if ((v / 4) & 1)
+                    pRow[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                break;
+            case 4:
+                pRow[x / 2] |= static_cast<uint8_t>((v & 15) << (x % 2 ? 0 : 4));
+                break;
+            case 8:
+                pRow[x] = static_cast<uint8_t>(v);
+                break;
+            default:
+                pRow[3 * x] = static_cast<uint8_t>(x * 3);
+                pRow[3 * x + 1] = static_cast<uint8_t>(y * 5);
+                pRow[3 * x + 2] = static_cast<uint8_t>(v);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+testing::AssertionResult WritePng24(const CTempFolder& folder, const std::string& strName, int nWidth, int nHeight)
+{
+    const std::string strBmp = strName + ".source.bmp";
+    if (!folder.Write(strBmp, MakeBmp(nWidth, nHeight, 24)))
+        return testing::AssertionFailure() << "could not write " << strBmp;
+    CDib dib;
+    int32_t nCode = dib.Load(folder.File(strBmp).c_str());
+    DeleteFileA(folder.File(strBmp).c_str());
+    if (nCode != 0)
+        return testing::AssertionFailure() << "reading the made BMP gave code " << nCode;
+    nCode = dib.SavePng(folder.File(strName).c_str(), 0, 0, nWidth, nHeight);
+    if (nCode != 0)
+        return testing::AssertionFailure() << "writing " << strName << " gave code " << nCode;
+    return testing::AssertionSuccess();
+}
+
+std::string LongPath(const std::string& strPath)
+{
+    char sz[MAX_PATH + 1];
+    DWORD n = GetLongPathNameA(strPath.c_str(), sz, sizeof(sz));
+    return n > 0 && n < sizeof(sz) ? std::string(sz, n) : strPath;
+}
+
+testing::AssertionResult OpenByDialog(const CSkiv& skiv, const std::string& strPath)
+{
+    if (!skiv.Command(ID_FILE_OPEN))
+        return testing::AssertionFailure() << "could not post the Open command";
+    CDialogWindow dialog;
+    testing::AssertionResult r = skiv.WaitForDialog(&dialog);
+    if (!r)
+        return r;
+    // The name field is an edit (edt1) in some versions of the dialog and an
+    // edit inside a combo box (cmb13) in others; either takes WM_SETTEXT.
+    if (!dialog.SetItemText(edt1, strPath) && !dialog.SetItemText(cmb13, strPath))
+        return testing::AssertionFailure() << "the file dialog \"" << dialog.Caption() << "\" has no name field";
+    if (!dialog.Press(IDOK))
+        return testing::AssertionFailure() << "the file dialog has no enabled OK button";
+    return dialog.WaitForClose();
+}
+
+CStoredValue ReadStoredValue(const char* pszName)
+{
+    CStoredValue value;
+    HKEY hKey;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\ronvek\\skiv\\Settings", 0, KEY_QUERY_VALUE, &hKey)
+        != ERROR_SUCCESS)
+        return value;
+    DWORD dwType = 0, cb = 0;
+    if (RegQueryValueExA(hKey, pszName, nullptr, &dwType, nullptr, &cb) == ERROR_SUCCESS) {
+        std::vector<BYTE> data(cb + 1, 0);
+        if (RegQueryValueExA(hKey, pszName, nullptr, &dwType, data.data(), &cb) == ERROR_SUCCESS) {
+            value.dwType = dwType;
+            if (dwType == REG_DWORD && cb == sizeof(DWORD))
+                memcpy(&value.dwValue, data.data(), sizeof(DWORD));
+            else if (dwType == REG_SZ)
+                value.strValue.assign(reinterpret_cast<const char*>(data.data()),
+                                      strnlen(reinterpret_cast<const char*>(data.data()), cb));
+        }
+    }
+    RegCloseKey(hKey);
+    return value;
+}
+
+testing::AssertionResult WaitForIdle(const CSkiv& skiv, bool bMoveOverPicture)
+{
+    testing::AssertionResult r = testing::AssertionSuccess();
+    if (bMoveOverPicture) {
+        // The view shows the pointer's picture position while there is no
+        // selection; the position differs from the one before, so the move is
+        // a message of its own.
+        static int s_nStep = 0;
+        int n = 1 + (++s_nStep % 2);
+        if (!(r = skiv.MouseMove(POINT{n, n})))
+            return r;
+        char sz[32];
+        wsprintfA(sz, " %d x %d", n, n);
+        if (!(r = skiv.WaitForStatusText(sz)))
+            return r;
+    }
+    HWND hBar = skiv.StatusBar();
+    if (!hBar)
+        return testing::AssertionFailure() << "skiv has no status bar";
+    if (!(r = skiv.MouseMove(POINT{4, 4}, hBar)))
+        return r;
+    return skiv.WaitForStatusText(kIdleText);
+}
+
+}  // namespace e2e

@@ -1,0 +1,50 @@
+// Pictures and steps shared by the end-to-end tests of starting, opening and
+// showing: BMP and PNG files made in the test, the Open dialog filled in as a
+// user would, the settings as the registry holds them, and the point at which
+// skiv has gone idle again.
+#pragma once
+
+#include "tests/e2e/Driver.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// The bytes of a bottom-up BMP of nWidth x nHeight at 1, 4, 8 or 24 bits per
+// pixel with a grey colour table and a diagonal pattern, rows padded to 4 bytes.
+std::vector<uint8_t> MakeBmp(int nWidth, int nHeight, int nBitCount);
+
+// Writes a 24-bit PNG of nWidth x nHeight into the folder (through skivcore's
+// own reader and writer, from a BMP made as above).
+testing::AssertionResult WritePng24(const CTempFolder& folder, const std::string& strName, int nWidth, int nHeight);
+
+// The long form of a path, as the shell gives a command-line name.
+std::string LongPath(const std::string& strPath);
+
+// Chooses Open from the File menu, types strPath into the file dialog's name
+// field and presses its OK button; returns once the dialog is gone.
+testing::AssertionResult OpenByDialog(const CSkiv& skiv, const std::string& strPath);
+
+// A value of the section as the registry holds it: its kind (REG_DWORD or
+// REG_SZ, 0 when missing) with the number or the text.
+struct CStoredValue {
+    DWORD dwType = 0;
+    DWORD dwValue = 0;
+    std::string strValue;
+};
+CStoredValue ReadStoredValue(const char* pszName);
+
+// The status text skiv's idle handler shows once the queue has run empty.
+extern const char* const kIdleText;  // "ﾚﾃﾞｨ"
+
+// Returns once skiv has gone idle since the last thing it did, with the cursor
+// resting on the status bar (outside the view): the idle handler then puts its
+// text back, and does so in the same pass that lets the next folder step run.
+// With bMoveOverPicture the pointer first passes over the view, whose position
+// text makes the idle text's return observable even when it showed already;
+// this needs a picture on display and no selection.
+testing::AssertionResult WaitForIdle(const CSkiv& skiv, bool bMoveOverPicture = false);
+
+}  // namespace e2e
