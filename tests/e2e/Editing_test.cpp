@@ -1,0 +1,253 @@
+// Editing the selection as a user does it, on the real skiv.exe: a rubber band
+// drawn with the mouse and adjusted with Shift and the arrow keys, then saved as
+// PNG; a white border removed with the margin command and the crop saved; a
+// selection stored, skiv restarted, and the selection recalled on a smaller
+// picture. The written files are compared pixel by pixel with the rectangle
+// expected of them. With SKIV_SHOTS naming a folder, screenshots of the frame and
+// the two dialogs are written there.
+#include "tests/e2e/Driver.h"
+
+#include <dlgs.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Dib.h"
+#include "res/resource.h"
+#include "view/FrameOutline.h"
+
+namespace e2e {
+namespace {
+
+using ColorFn = std::function<uint32_t(int, int)>;  // 0x00RRGGBB
+
+uint32_t Pattern(int x, int y) {
+    return (static_cast<uint32_t>((x * 7 + 20) & 0xFF) << 16) | (static_cast<uint32_t>((y * 11 + 40) & 0xFF) << 8) |
+           static_cast<uint32_t>(((x + y) * 5 + 60) & 0xFF);
+}
+
+uint32_t Bordered(int x, int y) { return x < 10 || y < 10 || x >= 90 || y >= 90 ? 0xFFFFFF : Pattern(x, y); }
+
+std::vector<uint8_t> Bmp24(int w, int h, const ColorFn& color) {
+    const size_t nStride = (static_cast<size_t>(w) * 3 + 3) & ~static_cast<size_t>(3);
+    std::vector<uint8_t> b(54 + nStride * h, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, static_cast<uint32_t>(b.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(w));
+    put32(22, static_cast<uint32_t>(h));
+    b[26] = 1;
+    b[28] = 24;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* pRow = &b[54 + static_cast<size_t>(h - 1 - y) * nStride];
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = color(x, y);
+            pRow[3 * x] = static_cast<uint8_t>(c);
+            pRow[3 * x + 1] = static_cast<uint8_t>(c >> 8);
+            pRow[3 * x + 2] = static_cast<uint8_t>(c >> 16);
+        }
+    }
+    return b;
+}
+
+// The file skiv wrote holds exactly rc of the picture.
+testing::AssertionResult HoldsRect(const std::string& strPath, const ColorFn& color, int left, int top, int w,
+                                   int h) {
+    CDib dib;
+    const int32_t nCode = dib.Load(strPath.c_str());
+    if (nCode != 0) return testing::AssertionFailure() << strPath << " reads with code " << nCode;
+    if (dib.Width() != w || dib.Height() != h)
+        return testing::AssertionFailure() << strPath << " is " << dib.Width() << " x " << dib.Height() << ", not "
+                                           << w << " x " << h;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const DibRgbQuad q = dib.GetPixelQuad(x, y);
+            const uint32_t got = (static_cast<uint32_t>(q.rgbRed) << 16) | (q.rgbGreen << 8) | q.rgbBlue;
+            if (got != color(left + x, top + y))
+                return testing::AssertionFailure() << strPath << " differs at " << x << "," << y;
+        }
+    return testing::AssertionSuccess();
+}
+
+// The view shows the picture from its top-left with one inverted frame of the
+// selection (l, t) - (r, b) inclusive.
+testing::AssertionResult ShowsOneFrame(const CSkiv& skiv, const ColorFn& color, int w, int h, int l, int t, int r,
+                                       int b) {
+    std::vector<uint8_t> mask(static_cast<size_t>(w) * h, 0);
+    InvertFrameIntoMask(mask, w, h, CPoint(l, t), CPoint(r, b));
+    WaitPainted(skiv.Frame());
+    CCapture cap;
+    testing::AssertionResult res = skiv.Capture(&cap);
+    if (!res) return res;
+    if (cap.m_nWidth < w || cap.m_nHeight < h)
+        return testing::AssertionFailure() << "the view is only " << cap.m_nWidth << " x " << cap.m_nHeight;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t want = color(x, y);
+            if (mask[static_cast<size_t>(y) * w + x]) want ^= 0xFFFFFF;
+            if (cap.At(x, y) != want)
+                return testing::AssertionFailure() << "the view differs at " << x << "," << y;
+        }
+    return testing::AssertionSuccess();
+}
+
+// The whole screen as a 24-bit BMP into $SKIV_SHOTS/<name>.bmp, when asked for.
+void Screenshot(const char* pszName) {
+    const char* pszDir = std::getenv("SKIV_SHOTS");
+    if (!pszDir || !*pszDir) return;
+    CCapture cap;
+    if (!CaptureWindow(GetDesktopWindow(), &cap)) return;
+    std::vector<uint8_t> bytes =
+        Bmp24(cap.m_nWidth, cap.m_nHeight, [&](int x, int y) { return cap.At(x, y) & 0xFFFFFF; });
+    std::string strPath = std::string(pszDir) + "\\" + pszName + ".bmp";
+    if (FILE* f = std::fopen(strPath.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
+// Save As with the name typed into the dialog (the settings chose the type).
+testing::AssertionResult SaveAs(const CSkiv& skiv, const std::string& strPath) {
+    if (!skiv.Command(ID_FILE_SAVE_AS)) return testing::AssertionFailure() << "could not post Save As";
+    CDialogWindow dialog;
+    testing::AssertionResult r = skiv.WaitForDialog(&dialog);
+    if (!r) return r;
+    if (!dialog.SetItemText(edt1, strPath) && !dialog.SetItemText(cmb13, strPath))
+        return testing::AssertionFailure() << "the Save As dialog has no name field";
+    if (!dialog.Press(IDOK)) return testing::AssertionFailure() << "the Save As dialog has no OK button";
+    return dialog.WaitForClose();
+}
+
+testing::AssertionResult WaitForFile(const std::string& strPath) {
+    if (WaitUntil([&] {
+            CDib dib;
+            return dib.Load(strPath.c_str()) == 0;
+        }))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << strPath << " was not written";
+}
+
+TEST_F(SkivTest, RubberBandAdjustedByKeysIsSavedAsPng) {
+    ASSERT_TRUE(Temp().Write("pic.bmp", Bmp24(200, 150, Pattern)));
+    ASSERT_TRUE(SetSetting("SaveFilterIndex", 2));
+    ASSERT_TRUE(m_skiv.Start("pic.bmp", Temp().Path()));
+    ASSERT_TRUE(m_skiv.WaitForCaption("pic.bmp (200 x 150, 24ビットカラー) - skiv"));
+
+    ASSERT_TRUE(m_skiv.MouseMove(POINT{33, 44}));
+    ASSERT_TRUE(m_skiv.WaitForStatusText(" 33 x 44"));
+    ASSERT_TRUE(m_skiv.Drag(POINT{20, 30}, POINT{79, 69}));
+    ASSERT_TRUE(m_skiv.WaitForStatusText(" 60 x 40 : (20, 30) - (79, 69)"));
+    EXPECT_TRUE(ShowsOneFrame(m_skiv, Pattern, 200, 150, 20, 30, 79, 69));
+    Screenshot("selection_frame");
+
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(m_skiv.PressKey(VK_RIGHT, kShift));
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(m_skiv.PressKey(VK_DOWN, kShift));
+    ASSERT_TRUE(m_skiv.PressKey(VK_RIGHT));
+    ASSERT_TRUE(m_skiv.WaitForStatusText(" 63 x 42 : (21, 30) - (83, 71)"));
+    EXPECT_TRUE(ShowsOneFrame(m_skiv, Pattern, 200, 150, 21, 30, 83, 71));
+
+    // The range dialog shows the same rectangle; Cancel leaves it.
+    ASSERT_TRUE(m_skiv.Command(ID_EDIT_SELECT_RANGE));
+    CDialogWindow range;
+    ASSERT_TRUE(m_skiv.WaitForDialog(&range, "選択範囲の指定"));
+    WaitPainted(range.Handle());
+    EXPECT_EQ(range.ItemText(1000), "21");
+    EXPECT_EQ(range.ItemText(1001), "30");
+    EXPECT_EQ(range.ItemText(1002), "83");
+    EXPECT_EQ(range.ItemText(1003), "71");
+    EXPECT_EQ(range.ItemText(1004), "63");
+    EXPECT_EQ(range.ItemText(1012), "42");
+    EXPECT_EQ(range.ItemCheck(1009), BST_CHECKED);
+    EXPECT_FALSE(range.IsItemEnabled(1004));
+    EXPECT_EQ(range.DefaultButton(), IDOK);
+    Screenshot("range_dialog");
+    ASSERT_TRUE(range.Press(IDCANCEL));
+    ASSERT_TRUE(range.WaitForClose());
+
+    ASSERT_TRUE(SaveAs(m_skiv, Temp().File("crop.png")));
+    ASSERT_TRUE(WaitForFile(Temp().File("crop.png")));
+    EXPECT_TRUE(HoldsRect(Temp().File("crop.png"), Pattern, 21, 30, 63, 42));
+    {
+        CDib dib;
+        ASSERT_EQ(dib.Load(Temp().File("crop.png").c_str()), 0);
+        EXPECT_EQ(dib.DecodedFormat(), 12);  // written as PNG
+    }
+    EXPECT_TRUE(m_skiv.CloseAndExpectExit(0));
+}
+
+TEST_F(SkivTest, MarginRemovalTakesOffAWhiteBorder) {
+    ASSERT_TRUE(Temp().Write("framed.bmp", Bmp24(100, 100, Bordered)));
+    ASSERT_TRUE(m_skiv.Start("framed.bmp", Temp().Path()));
+    ASSERT_TRUE(m_skiv.WaitForCaption("framed.bmp (100 x 100, 24ビットカラー) - skiv"));
+    ASSERT_TRUE(m_skiv.Command(ID_EDIT_REMOVE_MARGINS));
+    CDialogWindow dialog;
+    ASSERT_TRUE(m_skiv.WaitForDialog(&dialog, "余白を除外"));
+    WaitPainted(dialog.Handle());
+    EXPECT_EQ(dialog.ItemCheck(1054), BST_CHECKED);
+    EXPECT_EQ(dialog.ItemText(1057), "右下点のピクセル");
+    Screenshot("margin_dialog");
+    ASSERT_TRUE(dialog.Press(1057));  // the bottom-right pixel is white as well
+    ASSERT_TRUE(dialog.Press(IDOK));
+    ASSERT_TRUE(dialog.WaitForClose());
+    ASSERT_TRUE(m_skiv.WaitForStatusText(" 80 x 80 : (10, 10) - (89, 89)"));
+    EXPECT_TRUE(ShowsOneFrame(m_skiv, Bordered, 100, 100, 10, 10, 89, 89));
+
+    // Inside the photo no edge is uniform: the selection stays as it is.
+    ASSERT_TRUE(m_skiv.Command(ID_EDIT_REMOVE_MARGINS));
+    ASSERT_TRUE(m_skiv.WaitForDialog(&dialog, "余白を除外"));
+    EXPECT_EQ(dialog.ItemCheck(1057), BST_CHECKED);
+    ASSERT_TRUE(dialog.Press(IDOK));
+    ASSERT_TRUE(dialog.WaitForClose());
+
+    ASSERT_TRUE(SaveAs(m_skiv, Temp().File("inner.bmp")));
+    ASSERT_TRUE(WaitForFile(Temp().File("inner.bmp")));
+    EXPECT_TRUE(HoldsRect(Temp().File("inner.bmp"), Bordered, 10, 10, 80, 80));
+    EXPECT_TRUE(m_skiv.CloseAndExpectExit(0));
+    DWORD dwCorner = 99;
+    ASSERT_TRUE(GetSetting("ColorPoint", &dwCorner));
+    EXPECT_EQ(dwCorner, 3u);
+}
+
+TEST_F(SkivTest, StoredSelectionSurvivesARestartAndIsClippedToASmallerPicture) {
+    ASSERT_TRUE(Temp().Write("big.bmp", Bmp24(200, 150, Pattern)));
+    ASSERT_TRUE(Temp().Write("small.bmp", Bmp24(100, 80, Pattern)));
+    ASSERT_TRUE(m_skiv.Start("big.bmp", Temp().Path()));
+    ASSERT_TRUE(m_skiv.WaitForCaption("big.bmp (200 x 150, 24ビットカラー) - skiv"));
+    ASSERT_TRUE(m_skiv.Drag(POINT{10, 20}, POINT{149, 119}));
+    ASSERT_TRUE(m_skiv.WaitForStatusText(" 140 x 100 : (10, 20) - (149, 119)"));
+    CMenuItem item = m_skiv.MenuItem(ID_STORE_SELECTION_FIRST);
+    ASSERT_TRUE(item.m_bFound);
+    EXPECT_EQ(item.m_strText, "新規(&N)");
+    ASSERT_TRUE(m_skiv.Command(ID_STORE_SELECTION_FIRST));
+    ASSERT_TRUE(WaitUntil([&] { return m_skiv.MenuItem(ID_RECALL_SELECTION_FIRST).m_bFound; }));
+    EXPECT_EQ(m_skiv.MenuItem(ID_RECALL_SELECTION_FIRST).m_strText, "140 x 100 : (10, 20) - (149, 119)");
+    ASSERT_TRUE(m_skiv.CloseAndExpectExit(0));
+    std::string strSlot;
+    ASSERT_TRUE(GetSetting("PutSize00", &strSlot));
+    EXPECT_EQ(strSlot, "140 x 100 : (10, 20) - (149, 119);10,20,150,120");
+    DWORD dwCount = 0;
+    ASSERT_TRUE(GetSetting("PutSizeCount", &dwCount));
+    EXPECT_EQ(dwCount, 1u);
+
+    ASSERT_TRUE(m_skiv.Start("small.bmp", Temp().Path()));
+    ASSERT_TRUE(m_skiv.WaitForCaption("small.bmp (100 x 80, 24ビットカラー) - skiv"));
+    item = m_skiv.MenuItem(ID_RECALL_SELECTION_FIRST);
+    ASSERT_TRUE(item.m_bFound);
+    EXPECT_TRUE(item.m_bEnabled);
+    EXPECT_EQ(item.m_strText, "140 x 100 : (10, 20) - (149, 119)");
+    ASSERT_TRUE(m_skiv.Command(ID_RECALL_SELECTION_FIRST));
+    ASSERT_TRUE(m_skiv.WaitForStatusText(" 90 x 60 : (10, 20) - (99, 79)"));
+    EXPECT_TRUE(ShowsOneFrame(m_skiv, Pattern, 100, 80, 10, 20, 99, 79));
+    EXPECT_TRUE(m_skiv.CloseAndExpectExit(0));
+}
+
+}  // namespace
+}  // namespace e2e
