@@ -70,6 +70,7 @@ struct CFindTop {
     const char* pszClass;   // null: any class
     const char* pszEnd;     // caption ending, null: any caption
     HWND hExcept;
+    const char* pszNotClass;  // null: no class left out
     HWND hFound;
 };
 
@@ -82,15 +83,17 @@ BOOL CALLBACK FindTopProc(HWND hWnd, LPARAM lParam)
         return TRUE;
     if (p->pszClass && ClassName(hWnd) != p->pszClass)
         return TRUE;
+    if (p->pszNotClass && ClassName(hWnd) == p->pszNotClass)
+        return TRUE;
     if (p->pszEnd && !EndsWith(WindowText(hWnd), p->pszEnd))
         return TRUE;
     p->hFound = hWnd;
     return FALSE;
 }
 
-HWND FindTop(DWORD dwPid, const char* pszClass, const char* pszEnd, HWND hExcept)
+HWND FindTop(DWORD dwPid, const char* pszClass, const char* pszEnd, HWND hExcept, const char* pszNotClass = nullptr)
 {
-    CFindTop find = {dwPid, pszClass, pszEnd, hExcept, nullptr};
+    CFindTop find = {dwPid, pszClass, pszEnd, hExcept, pszNotClass, nullptr};
     EnumWindows(FindTopProc, reinterpret_cast<LPARAM>(&find));
     return find.hFound;
 }
@@ -747,10 +750,10 @@ testing::AssertionResult CSkiv::Start(const std::string& strArgs, const std::str
     WaitForInputIdle(m_pi.hProcess, kWaitMs);
     DWORD dwPid = m_pi.dwProcessId;
     bool bFound = WaitUntil([&] {
-        m_hFrame = FindTop(dwPid, nullptr, "skiv", nullptr);
-        // A message box is captioned "skiv" too; the frame is no dialog.
-        if (m_hFrame && ClassName(m_hFrame) == "#32770")
-            m_hFrame = nullptr;
+        // A message box is captioned "skiv" too, and may lie above the frame
+        // (a file from the command line that cannot be read); the frame is no
+        // dialog.
+        m_hFrame = FindTop(dwPid, nullptr, "skiv", nullptr, "#32770");
         return m_hFrame != nullptr || WaitForSingleObject(m_pi.hProcess, 0) == WAIT_OBJECT_0;
     });
     if (m_hFrame)

@@ -96,6 +96,17 @@ std::string LongPath(const std::string& strPath)
     return n > 0 && n < sizeof(sz) ? std::string(sz, n) : strPath;
 }
 
+namespace {
+
+// The dialog's name field: an edit (edt1) in some versions of the dialog, an
+// edit inside a combo box (cmb13) in others; both take WM_SETTEXT.
+int NameField(const CDialogWindow& dialog)
+{
+    return dialog.HasItem(edt1) && IsWindowVisible(GetDlgItem(dialog.Handle(), edt1)) ? edt1 : cmb13;
+}
+
+}  // namespace
+
 testing::AssertionResult OpenByDialog(const CSkiv& skiv, const std::string& strPath)
 {
     if (!skiv.Command(ID_FILE_OPEN))
@@ -104,10 +115,21 @@ testing::AssertionResult OpenByDialog(const CSkiv& skiv, const std::string& strP
     testing::AssertionResult r = skiv.WaitForDialog(&dialog);
     if (!r)
         return r;
-    // The name field is an edit (edt1) in some versions of the dialog and an
-    // edit inside a combo box (cmb13) in others; either takes WM_SETTEXT.
-    if (!dialog.SetItemText(edt1, strPath) && !dialog.SetItemText(cmb13, strPath))
+    const int nField = NameField(dialog);
+    if (!dialog.HasItem(nField))
         return testing::AssertionFailure() << "the file dialog \"" << dialog.Caption() << "\" has no name field";
+    // First into the file's folder, as a user would go there, then the name:
+    // the dialog leaves the process in the folder it shows.
+    size_t nSlash = strPath.find_last_of('\\');
+    if (nSlash != std::string::npos) {
+        const std::string strFolder = strPath.substr(0, nSlash + 1);
+        if (!dialog.SetItemText(nField, strFolder) || !dialog.Press(IDOK))
+            return testing::AssertionFailure() << "could not enter the folder " << strFolder;
+        if (!WaitUntil([&] { return dialog.ItemText(nField) != strFolder; }))
+            return testing::AssertionFailure() << "the file dialog did not go to " << strFolder;
+    }
+    if (!dialog.SetItemText(nField, strPath.substr(nSlash + 1)))
+        return testing::AssertionFailure() << "could not type the name into the file dialog";
     if (!dialog.Press(IDOK))
         return testing::AssertionFailure() << "the file dialog has no enabled OK button";
     return dialog.WaitForClose();
