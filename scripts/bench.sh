@@ -110,8 +110,11 @@ same() {
   ae=$($compare -metric AE "$a" "$b" null: 2>&1 || true)
   da=$(/usr/bin/identify -format '%wx%h' "$a" 2>/dev/null || echo '?')
   db=$(/usr/bin/identify -format '%wx%h' "$b" 2>/dev/null || echo '?')
-  echo "$a ($da) vs $b ($db): AE $ae" | tee -a "$out/verify.txt"
+  local verdict=same
+  if [ "$ae" != 0 ] || [ "$da" != "$db" ]; then verdict=DIFFERENT; mismatches=$((mismatches + 1)); fi
+  echo "$a ($da) vs $b ($db): AE $ae, $verdict" | tee -a "$out/verify.txt"
 }
+mismatches=0
 
 echo "== PNG crop 2000x1500 at (1000,750)"
 bench png-crop \
@@ -164,4 +167,8 @@ if [ -n "$skivbench" ]; then
   echo "== skiv_bench"
   "$top/build/native/tests/skiv_bench" --benchmark_out="$out/skiv_bench.json" --benchmark_out_format=json |
     tee "$out/skiv_bench.txt"
+fi
+if ((mismatches)); then
+  echo "bench: $mismatches output pair(s) differ, see $out/verify.txt" >&2
+  exit 1
 fi
