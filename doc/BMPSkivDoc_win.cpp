@@ -75,9 +75,14 @@ BOOL CBMPSkivDoc::LoadPicture(const char* pszPath, BOOL bTrackFolder) {
         std::string strCurrent;
         const bool bKnown = ReadCurrentFolder(strCurrent);
         std::string strFolder;
-        if (FolderToTrack(strPath, bKnown, strCurrent, strFolder) &&
-            strFolder.size() < sizeof(pApp->m_szCurrentDirectory) && ::SetCurrentDirectoryA(strFolder.c_str()))
-            StoreFolderSetting(pApp->m_szCurrentDirectory, strFolder);
+        const bool bChange = FolderToTrack(strPath, bKnown, strCurrent, strFolder);
+        // A folder that is current already still becomes the working folder:
+        // otherwise Space and Backspace would step through whatever folder the
+        // setting named before (or stay off on a first start).
+        const bool bCurrent = bChange ? strFolder.size() < sizeof(pApp->m_szCurrentDirectory) &&
+                                            ::SetCurrentDirectoryA(strFolder.c_str())
+                                      : bKnown && !strFolder.empty();
+        if (bCurrent) StoreFolderSetting(pApp->m_szCurrentDirectory, strFolder);
     }
     return TRUE;
 }

@@ -413,7 +413,7 @@ TEST_F(DocumentTest, CancelledOpenStillTakesTheCurrentFolder) {
     EXPECT_EQ(m_pApp->m_nLoadFilterIndex, 1);
 }
 
-TEST_F(DocumentTest, FolderTrackingFollowsTheFileUnlessItsFolderIsCurrentAlready) {
+TEST_F(DocumentTest, FolderTrackingFollowsTheFileAlsoWhenItsFolderIsCurrentAlready) {
     ASSERT_TRUE(skivtest::MakeFolder(P("sub")));
     ASSERT_TRUE(WritePicture(P("sub\\a.bmp"), 8, 4, 3));
     ::SetCurrentDirectoryA(Folder().c_str());
@@ -421,11 +421,13 @@ TEST_F(DocumentTest, FolderTrackingFollowsTheFileUnlessItsFolderIsCurrentAlready
     EXPECT_STREQ(m_pApp->m_szCurrentDirectory, P("sub").c_str());
     EXPECT_EQ(CurrentFolder(), P("sub"));
 
-    // Already current (named in other letters): the setting stays as it was.
+    // Already current (named in other letters): the stale setting is replaced
+    // all the same, so the folder steps go through the folder on screen.
     strcpy(m_pApp->m_szCurrentDirectory, "C:\\elsewhere");
     std::string strUpper = P("SUB\\A.BMP");
     EXPECT_TRUE(m_pDoc->LoadPicture(strUpper.c_str(), TRUE));
-    EXPECT_STREQ(m_pApp->m_szCurrentDirectory, "C:\\elsewhere");
+    EXPECT_STREQ(m_pApp->m_szCurrentDirectory, P("SUB").c_str());
+    EXPECT_EQ(CurrentFolder(), P("sub"));
 
     // Without folder tracking nothing moves.
     ::SetCurrentDirectoryA(Folder().c_str());
