@@ -45,8 +45,14 @@ skiv_wine 120 explorer /desktop=skiv,1024x768 "$exe" "${args[@]}" &
 app=$!
 # The window is up when the waiting tool finds the frame in the same desktop.
 skiv_wine 60 explorer /desktop=skiv,1024x768 "$top/build/windows/tests/skiv_waitwindow.exe" 30000 >/dev/null 2>&1 || true
-sleep 1
-import -window root "$shot"
+# The first start after a change of the prefix may still be drawing the desktop:
+# take the picture again until the screen is no longer blank.
+for i in 1 2 3 4 5 6 7 8 9 10; do
+  sleep 1
+  import -window root "$shot"
+  mean=$(/usr/bin/convert "$shot" -format '%[fx:mean]' info: 2>/dev/null || echo 1)
+  awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }' && break
+done
 skiv_wine 30 explorer /desktop=skiv,1024x768 "$top/build/windows/tests/skiv_waitwindow.exe" 10000 --close >/dev/null 2>&1 || true
 wait "$app" 2>/dev/null || true
 echo "screenshot: $shot"
