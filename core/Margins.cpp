@@ -1,6 +1,7 @@
 // Comparison of two pictures around a rectangle, and the search for a uniform
 // border. Both compare colour keys, and scan rows with per-depth loops that give
 // exactly the keys of GetPixelInRow.
+#include <algorithm>
 #include <cstring>
 
 #include "core/Dib.h"
@@ -29,12 +30,21 @@ bool SameBits(const uint8_t* a, const uint8_t* b, int64_t nFirst, int64_t nEnd) 
 class CRowComparer {
 public:
     CRowComparer(const CDib& a, const CDib& b) : m_a(a), m_b(b), m_nBits(a.BitCount()) {
-        // The raw bits decide when equal bits mean equal keys: always at 1 and 24
-        // bits, and at 4 and 8 bits when both pictures' tables give the same keys.
+        // Equal bits mean equal keys at 1 and 24 bits, and at 4 and 8 bits when
+        // both pictures' tables give the same keys. Unequal bits mean unequal keys
+        // only when, in addition, no two entries of that table share a colour:
+        // otherwise a span whose bits differ is looked at pixel by pixel.
         m_bRaw = true;
+        m_bRawDecides = true;
         if (m_nBits == 4 || m_nBits == 8) {
             size_t nColors = m_nBits == 4 ? 16 : 256;
             m_bRaw = std::memcmp(a.m_aColorKeys, b.m_aColorKeys, nColors * sizeof(uint32_t)) == 0;
+            if (m_bRaw) {
+                uint32_t aKeys[256];
+                std::memcpy(aKeys, a.m_aColorKeys, nColors * sizeof(uint32_t));
+                std::sort(aKeys, aKeys + nColors);
+                m_bRawDecides = std::adjacent_find(aKeys, aKeys + nColors) == aKeys + nColors;
+            }
         } else if (m_nBits != 1 && m_nBits != 24) {
             m_bRaw = false;
         }
@@ -42,9 +52,12 @@ public:
 
     bool SameSpan(int32_t nRowOffset, int32_t x0, int32_t x1) const {
         if (x0 >= x1) return true;
-        if (m_bRaw)
-            return SameBits(m_a.m_pBits + nRowOffset, m_b.m_pBits + nRowOffset,
-                            static_cast<int64_t>(x0) * m_nBits, static_cast<int64_t>(x1) * m_nBits);
+        if (m_bRaw) {
+            if (SameBits(m_a.m_pBits + nRowOffset, m_b.m_pBits + nRowOffset, static_cast<int64_t>(x0) * m_nBits,
+                         static_cast<int64_t>(x1) * m_nBits))
+                return true;
+            if (m_bRawDecides) return false;
+        }
         for (int32_t x = x0; x < x1; ++x)
             if (m_a.GetPixelInRow(nRowOffset, x) != m_b.GetPixelInRow(nRowOffset, x)) return false;
         return true;
@@ -55,6 +68,7 @@ private:
     const CDib& m_b;
     uint32_t m_nBits;
     bool m_bRaw;
+    bool m_bRawDecides;
 };
 
 // Tells which pixels of a row have one colour key.

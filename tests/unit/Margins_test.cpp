@@ -295,6 +295,28 @@ TEST(CompareTest, KeysNotIndicesAreCompared) {
     EXPECT_EQ(a.CompareSurroundings(b, 0, 0, 9, 3, 0), 0);
 }
 
+TEST(CompareTest, OneTableWithAColourTwiceGivesEqualKeysForBothIndices) {
+    // Both pictures share a table whose entries 3 and 7 are pure red: the indices
+    // differ, the keys do not, in every mode and at both depths.
+    for (int32_t nBits : {4, 8}) {
+        std::vector<DibRgbQuad> t = skivtest::GreyTable(1 << nBits);
+        t[3] = t[7] = DibRgbQuad{0, 0, 255, 0};
+        CDib a, b;
+        MakeDib(a, nBits, 12, 4, t);
+        MakeDib(b, nBits, 12, 4, t);
+        SetValue(a, 5, 1, 3);
+        SetValue(b, 5, 1, 7);
+        SetValue(a, 0, 0, 7);
+        SetValue(b, 0, 0, 3);
+        EXPECT_EQ(a.CompareSurroundings(b, 0, 0, 12, 4, 0), 1) << nBits;
+        EXPECT_EQ(a.CompareSurroundings(b, 6, 2, 8, 3, 1), 1) << nBits;
+        EXPECT_EQ(a.CompareSurroundings(b, 10, 3, 11, 4, 2), 1) << nBits;
+        SetValue(b, 6, 1, 4);
+        EXPECT_EQ(a.CompareSurroundings(b, 0, 0, 12, 4, 0), 0) << nBits;
+        EXPECT_EQ(a.CompareSurroundings(b, 10, 3, 11, 4, 2), 0) << nBits;
+    }
+}
+
 TEST(CompareTest, MatchesTheRulesOnRandomPictures) {
     std::mt19937 rng(99);
     for (int32_t nBits : {1, 4, 8, 24}) {
@@ -302,6 +324,9 @@ TEST(CompareTest, MatchesTheRulesOnRandomPictures) {
             int32_t w = 1 + static_cast<int32_t>(rng() % 37);
             int32_t h = 1 + static_cast<int32_t>(rng() % 9);
             std::vector<DibRgbQuad> ta = skivtest::GreyTable(nBits < 24 ? 1 << nBits : 0), tb = ta;
+            // Sometimes both tables hold one colour twice, so other indices give equal keys.
+            if (rng() % 3 == 0 && ta.size() > 2) ta[1] = ta[2];
+            tb = ta;
             if (rng() % 2 && !tb.empty()) std::swap(tb[0], tb[tb.size() - 1]);
             CDib a, b;
             MakeDib(a, nBits, w, h, ta);
