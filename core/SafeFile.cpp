@@ -1,5 +1,6 @@
 #include "core/SafeFile.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <ctime>
 
@@ -23,6 +24,17 @@ std::string CSafeFileWriter::FolderOf(const char* pszPath) {
 bool CSafeFileWriter::Open(const char* pszTarget) {
     Abandon();
     if (pszTarget == nullptr || *pszTarget == '\0') return false;
+    // A target that exists but could not be written in place (read-only, held by
+    // another program, a folder) is refused here, as creating it would be: moving
+    // the temporary over it would either fail only after all was written, or
+    // (POSIX, and Wine for read-only files) replace a file the user protected.
+    // Opening for update creates and changes nothing.
+    errno = 0;
+    if (FILE* pExisting = std::fopen(pszTarget, "r+b")) {
+        std::fclose(pExisting);
+    } else if (errno != ENOENT) {
+        return false;
+    }
     m_strTarget = pszTarget;
     std::string strFolder = FolderOf(pszTarget);
     // A name of our own making, unique by a counter and the clock. The old C

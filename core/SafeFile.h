@@ -14,7 +14,8 @@ public:
     CSafeFileWriter& operator=(const CSafeFileWriter&) = delete;
 
     // Creates the temporary file in the target's folder. False when it cannot be
-    // created (callers report that as "cannot open").
+    // created, or when the target exists but cannot be written (callers report
+    // both as "cannot open").
     bool Open(const char* pszTarget);
     // The temporary file's stream, for writers that need one (libpng); null when
     // not open. Its errors are noticed at Commit through ferror.

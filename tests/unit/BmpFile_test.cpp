@@ -437,10 +437,11 @@ TEST_F(BmpFileTest, FailedSaveLeavesTheOldFile) {
     const std::vector<uint8_t> old = {'k', 'e', 'e', 'p'};
     CDib src;
     MakeDib(src, 24, 4, 4);
-    // The target is a folder: everything is written, but it cannot be replaced.
+    // The target is a folder: it cannot be written, as a file cannot be created
+    // there, and nothing is left behind.
     std::string strFolder = m_dir.Path("taken");
     ASSERT_TRUE(skivtest::MakeFolder(strFolder));
-    EXPECT_EQ(src.SaveBmp(strFolder.c_str(), 0, 0, 4, 4), kDibFileError);
+    EXPECT_EQ(src.SaveBmp(strFolder.c_str(), 0, 0, 4, 4), kDibCannotOpen);
     EXPECT_EQ(m_dir.List(), std::vector<std::string>{"taken"});
     EXPECT_TRUE(skivtest::RemoveFolder(strFolder));
     // A save that succeeds replaces it.

@@ -376,6 +376,10 @@ TEST_F(PngFileTest, SaveRefusals) {
     EXPECT_EQ(kDibNoSelection, dib.SavePng(strOut.c_str(), 0, 4, 1, 5));
     EXPECT_FALSE(FileExists(strOut));
     EXPECT_EQ(kDibCannotOpen, dib.SavePng(m_dir.Path("no/such/folder.png").c_str(), 0, 0, 1, 1));
+    // A folder of the target's name cannot be written over.
+    ASSERT_TRUE(skivtest::MakeFolder(m_dir.Path("taken.png")));
+    EXPECT_EQ(kDibCannotOpen, dib.SavePng(m_dir.Path("taken.png").c_str(), 0, 0, 1, 1));
+    EXPECT_TRUE(skivtest::RemoveFolder(m_dir.Path("taken.png")));
 }
 
 TEST_F(PngFileTest, FailedSaveLeavesTheOldFileUntouched) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -106,16 +108,54 @@ TEST(SafeFileTest, StreamErrorFailsCommitAndKeepsOldFile) {
 }
 
 TEST(SafeFileTest, ReplaceFailureRemovesTemporary) {
-    // The target is a folder: the temporary can be written but never moved over it.
+    // A folder takes the target's name while the temporary is written: it can
+    // never be moved over it.
     CTempDir dir;
     std::string strTarget = dir.Path("sub");
-    ASSERT_TRUE(skivtest::MakeFolder(strTarget));
     CSafeFileWriter w;
     ASSERT_TRUE(w.Open(strTarget.c_str()));
+    ASSERT_TRUE(skivtest::MakeFolder(strTarget));
     ASSERT_TRUE(w.Write(kNew.data(), kNew.size()));
     EXPECT_FALSE(w.Commit());
     EXPECT_EQ(dir.List(), std::vector<std::string>{"sub"});
     EXPECT_TRUE(skivtest::RemoveFolder(strTarget));
+}
+
+TEST(SafeFileTest, TargetThatCannotBeWrittenIsRefusedAtOpen) {
+    // A folder of that name, or a read-only file: refused before anything is
+    // written, as creating the file would be, and never replaced.
+    CTempDir dir;
+    std::string strFolder = dir.Path("sub");
+    ASSERT_TRUE(skivtest::MakeFolder(strFolder));
+    {
+        CSafeFileWriter w;
+        EXPECT_FALSE(w.Open(strFolder.c_str()));
+        EXPECT_EQ(w.Stream(), nullptr);
+        EXPECT_FALSE(w.Commit());
+    }
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"sub"});
+    EXPECT_TRUE(skivtest::RemoveFolder(strFolder));
+
+    namespace fs = std::filesystem;
+    std::string strTarget = dir.Path("locked.bin");
+    ASSERT_TRUE(WriteWholeFile(strTarget, kOld));
+    std::error_code ec;
+    fs::permissions(strTarget, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove, ec);
+    ASSERT_FALSE(ec);
+    FILE* pProbe = std::fopen(strTarget.c_str(), "r+b");
+    if (pProbe) {
+        // A superuser writes read-only files all the same.
+        std::fclose(pProbe);
+    } else {
+        CSafeFileWriter w;
+        EXPECT_FALSE(w.Open(strTarget.c_str()));
+        std::vector<uint8_t> now;
+        ASSERT_TRUE(ReadWholeFile(strTarget, now));
+        EXPECT_EQ(now, kOld);
+        EXPECT_EQ(dir.List(), std::vector<std::string>{"locked.bin"});
+    }
+    fs::permissions(strTarget, fs::perms::owner_write, fs::perm_options::add, ec);
 }
 
 struct FolderCase {
