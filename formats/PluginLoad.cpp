@@ -97,7 +97,9 @@ int32_t CDib::LoadFromPlugin(const char* pszPath, const uint8_t* pHead, size_t /
     if (r != 0) {
         PluginLocalFree(hInfo);
         PluginLocalFree(hBits);
-        return r + kDibPluginBase;
+        // Computed without overflow: a plug-in may answer any number, and one far
+        // outside -1 to 10 simply gives an undefined code.
+        return static_cast<int32_t>(static_cast<uint32_t>(r) + static_cast<uint32_t>(kDibPluginBase));
     }
     if (hInfo && hInfo == hBits) {
         // One block cannot be both; releasing it twice would corrupt the heap.

@@ -406,6 +406,13 @@ int SUSIE_API Decode3(const char*, intptr_t nOffset, unsigned int, void**, void*
     g_calls.push_back({3, nOffset});
     return 3;
 }
+int g_nDecodeResult = 0;
+int SUSIE_API DecodeAnswers(const char*, intptr_t, unsigned int, void** phInfo, void** phBits,
+                            SusieProgressCallback, intptr_t) {
+    *phInfo = nullptr;
+    *phBits = nullptr;
+    return g_nDecodeResult;
+}
 // Success without the handles a picture needs.
 int SUSIE_API DecodeNothing(const char*, intptr_t nOffset, unsigned int, void** phInfo, void** phBits,
                             SusieProgressCallback, intptr_t) {
@@ -456,6 +463,22 @@ TEST_F(SusiePluginBranch, AsksAtStartThenBehindMacBinaryInListOrder) {
     EXPECT_EQ(dib.LoadFromPlugin("x", head, sizeof(head), -1, -1, -1), 4);
     EXPECT_EQ(g_calls, (std::vector<std::pair<int, intptr_t>>{{3, 0}, {2, 0}, {3, 128}}));
     EXPECT_TRUE(dib.IsEmpty());
+}
+
+TEST_F(SusiePluginBranch, DecodingResultArrivesTwentyHigher) {
+    Add(reinterpret_cast<void*>(&SupportsQAtStart), reinterpret_cast<void*>(&DecodeAnswers));
+    uint8_t head[kHeadBufferSize] = {'Q'};
+    // -1 to 10 become 19 to 30; numbers far outside wrap instead of overflowing.
+    const struct { int r; int32_t code; } cases[] = {
+        {-1, 19}, {1, 21}, {3, 23}, {10, 30}, {11, 31}, {-25, -5},
+        {INT32_MAX, INT32_MIN + 19}, {INT32_MIN, INT32_MIN + 20},
+    };
+    for (const auto& c : cases) {
+        g_nDecodeResult = c.r;
+        CDib dib;
+        EXPECT_EQ(dib.LoadFromPlugin("x", head, sizeof(head), -1, -1, -1), c.code) << c.r;
+        EXPECT_TRUE(dib.IsEmpty());
+    }
 }
 
 TEST_F(SusiePluginBranch, SuccessWithoutBlocksIsRefused) {
