@@ -14,6 +14,7 @@
 
 #include "core/Dib.h"
 #include "core/Rect.h"
+#include "formats/PngStreamCrop.h"
 #include "formats/SusiePlugin.h"
 
 namespace {
@@ -120,6 +121,17 @@ bool ParseArgs(int argc, char** argv, Options& opt) {
 }
 
 int Run(const Options& opt) {
+    OutputFormat format = OutputFormat::kUnknown;
+    if (!opt.bInfo) format = opt.pszFormat ? FormatFromName(opt.pszFormat) : FormatFromPath(opt.apszFiles[1]);
+    // A plain crop of an RGB PNG into a PNG streams, without holding the picture;
+    // the same bytes result. Whatever it does not take goes the usual way.
+    if (!opt.bInfo && opt.nCorner < 0 && format == OutputFormat::kPng) {
+        CRect rcAsked = opt.bRect ? opt.rc : CRect(0, 0, INT32_MAX, INT32_MAX);
+        int32_t nStream = StreamCropPng(opt.apszFiles[0], opt.apszFiles[1], rcAsked.left, rcAsked.top,
+                                        rcAsked.right, rcAsked.bottom);
+        if (nStream != kStreamCropNotApplicable) return nStream == kDibOk ? 0 : Fail(nStream);
+    }
+
     CDib dib;
     int32_t nResult = dib.Load(opt.apszFiles[0]);
     if (nResult != kDibOk) return Fail(nResult);
@@ -136,7 +148,6 @@ int Run(const Options& opt) {
     }
     if (opt.nCorner >= 0 && !dib.FindMargins(rc, opt.nCorner)) return Fail(kDibNoSelection);
 
-    OutputFormat format = opt.pszFormat ? FormatFromName(opt.pszFormat) : FormatFromPath(opt.apszFiles[1]);
     if (format == OutputFormat::kPng) {
         nResult = dib.SavePng(opt.apszFiles[1], rc.left, rc.top, rc.right, rc.bottom);
     } else {

@@ -1,0 +1,413 @@
+// The cropper's streaming PNG path. The whole-picture path decodes every row into
+// the picture and only then encodes the rectangle; here a reader (the calling
+// thread) decodes rows top-down and stops after the rectangle's bottom row, while
+// a writer thread encodes the rectangle's rows as they arrive through a small
+// ring of row buffers. Encoding dominates, so decoding costs almost nothing.
+//
+// The output must not differ by a byte from CDib::Load + CDib::SavePng, so every
+// choice that shapes the bytes follows formats/PngFile.cpp: the same libpng
+// handlers, allocation limits and user limits on the read side; the same header,
+// text records (those before the image data, through CDibText as the picture
+// carries them) and libpng defaults on the write side; the same safe write. Where
+// only the whole-picture path can tell the outcome (sizes it refuses, a target
+// that cannot be created), the answer is kStreamCropNotApplicable and the caller
+// goes that way.
+//
+// libpng's error handler longjmps. As in PngFile.cpp, the functions that set a
+// recovery point hold no object with a destructor and keep what the recovery
+// code looks at in job records; the ring's locks are taken and released inside
+// its own calls, never across a libpng call.
+#include "formats/PngStreamCrop.h"
+
+#include <condition_variable>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include <png.h>
+
+#include "core/Dib.h"
+#include "core/SafeFile.h"
+
+namespace {
+
+constexpr size_t kMacBinaryOffset = 128;
+constexpr size_t kPngPrefixOffset = 102;
+
+// The whole-picture reader's limits (PngFile.cpp): beyond them it refuses the
+// file, so such files go its way and get its answer.
+constexpr uint64_t kMaxPixelBytes = 0x7FFFFFFFu - 54u - 1024u;
+constexpr uint64_t kMaxInflateRatio = 1100;
+constexpr size_t kAllocFloor = 16u << 20;
+
+// Rows in flight between reader and writer. Enough to ride out the writer's
+// uneven pace (deflate flushes), small enough to be a few megabytes at most for
+// any width the limits above allow in practice.
+constexpr int32_t kRingRows = 32;
+
+void PNGCBAPI OnStreamPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PNGCBAPI OnStreamPngWarning(png_structp, png_const_charp) {}
+
+// A bounded ring of row buffers: the reader fills slot k % kRingRows with row k
+// of the rectangle, the writer encodes it and gives the slot back. Either side
+// may stop early; the other then neither waits for it nor blocks it.
+class CRowRing {
+public:
+    CRowRing(uint8_t* pBlock, size_t nRowBytes) : m_pBlock(pBlock), m_nRowBytes(nRowBytes) {}
+
+    // The slot for the reader's next row, once the writer has released it.
+    uint8_t* SlotToFill() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [this] { return m_nFilled - m_nReleased < kRingRows || m_bWriterGone; });
+        return Slot(m_nFilled);
+    }
+    void Filled() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_nFilled;
+        }
+        m_cv.notify_all();
+    }
+    // The reader will fill no more rows (done, or stopped by damaged data).
+    void ReaderDone() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bReaderDone = true;
+        }
+        m_cv.notify_all();
+    }
+
+    // Row k for the writer, or null when the reader stopped before it.
+    const uint8_t* RowToWrite(int32_t k) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [this, k] { return m_nFilled > k || m_bReaderDone; });
+        return m_nFilled > k ? Slot(k) : nullptr;
+    }
+    void Written() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_nReleased;
+        }
+        m_cv.notify_all();
+    }
+    // The writer takes no more rows; the reader goes on without waiting, so it
+    // still learns whether the rectangle's data is damaged.
+    void WriterGone() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bWriterGone = true;
+        }
+        m_cv.notify_all();
+    }
+
+private:
+    uint8_t* Slot(int32_t k) const { return m_pBlock + static_cast<size_t>(k % kRingRows) * m_nRowBytes; }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    uint8_t* m_pBlock;
+    size_t m_nRowBytes;
+    int32_t m_nFilled = 0;
+    int32_t m_nReleased = 0;
+    bool m_bReaderDone = false;
+    bool m_bWriterGone = false;
+};
+
+struct StreamReadJob {
+    FILE* pFile;
+    size_t nAllocLimit;  // largest single block libpng may take
+    png_structp png;
+    png_infop info;
+    png_uint_32 w, h;    // the file's header, as read at its head
+    int nColorType;
+    int32_t left, top, right, bottom;  // asked for; clipped once the header is read
+    CDibText* pTexts;
+    int32_t nTextCount;
+    uint8_t* pRing;      // kRingRows rows of the whole width
+    CRowRing* pRowRing;
+};
+
+struct StreamWriteJob {
+    FILE* pFile;
+    png_structp png;
+    png_infop info;
+    int32_t w, h;
+    size_t nOffset;      // bytes from a ring row's start to the rectangle's left edge
+    const CDibText* pTexts;
+    int32_t nTextCount;
+    png_textp pPngTexts;  // handed to libpng, freed by the thread
+    CRowRing* pRowRing;
+    int32_t nResult;
+    bool bComplete;      // every row written and the stream ended
+};
+
+png_voidp PNGCBAPI OnStreamPngMalloc(png_structp png, png_alloc_size_t nSize) {
+    const StreamReadJob* pJob = static_cast<const StreamReadJob*>(png_get_mem_ptr(png));
+    if (pJob && nSize > pJob->nAllocLimit) return nullptr;
+    return std::malloc(nSize);
+}
+
+void PNGCBAPI OnStreamPngFree(png_structp, png_voidp p) { std::free(p); }
+
+// Whether the head (kHeadBufferSize bytes, zero-filled past the end) is a file
+// this path takes, with its size in w and h. The whole-picture reader looks for
+// the signature at 102 and 128 before taking it at 0, so those must be absent.
+bool TakesHead(const uint8_t* pHead, uint64_t nDataBytes, png_uint_32& w, png_uint_32& h, int& nColorType) {
+    if (png_sig_cmp(const_cast<png_bytep>(pHead), 0, 8) != 0) return false;
+    if (png_sig_cmp(const_cast<png_bytep>(pHead + kPngPrefixOffset), 0, 8) == 0) return false;
+    if (png_sig_cmp(const_cast<png_bytep>(pHead + kMacBinaryOffset), 0, 8) == 0) return false;
+    const uint8_t* pIhdr = pHead + 8;
+    if (std::memcmp(pIhdr, "\0\0\0\x0DIHDR", 8) != 0) return false;
+    w = png_get_uint_32(pIhdr + 8);
+    h = png_get_uint_32(pIhdr + 12);
+    nColorType = pIhdr[17];
+    if (pIhdr[16] != 8 || (nColorType != PNG_COLOR_TYPE_RGB && nColorType != PNG_COLOR_TYPE_RGB_ALPHA)) return false;
+    if (pIhdr[18] != 0 || pIhdr[19] != 0 || pIhdr[20] != 0) return false;  // methods, interlace
+    if (w == 0 || h == 0 || w > PNG_UINT_31_MAX || h > PNG_UINT_31_MAX) return false;
+
+    // The sizes the whole-picture reader refuses (6) and image data the file
+    // cannot hold (11) are its to report.
+    uint64_t nStride = (24u * static_cast<uint64_t>(w) + 31) / 32 * 4;
+    if (nStride > kMaxPixelBytes / h) return false;
+    if (static_cast<uint64_t>(w) > static_cast<uint64_t>((PNG_SIZE_MAX - 48 - 1) / 8 - 1 - 8)) return false;
+    uint64_t nChannels = nColorType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+    if (static_cast<uint64_t>(w) * h * nChannels / kMaxInflateRatio > nDataBytes) return false;
+    return true;
+}
+
+// Reads the file's chunks up to the image data and sets the transformations.
+// 0, 11 for damaged data, 6, or kStreamCropNotApplicable.
+int32_t ReadHeader(StreamReadJob* pJob) {
+    if (setjmp(png_jmpbuf(pJob->png))) return kDibBroken;
+
+    png_structp png = pJob->png;
+    png_infop info = pJob->info;
+    png_init_io(png, pJob->pFile);
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_read_info(png, info);
+
+    png_uint_32 w = 0, h = 0;
+    int nDepth = 0, nColorType = 0, nInterlace = 0;
+    png_get_IHDR(png, info, &w, &h, &nDepth, &nColorType, &nInterlace, nullptr, nullptr);
+    if (w != pJob->w || h != pJob->h || nDepth != 8 || nColorType != pJob->nColorType ||
+        nInterlace != PNG_INTERLACE_NONE) {
+        return kStreamCropNotApplicable;
+    }
+
+    uint64_t nRowLimit = static_cast<uint64_t>(w) * 8 + 4096;
+    if (nRowLimit > SIZE_MAX) nRowLimit = SIZE_MAX;
+    if (nRowLimit > pJob->nAllocLimit) pJob->nAllocLimit = static_cast<size_t>(nRowLimit);
+
+    // The text records the picture would carry: those seen so far, before the
+    // image data, copied as the picture copies them.
+    png_textp pText = nullptr;
+    int nText = 0;
+    png_get_text(png, info, &pText, &nText);
+    if (nText > 0) {
+        pJob->pTexts = new (std::nothrow) CDibText[nText];
+        if (pJob->pTexts == nullptr) return kDibNoMemory;
+        pJob->nTextCount = nText;
+        for (int i = 0; i < nText; ++i) pJob->pTexts[i].CopyFrom(pText[i]);
+    }
+
+    // The whole-picture path reads BGR and writes with the swap undone, which
+    // leaves the file's own RGB bytes; here they pass through unswapped.
+    if (nColorType & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 3) return kStreamCropNotApplicable;
+    return kDibOk;
+}
+
+// Decodes the rows down to the rectangle's bottom one into the ring. A file
+// whose data is damaged only below the rectangle is not found out: those rows
+// are never read (nor the chunks after the image data, whose text would be
+// dropped anyway), so the result is what a reader stopping there sees. When the
+// rectangle reaches the last row the file is read to its end, as the
+// whole-picture reader does.
+int32_t ReadRows(StreamReadJob* pJob) {
+    if (setjmp(png_jmpbuf(pJob->png))) return kDibBroken;
+
+    png_structp png = pJob->png;
+    // Rows above the rectangle go through the first slot, not yet handed out.
+    for (int32_t r = 0; r < pJob->top; ++r) png_read_row(png, pJob->pRing, nullptr);
+    for (int32_t r = pJob->top; r < pJob->bottom; ++r) {
+        png_read_row(png, pJob->pRowRing->SlotToFill(), nullptr);
+        pJob->pRowRing->Filled();
+    }
+    if (static_cast<png_uint_32>(pJob->bottom) == pJob->h) png_read_end(png, nullptr);
+    return kDibOk;
+}
+
+// Encodes as SavePng does for a 24-bit picture that is not interlaced. 0, 6, 1,
+// 5 for a write failure, or 11 when the reader stopped first.
+int32_t WriteRows(StreamWriteJob* pJob) {
+    if (setjmp(png_jmpbuf(pJob->png))) return kDibFileError;
+
+    png_structp png = pJob->png;
+    png_infop info = pJob->info;
+    png_init_io(png, pJob->pFile);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(pJob->w), static_cast<png_uint_32>(pJob->h), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+
+    if (pJob->nTextCount > 0) {
+        pJob->pPngTexts = static_cast<png_textp>(std::calloc(pJob->nTextCount, sizeof(png_text)));
+        if (pJob->pPngTexts == nullptr) return kDibNoMemory;
+        static char szEmpty[] = "";
+        for (int32_t i = 0; i < pJob->nTextCount; ++i) {
+            const CDibText& rec = pJob->pTexts[i];
+            png_text& t = pJob->pPngTexts[i];
+            t.compression = rec.m_nCompression;
+            t.key = rec.m_pszKey;
+            t.text = rec.m_pszText ? rec.m_pszText : szEmpty;
+            if (rec.m_nCompression > 0) {
+                t.itxt_length = rec.m_nTextLength;
+            } else {
+                t.text_length = rec.m_nTextLength;
+            }
+        }
+        png_set_text(png, info, pJob->pPngTexts, pJob->nTextCount);
+    }
+    png_write_info(png, info);
+
+    for (int32_t k = 0; k < pJob->h; ++k) {
+        const uint8_t* pRow = pJob->pRowRing->RowToWrite(k);
+        if (pRow == nullptr) return kDibBroken;
+        // libpng copies the row before filtering it, so the slot may go back at once.
+        png_write_row(png, pRow + pJob->nOffset);
+        pJob->pRowRing->Written();
+    }
+    png_write_end(png, info);
+    pJob->bComplete = true;
+    return kDibOk;
+}
+
+void WriterThread(StreamWriteJob* pJob) {
+    pJob->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, pJob, OnStreamPngError, OnStreamPngWarning);
+    if (pJob->png == nullptr) {
+        pJob->nResult = kDibNoMemory;
+    } else {
+        pJob->info = png_create_info_struct(pJob->png);
+        if (pJob->info == nullptr) {
+            pJob->nResult = kDibCannotOpen;
+        } else {
+            pJob->nResult = WriteRows(pJob);
+        }
+        png_destroy_write_struct(&pJob->png, pJob->info ? &pJob->info : nullptr);
+    }
+    std::free(pJob->pPngTexts);
+    pJob->pPngTexts = nullptr;
+    pJob->pRowRing->WriterGone();
+}
+
+// Clips the rectangle to the picture as SavePng does; false for no rectangle.
+bool ClipToPicture(int32_t nWidth, int32_t nHeight, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
+    if (left >= nWidth || top >= nHeight) return false;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    if (right > nWidth) right = nWidth;
+    if (bottom > nHeight) bottom = nHeight;
+    return right > left && bottom > top;
+}
+
+// Everything after the header: the target, the writer thread, the rows.
+int32_t CropRows(StreamReadJob& job, const char* pszOutput) {
+    if (!ClipToPicture(static_cast<int32_t>(job.w), static_cast<int32_t>(job.h), job.left, job.top, job.right,
+                       job.bottom)) {
+        return kDibNoSelection;
+    }
+    size_t nRowBytes = static_cast<size_t>(job.w) * 3;
+    if (nRowBytes > SIZE_MAX / kRingRows) return kStreamCropNotApplicable;
+    job.pRing = static_cast<uint8_t*>(std::malloc(nRowBytes * kRingRows));
+    if (job.pRing == nullptr) return kStreamCropNotApplicable;
+
+    // A target that cannot be created is reported after the whole file has been
+    // read on the other path (a damaged file gives 11 first): that path tells.
+    CSafeFileWriter writer;
+    if (!writer.Open(pszOutput)) return kStreamCropNotApplicable;
+
+    CRowRing ring(job.pRing, nRowBytes);
+    job.pRowRing = &ring;
+    StreamWriteJob wjob{};
+    wjob.pFile = writer.Stream();
+    wjob.w = job.right - job.left;
+    wjob.h = job.bottom - job.top;
+    wjob.nOffset = static_cast<size_t>(job.left) * 3;
+    wjob.pTexts = job.pTexts;
+    wjob.nTextCount = job.nTextCount;
+    wjob.pRowRing = &ring;
+
+    std::thread thread;
+    try {
+        thread = std::thread(WriterThread, &wjob);
+    } catch (const std::system_error&) {
+        return kStreamCropNotApplicable;  // the writer drops its temporary file
+    }
+    int32_t nRead = ReadRows(&job);
+    ring.ReaderDone();
+    thread.join();
+
+    // Damaged data comes first, as the whole-picture path reads before it writes.
+    if (nRead != kDibOk) return nRead;
+    if (wjob.nResult != kDibOk) return wjob.nResult;
+    if (!wjob.bComplete || !writer.Commit()) return kDibFileError;
+    return kDibOk;
+}
+
+}  // namespace
+
+int32_t StreamCropPng(const char* pszInput, const char* pszOutput, int32_t left, int32_t top, int32_t right,
+                      int32_t bottom) {
+    if (pszInput == nullptr || pszOutput == nullptr) return kStreamCropNotApplicable;
+    FILE* pFile = std::fopen(pszInput, "rb");
+    if (pFile == nullptr) return kStreamCropNotApplicable;
+
+    // One read of the head, as the loading pipeline makes it.
+    uint8_t aHead[kHeadBufferSize];
+    std::memset(aHead, 0, sizeof aHead);
+    size_t nRead = std::fread(aHead, 1, sizeof aHead, pFile);
+    bool bReadError = std::ferror(pFile) != 0;
+    uint64_t nDataBytes = UINT64_MAX;
+    if (std::fseek(pFile, 0, SEEK_END) == 0) {
+        long n = std::ftell(pFile);
+        if (n >= 0) nDataBytes = static_cast<uint64_t>(n);
+    }
+    StreamReadJob job{};
+    job.pFile = pFile;
+    job.left = left;
+    job.top = top;
+    job.right = right;
+    job.bottom = bottom;
+    if (bReadError || nRead < 8 || !TakesHead(aHead, nDataBytes, job.w, job.h, job.nColorType) ||
+        std::fseek(pFile, 0, SEEK_SET) != 0) {
+        std::fclose(pFile);
+        return kStreamCropNotApplicable;
+    }
+
+    job.nAllocLimit = nDataBytes < SIZE_MAX - kAllocFloor ? kAllocFloor + static_cast<size_t>(nDataBytes) : SIZE_MAX;
+    job.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &job, OnStreamPngError, OnStreamPngWarning, &job,
+                                       OnStreamPngMalloc, OnStreamPngFree);
+    if (job.png == nullptr) {
+        std::fclose(pFile);
+        return kDibReadFailed;
+    }
+    job.info = png_create_info_struct(job.png);
+    if (job.info == nullptr) {
+        png_destroy_read_struct(&job.png, nullptr, nullptr);
+        std::fclose(pFile);
+        return kDibCannotOpen;
+    }
+
+    int32_t nResult = ReadHeader(&job);
+    if (nResult == kDibOk) nResult = CropRows(job, pszOutput);
+
+    png_destroy_read_struct(&job.png, &job.info, nullptr);
+    std::fclose(pFile);
+    std::free(job.pRing);
+    delete[] job.pTexts;
+    return nResult;
+}

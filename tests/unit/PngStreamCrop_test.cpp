@@ -1,0 +1,290 @@
+// The streaming PNG crop: every file it takes must come out byte for byte as
+// CDib::Load + CDib::SavePng writes it; refusals and damaged files give the
+// same codes and leave no file; everything else is left to the caller.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "core/Dib.h"
+#include "formats/PngStreamCrop.h"
+#include "CoreTempDir.h"
+#include "PngFixture.h"
+
+using namespace skivtest;
+
+namespace {
+
+// A w x h picture whose pixels differ from their neighbours in every channel, so
+// a wrong column, row or channel order shows in the bytes.
+PngSpec Picture(int nColorType, uint32_t w, uint32_t h, int nDepth = 8) {
+    PngSpec spec;
+    spec.w = w;
+    spec.h = h;
+    spec.nDepth = nDepth;
+    spec.nColorType = nColorType;
+    int nChannels = nColorType == PNG_COLOR_TYPE_RGB         ? 3
+                    : nColorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                    : nColorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                              : 1;
+    if (nColorType == PNG_COLOR_TYPE_PALETTE) {
+        for (int i = 0; i < 256; ++i)
+            spec.palette.push_back(png_color{static_cast<png_byte>(i), static_cast<png_byte>(255 - i),
+                                             static_cast<png_byte>(i * 3)});
+    }
+    uint32_t nSeed = 12345;
+    for (uint32_t y = 0; y < h; ++y) {
+        std::vector<uint8_t> row;
+        for (uint32_t x = 0; x < w; ++x)
+            for (int c = 0; c < nChannels * nDepth / 8; ++c) {
+                nSeed = nSeed * 1103515245u + 12345u;
+                // Smooth with some noise, as a photo is, so every filter type gets chosen.
+                row.push_back(static_cast<uint8_t>(x * 3 + y * 5 + c * 60 + ((nSeed >> 16) & 7)));
+            }
+        spec.rows.push_back(row);
+    }
+    return spec;
+}
+
+class PngStreamCropTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.Ok()); }
+
+    std::string WriteBytes(const std::string& strName, const std::vector<uint8_t>& bytes) {
+        std::string strPath = m_dir.Path(strName);
+        EXPECT_TRUE(WriteWholeFile(strPath, bytes));
+        return strPath;
+    }
+    std::string Write(const std::string& strName, const PngSpec& spec) {
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(EncodePng(spec, bytes));
+        return WriteBytes(strName, bytes);
+    }
+    // What the whole-picture path writes for the rectangle, or its code.
+    int32_t WholePictureCrop(const std::string& strIn, const std::string& strOut, const CRect& rc) {
+        CDib dib;
+        int32_t n = dib.Load(strIn.c_str());
+        if (n != kDibOk) return n;
+        return dib.SavePng(strOut.c_str(), rc.left, rc.top, rc.right, rc.bottom);
+    }
+    void ExpectSameBytes(const std::string& strA, const std::string& strB) {
+        std::vector<uint8_t> a, b;
+        ASSERT_TRUE(ReadWholeFile(strA, a));
+        ASSERT_TRUE(ReadWholeFile(strB, b));
+        ASSERT_FALSE(a.empty());
+        EXPECT_TRUE(a == b) << strA << " " << a.size() << " bytes, " << strB << " " << b.size() << " bytes";
+    }
+
+    CTempDir m_dir;
+};
+
+struct SameBytesCase {
+    const char* pszName;
+    int nColorType;
+    uint32_t w, h;
+    CRect rc;
+    bool bTexts;
+};
+
+class PngStreamCropSameBytes : public PngStreamCropTest, public ::testing::WithParamInterface<SameBytesCase> {};
+
+TEST_P(PngStreamCropSameBytes, OutputEqualsLoadAndSavePng) {
+    const SameBytesCase& c = GetParam();
+    PngSpec spec = Picture(c.nColorType, c.w, c.h);
+    if (c.bTexts) {
+        spec.textsBefore = {{PNG_TEXT_COMPRESSION_NONE, "Comment", "before the pixels"},
+                            {PNG_TEXT_COMPRESSION_zTXt, "Title", "squeezed squeezed squeezed"},
+                            {PNG_ITXT_COMPRESSION_NONE, "Author", "international"},
+                            {PNG_TEXT_COMPRESSION_NONE, "Empty", ""}};
+        spec.textsAfter = {{PNG_TEXT_COMPRESSION_NONE, "Software", "after the pixels"}};
+    }
+    std::string strIn = Write("in.png", spec);
+    std::string strWant = m_dir.Path("want.png"), strGot = m_dir.Path("got.png");
+    ASSERT_EQ(kDibOk, WholePictureCrop(strIn, strWant, c.rc));
+    ASSERT_EQ(kDibOk, StreamCropPng(strIn.c_str(), strGot.c_str(), c.rc.left, c.rc.top, c.rc.right, c.rc.bottom));
+    ExpectSameBytes(strWant, strGot);
+    EXPECT_EQ(3u, m_dir.List().size());  // no temporary left
+    if (c.bTexts) {
+        DecodedPng d;
+        ASSERT_TRUE(DecodePngFile(strGot, d));
+        ASSERT_EQ(4u, d.texts.size());
+        EXPECT_EQ("international", d.texts[2].strText);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PngStreamCropSameBytes,
+    ::testing::Values(
+        SameBytesCase{"RgbInside", PNG_COLOR_TYPE_RGB, 7, 5, CRect(1, 1, 5, 4), false},
+        SameBytesCase{"RgbaWhole", PNG_COLOR_TYPE_RGB_ALPHA, 7, 5, CRect(0, 0, 7, 5), false},
+        SameBytesCase{"RgbaInside", PNG_COLOR_TYPE_RGB_ALPHA, 9, 6, CRect(2, 1, 8, 3), false},
+        SameBytesCase{"TextsBeforeAndAfter", PNG_COLOR_TYPE_RGB, 7, 5, CRect(2, 0, 7, 3), true},
+        SameBytesCase{"TextsWithAlpha", PNG_COLOR_TYPE_RGB_ALPHA, 7, 5, CRect(0, 0, 7, 5), true},
+        SameBytesCase{"OneColumn", PNG_COLOR_TYPE_RGB, 1, 9, CRect(0, 2, 1, 7), false},
+        SameBytesCase{"OneRow", PNG_COLOR_TYPE_RGB, 9, 1, CRect(3, 0, 9, 1), false},
+        SameBytesCase{"OnePixel", PNG_COLOR_TYPE_RGB, 1, 1, CRect(0, 0, 1, 1), false},
+        SameBytesCase{"TopLeftCorner", PNG_COLOR_TYPE_RGB, 7, 5, CRect(0, 0, 3, 2), false},
+        SameBytesCase{"BottomRightCorner", PNG_COLOR_TYPE_RGB, 7, 5, CRect(4, 3, 7, 5), false},
+        SameBytesCase{"BeyondEverySide", PNG_COLOR_TYPE_RGB, 7, 5, CRect(-5, -5, 100, 100), false},
+        SameBytesCase{"BeyondRightAndBottom", PNG_COLOR_TYPE_RGB_ALPHA, 7, 5, CRect(5, 3, INT32_MAX, INT32_MAX),
+                      false},
+        // More rows than the ring holds, in the middle and down to the last row.
+        SameBytesCase{"ManyRowsInside", PNG_COLOR_TYPE_RGB, 300, 200, CRect(10, 5, 290, 190), true},
+        SameBytesCase{"ManyRowsWhole", PNG_COLOR_TYPE_RGB_ALPHA, 300, 200, CRect(0, 0, 300, 200), false}),
+    [](const ::testing::TestParamInfo<SameBytesCase>& info) { return std::string(info.param.pszName); });
+
+TEST_F(PngStreamCropTest, RectanglesOutsideThePictureAreNoSelection) {
+    std::string strIn = Write("in.png", Picture(PNG_COLOR_TYPE_RGB, 7, 5));
+    std::string strOut = m_dir.Path("out.png");
+    CRect cases[] = {CRect(7, 0, 9, 5), CRect(0, 5, 7, 9), CRect(100, 100, 200, 200), CRect(-9, 0, -1, 5),
+                     CRect(0, -9, 7, 0), CRect(3, 2, 3, 4)};
+    for (const CRect& rc : cases) {
+        EXPECT_EQ(kDibNoSelection, WholePictureCrop(strIn, strOut, rc)) << rc.left << "," << rc.top;
+        EXPECT_EQ(kDibNoSelection, StreamCropPng(strIn.c_str(), strOut.c_str(), rc.left, rc.top, rc.right, rc.bottom))
+            << rc.left << "," << rc.top;
+        EXPECT_EQ(1u, m_dir.List().size());
+    }
+}
+
+// Image data that zlib refuses from its first block, with the chunk's CRC made
+// right so the refusal comes from the rows themselves.
+std::vector<uint8_t> WithBrokenImageData(std::vector<uint8_t> v) {
+    size_t nIdat = FindChunkData(v, "IDAT");
+    uint32_t nLength = png_get_uint_32(&v[nIdat - 8]);
+    for (size_t i = nIdat + 2; i < nIdat + nLength; ++i) v[i] = 0xFF;
+    uint32_t nCrc = Crc32(&v[nIdat - 4], nLength + 4);
+    for (int k = 0; k < 4; ++k) v[nIdat + nLength + k] = static_cast<uint8_t>(nCrc >> (24 - 8 * k));
+    return v;
+}
+
+TEST_F(PngStreamCropTest, DamagedRowsInsideTheRectangleGiveElevenAndNoFile) {
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(EncodePng(Picture(PNG_COLOR_TYPE_RGB, 40, 30), good));
+    std::vector<std::vector<uint8_t>> bad;
+    bad.push_back(WithBrokenImageData(good));
+    bad.emplace_back(good.begin(), good.begin() + FindChunkData(good, "IDAT") + 10);  // cut short
+    bad.push_back(good);
+    bad.back()[30] ^= 1;  // IHDR CRC
+    std::vector<uint8_t> noIdat = PngHeaderOnly(4, 4, 8, PNG_COLOR_TYPE_RGB);
+    AppendChunk(noIdat, "IEND", {});
+    bad.push_back(noIdat);
+
+    std::string strOut = m_dir.Path("out.png");
+    std::vector<uint8_t> old = {'o', 'l', 'd'};
+    ASSERT_TRUE(WriteWholeFile(strOut, old));
+    for (size_t i = 0; i < bad.size(); ++i) {
+        std::string strIn = WriteBytes("bad.png", bad[i]);
+        EXPECT_EQ(kDibBroken, WholePictureCrop(strIn, strOut, CRect(0, 0, 40, 30))) << "case " << i;
+        EXPECT_EQ(kDibBroken, StreamCropPng(strIn.c_str(), strOut.c_str(), 5, 2, 30, 20)) << "case " << i;
+        std::vector<uint8_t> now;
+        ASSERT_TRUE(ReadWholeFile(strOut, now));
+        EXPECT_EQ(old, now) << "case " << i;
+        EXPECT_EQ(2u, m_dir.List().size()) << "case " << i;  // no temporary left
+    }
+}
+
+// Rows below the rectangle are never read: a file cut short there still gives the
+// rectangle, as it is in the intact file. A rectangle down to the last row reads
+// the file to its end, as the whole-picture path does.
+TEST_F(PngStreamCropTest, DamageBelowTheRectangleIsNotRead) {
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(EncodePng(Picture(PNG_COLOR_TYPE_RGB, 128, 128), good));
+    // Cut inside a later image data chunk: libpng reads a chunk's data in blocks
+    // of up to 8 KB, so the first chunk must stay whole.
+    size_t nIdat = FindChunkData(good, "IDAT");
+    uint32_t nLength = png_get_uint_32(&good[nIdat - 8]);
+    size_t nCut = good.size() * 3 / 4;
+    ASSERT_GT(nCut, nIdat + nLength + 12);
+    std::string strIntact = WriteBytes("intact.png", good);
+    std::string strCut = WriteBytes("cut.png", std::vector<uint8_t>(good.begin(), good.begin() + nCut));
+    std::vector<uint8_t> noEnd(good.begin(), good.end() - 12);  // without IEND
+    std::string strNoEnd = WriteBytes("noend.png", noEnd);
+
+    std::string strWant = m_dir.Path("want.png"), strGot = m_dir.Path("got.png");
+    EXPECT_EQ(kDibBroken, WholePictureCrop(strCut, strWant, CRect(0, 0, 128, 128)));
+    ASSERT_EQ(kDibOk, WholePictureCrop(strIntact, strWant, CRect(4, 2, 100, 10)));
+    ASSERT_EQ(kDibOk, StreamCropPng(strCut.c_str(), strGot.c_str(), 4, 2, 100, 10));
+    ExpectSameBytes(strWant, strGot);
+
+    EXPECT_EQ(kDibBroken, WholePictureCrop(strNoEnd, strWant, CRect(0, 0, 128, 128)));
+    EXPECT_EQ(kDibBroken, StreamCropPng(strNoEnd.c_str(), strGot.c_str(), 0, 10, 128, 128));
+    ASSERT_EQ(kDibOk, StreamCropPng(strNoEnd.c_str(), strGot.c_str(), 0, 10, 128, 127));
+}
+
+TEST_F(PngStreamCropTest, EncoderFailureGivesFiveAndKeepsTheOldFile) {
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(EncodePng(Picture(PNG_COLOR_TYPE_RGB, 6, 4), png));
+    // A keyword of spaces is read as it is but refused by the encoder, after the
+    // output has been begun.
+    std::vector<uint8_t> chunk;
+    std::vector<uint8_t> data = {' ', ' ', ' ', 0, 'x'};
+    AppendChunk(chunk, "tEXt", data);
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+    std::string strIn = WriteBytes("in.png", png);
+    std::string strOut = m_dir.Path("old.png");
+    std::vector<uint8_t> old = {'o', 'l', 'd'};
+    ASSERT_TRUE(WriteWholeFile(strOut, old));
+
+    EXPECT_EQ(kDibFileError, WholePictureCrop(strIn, strOut, CRect(0, 0, 6, 4)));
+    EXPECT_EQ(kDibFileError, StreamCropPng(strIn.c_str(), strOut.c_str(), 0, 0, 6, 4));
+    std::vector<uint8_t> now;
+    ASSERT_TRUE(ReadWholeFile(strOut, now));
+    EXPECT_EQ(old, now);
+    EXPECT_EQ(2u, m_dir.List().size());
+}
+
+// Files the streaming path does not take, and outcomes only the whole-picture
+// path can tell: nothing is written, and the caller goes that way.
+TEST_F(PngStreamCropTest, OtherFilesAreLeftToTheCaller) {
+    auto Encoded = [](const PngSpec& spec) {
+        std::vector<uint8_t> v;
+        EncodePng(spec, v);
+        return v;
+    };
+    std::vector<uint8_t> rgb = Encoded(Picture(PNG_COLOR_TYPE_RGB, 7, 5));
+    PngSpec interlaced = Picture(PNG_COLOR_TYPE_RGB, 7, 5);
+    interlaced.nInterlace = PNG_INTERLACE_ADAM7;
+    std::vector<uint8_t> prefixed102(102, 0), prefixed128(128, 0);
+    prefixed102.insert(prefixed102.end(), rgb.begin(), rgb.end());
+    prefixed128.insert(prefixed128.end(), rgb.begin(), rgb.end());
+    // A plain PNG that also shows the signature 102 bytes in is read from there.
+    std::vector<uint8_t> twice = rgb;
+    twice.resize(102);
+    twice.insert(twice.end(), rgb.begin(), rgb.end());
+    std::vector<uint8_t> huge = PngHeaderOnly(100000, 100000, 8, PNG_COLOR_TYPE_RGB);
+    AppendChunk(huge, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+    AppendChunk(huge, "IEND", {});
+
+    struct Case {
+        const char* pszName;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"grey", Encoded(Picture(PNG_COLOR_TYPE_GRAY, 7, 5))},
+        {"grey+alpha", Encoded(Picture(PNG_COLOR_TYPE_GRAY_ALPHA, 7, 5))},
+        {"palette", Encoded(Picture(PNG_COLOR_TYPE_PALETTE, 7, 5))},
+        {"16-bit", Encoded(Picture(PNG_COLOR_TYPE_RGB, 7, 5, 16))},
+        {"16-bit alpha", Encoded(Picture(PNG_COLOR_TYPE_RGB_ALPHA, 7, 5, 16))},
+        {"interlaced", Encoded(interlaced)},
+        {"at 102", prefixed102},
+        {"at 128", prefixed128},
+        {"also at 102", twice},
+        {"too large", huge},
+        {"bmp", MakeBmp(7, 5, 24)},
+        {"short", std::vector<uint8_t>(rgb.begin(), rgb.begin() + 7)},
+        {"empty", {}},
+    };
+    std::string strOut = m_dir.Path("out.png");
+    for (const Case& c : cases) {
+        std::string strIn = WriteBytes("in.png", c.bytes);
+        EXPECT_EQ(kStreamCropNotApplicable, StreamCropPng(strIn.c_str(), strOut.c_str(), 0, 0, 7, 5)) << c.pszName;
+        EXPECT_EQ(1u, m_dir.List().size()) << c.pszName;
+    }
+    EXPECT_EQ(kStreamCropNotApplicable, StreamCropPng(m_dir.Path("missing.png").c_str(), strOut.c_str(), 0, 0, 7, 5));
+    // A target that cannot be created: the other path reads the whole file before
+    // it finds out, so a damaged file gets its code there.
+    std::string strIn = WriteBytes("in.png", rgb);
+    EXPECT_EQ(kStreamCropNotApplicable,
+              StreamCropPng(strIn.c_str(), m_dir.Path("no/such/folder.png").c_str(), 0, 0, 7, 5));
+    EXPECT_EQ(1u, m_dir.List().size());
+}
+
+}  // namespace
