@@ -316,14 +316,19 @@ bool ClipToPicture(int32_t nWidth, int32_t nHeight, int32_t& left, int32_t& top,
 
 // Everything after the header: the target, the writer thread, the rows.
 int32_t CropRows(StreamReadJob& job, const char* pszOutput) {
-    if (!ClipToPicture(static_cast<int32_t>(job.w), static_cast<int32_t>(job.h), job.left, job.top, job.right,
-                       job.bottom)) {
-        return kDibNoSelection;
-    }
     size_t nRowBytes = static_cast<size_t>(job.w) * 3;
     if (nRowBytes > SIZE_MAX / kRingRows) return kStreamCropNotApplicable;
     job.pRing = static_cast<uint8_t*>(std::malloc(nRowBytes * kRingRows));
     if (job.pRing == nullptr) return kStreamCropNotApplicable;
+
+    if (!ClipToPicture(static_cast<int32_t>(job.w), static_cast<int32_t>(job.h), job.left, job.top, job.right,
+                       job.bottom)) {
+        // The other path reports a damaged file before a rectangle that misses
+        // the picture, so the whole file is read (nothing written) to tell which.
+        job.top = job.bottom = static_cast<int32_t>(job.h);
+        int32_t nRead = ReadRows(&job);
+        return nRead != kDibOk ? nRead : kDibNoSelection;
+    }
 
     // A target that cannot be created is reported after the whole file has been
     // read on the other path (a damaged file gives 11 first): that path tells.

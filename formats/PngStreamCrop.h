@@ -18,7 +18,6 @@ constexpr int32_t kStreamCropNotApplicable = -1;
 //
 // The reader stops at the rectangle's bottom row: data after it is not read, so
 // a file damaged only below the rectangle is cropped where the whole-picture path
-// would report it broken; and a rectangle outside the picture gives 10 once the
-// chunks before the image data have been read.
+// would report it broken.
 int32_t StreamCropPng(const char* pszInput, const char* pszOutput, int32_t left, int32_t top, int32_t right,
                       int32_t bottom);

@@ -132,6 +132,17 @@ INSTANTIATE_TEST_SUITE_P(
         SameBytesCase{"ManyRowsWhole", PNG_COLOR_TYPE_RGB_ALPHA, 300, 200, CRect(0, 0, 300, 200), false}),
     [](const ::testing::TestParamInfo<SameBytesCase>& info) { return std::string(info.param.pszName); });
 
+// Image data that zlib refuses from its first block, with the chunk's CRC made
+// right so the refusal comes from the rows themselves.
+std::vector<uint8_t> WithBrokenImageData(std::vector<uint8_t> v) {
+    size_t nIdat = FindChunkData(v, "IDAT");
+    uint32_t nLength = png_get_uint_32(&v[nIdat - 8]);
+    for (size_t i = nIdat + 2; i < nIdat + nLength; ++i) v[i] = 0xFF;
+    uint32_t nCrc = Crc32(&v[nIdat - 4], nLength + 4);
+    for (int k = 0; k < 4; ++k) v[nIdat + nLength + k] = static_cast<uint8_t>(nCrc >> (24 - 8 * k));
+    return v;
+}
+
 TEST_F(PngStreamCropTest, RectanglesOutsideThePictureAreNoSelection) {
     std::string strIn = Write("in.png", Picture(PNG_COLOR_TYPE_RGB, 7, 5));
     std::string strOut = m_dir.Path("out.png");
@@ -143,17 +154,13 @@ TEST_F(PngStreamCropTest, RectanglesOutsideThePictureAreNoSelection) {
             << rc.left << "," << rc.top;
         EXPECT_EQ(1u, m_dir.List().size());
     }
-}
-
-// Image data that zlib refuses from its first block, with the chunk's CRC made
-// right so the refusal comes from the rows themselves.
-std::vector<uint8_t> WithBrokenImageData(std::vector<uint8_t> v) {
-    size_t nIdat = FindChunkData(v, "IDAT");
-    uint32_t nLength = png_get_uint_32(&v[nIdat - 8]);
-    for (size_t i = nIdat + 2; i < nIdat + nLength; ++i) v[i] = 0xFF;
-    uint32_t nCrc = Crc32(&v[nIdat - 4], nLength + 4);
-    for (int k = 0; k < 4; ++k) v[nIdat + nLength + k] = static_cast<uint8_t>(nCrc >> (24 - 8 * k));
-    return v;
+    // A damaged file is reported as such first, as the other path reads it whole
+    // before it looks at the rectangle.
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(EncodePng(Picture(PNG_COLOR_TYPE_RGB, 7, 5), good));
+    std::string strBad = WriteBytes("bad.png", WithBrokenImageData(good));
+    EXPECT_EQ(kDibBroken, WholePictureCrop(strBad, strOut, CRect(7, 0, 9, 5)));
+    EXPECT_EQ(kDibBroken, StreamCropPng(strBad.c_str(), strOut.c_str(), 7, 0, 9, 5));
 }
 
 TEST_F(PngStreamCropTest, DamagedRowsInsideTheRectangleGiveElevenAndNoFile) {
