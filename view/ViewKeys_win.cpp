@@ -14,7 +14,9 @@ namespace {
 // The common frame update of the four step operations: the old frame is
 // inverted out of the bitmap and the window, the step applied to the record, the
 // new frame inverted in. Nothing at all happens when the step changes nothing
-// (no selection, or the record refuses the result).
+// (no selection, or the record refuses the result). During a mouse drag the
+// view's corners lag behind the record and the band is on the window only, so a
+// key then would invert the wrong frame; the keys wait for the release.
 void RunStep(CBMPSkivView& view, SelectionStepKind kind, int nDirection) {
     CBMPSkivDoc* pDoc = view.GetDocument();
     if (!pDoc || !pDoc->m_bSelected || view.m_bDragging) return;
@@ -55,6 +57,7 @@ void CBMPSkivView::ResizeSelectionBy32(int nDirection) { RunStep(*this, kStepRes
 
 void CBMPSkivView::OnEditClearSelection() {
     CBMPSkivDoc* pDoc = GetDocument();
+    // Not in the middle of a drag: the release would put the frame back.
     if (!pDoc || m_bDragging) return;
     const CClearSelectionResult r = ClearSelectionCommand(*pDoc, m_nImageWidth, m_nImageHeight);
     if (r.bHadSelection) {

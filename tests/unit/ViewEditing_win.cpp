@@ -32,6 +32,7 @@
 #include "view/MarginRemoval.h"
 #include "view/SelectRange.h"
 #include "view/SelectRangeDlg.h"
+#include "view/SelectionSteps.h"
 #include "view/StoredSelections.h"
 
 namespace {
@@ -270,6 +271,81 @@ const DLGTEMPLATE* TemplateOf(const char* pszName) {
     return reinterpret_cast<const DLGTEMPLATE*>(Dialogs()[pszName].words.data());
 }
 
+// ------------------------------------------------------------------ the shipped accelerator table
+
+// The main frame's accelerator table as res/skiv.rc writes it, so the keys the
+// tests press are the keys the program binds. A name we do not know fails the test.
+std::vector<ACCEL> ReadAccelerators() {
+    static const std::map<std::string, WORD> kKeys = {
+        {"VK_LEFT", VK_LEFT},   {"VK_RIGHT", VK_RIGHT},   {"VK_UP", VK_UP},     {"VK_DOWN", VK_DOWN},
+        {"VK_BACK", VK_BACK},   {"VK_SPACE", VK_SPACE},   {"VK_INSERT", VK_INSERT},
+        {"VK_DELETE", VK_DELETE}, {"VK_F6", VK_F6},
+    };
+    static const std::map<std::string, WORD> kCommands = {
+        {"ID_FILE_NEW", ID_FILE_NEW},         {"ID_FILE_OPEN", ID_FILE_OPEN},
+        {"ID_FILE_SAVE", ID_FILE_SAVE},       {"ID_FILE_NEXT", ID_FILE_NEXT},
+        {"ID_FILE_PREV", ID_FILE_PREV},       {"ID_EDIT_CLEAR_SELECTION", ID_EDIT_CLEAR_SELECTION},
+        {"ID_MOVE_LEFT", ID_MOVE_LEFT},       {"ID_MOVE_RIGHT", ID_MOVE_RIGHT},
+        {"ID_MOVE_UP", ID_MOVE_UP},           {"ID_MOVE_DOWN", ID_MOVE_DOWN},
+        {"ID_MOVE_LEFT32", ID_MOVE_LEFT32},   {"ID_MOVE_RIGHT32", ID_MOVE_RIGHT32},
+        {"ID_MOVE_UP32", ID_MOVE_UP32},       {"ID_MOVE_DOWN32", ID_MOVE_DOWN32},
+        {"ID_RESIZE_LEFT", ID_RESIZE_LEFT},   {"ID_RESIZE_RIGHT", ID_RESIZE_RIGHT},
+        {"ID_RESIZE_UP", ID_RESIZE_UP},       {"ID_RESIZE_DOWN", ID_RESIZE_DOWN},
+        {"ID_RESIZE_LEFT32", ID_RESIZE_LEFT32}, {"ID_RESIZE_RIGHT32", ID_RESIZE_RIGHT32},
+        {"ID_RESIZE_UP32", ID_RESIZE_UP32},   {"ID_RESIZE_DOWN32", ID_RESIZE_DOWN32},
+        {"ID_EDIT_COPY", ID_EDIT_COPY},       {"ID_EDIT_CUT", ID_EDIT_CUT},
+        {"ID_EDIT_PASTE", ID_EDIT_PASTE},     {"ID_NEXT_PANE", ID_NEXT_PANE},
+        {"ID_PREV_PANE", ID_PREV_PANE},
+    };
+    static const std::map<std::string, BYTE> kFlags = {
+        {"VIRTKEY", FVIRTKEY}, {"CONTROL", FCONTROL}, {"SHIFT", FSHIFT}, {"ALT", FALT}, {"NOINVERT", FNOINVERT},
+    };
+    std::vector<ACCEL> out;
+    std::ifstream in(std::string(SKIV_SOURCE_DIR) + "/res/skiv.rc");
+    EXPECT_TRUE(in.good());
+    std::string line;
+    int nState = 0;  // 0 before the table, 1 at its header, 2 inside
+    while (std::getline(in, line)) {
+        line = Trim(line);
+        if (nState == 0) {
+            if (line.rfind("IDR_MAINFRAME", 0) == 0 && line.find("ACCELERATORS") != std::string::npos) nState = 1;
+            continue;
+        }
+        if (nState == 1) {
+            if (line == "BEGIN") nState = 2;
+            continue;
+        }
+        if (line == "END") break;
+        if (line.empty() || line.rfind("//", 0) == 0) continue;
+        const std::vector<std::string> a = SplitArgs(line);
+        if (a.size() < 3) {
+            ADD_FAILURE() << line;
+            continue;
+        }
+        ACCEL acc = {};
+        if (a[0].size() == 3 && a[0].front() == '"') {
+            acc.key = static_cast<WORD>(static_cast<unsigned char>(a[0][1]));
+        } else {
+            auto it = kKeys.find(a[0]);
+            EXPECT_NE(it, kKeys.end()) << a[0];
+            if (it == kKeys.end()) continue;
+            acc.key = it->second;
+        }
+        auto itCmd = kCommands.find(a[1]);
+        EXPECT_NE(itCmd, kCommands.end()) << a[1];
+        if (itCmd == kCommands.end()) continue;
+        acc.cmd = itCmd->second;
+        for (size_t i = 2; i < a.size(); ++i) {
+            auto itFlag = kFlags.find(a[i]);
+            EXPECT_NE(itFlag, kFlags.end()) << a[i];
+            if (itFlag != kFlags.end()) acc.fVirt = static_cast<BYTE>(acc.fVirt | itFlag->second);
+        }
+        out.push_back(acc);
+    }
+    EXPECT_EQ(nState, 2) << "no accelerator table in res/skiv.rc";
+    return out;
+}
+
 // ------------------------------------------------------------------ pictures and pixels
 
 class CTestMainFrame : public CMainFrame {
@@ -302,27 +378,8 @@ HMENU MakeMenuBar() {
 }
 
 HACCEL MakeAccelerators() {
-    std::vector<ACCEL> a;
-    auto add = [&](BYTE fMods, WORD vk, WORD id) { a.push_back(ACCEL{static_cast<BYTE>(FVIRTKEY | fMods), vk, id}); };
-    add(0, VK_LEFT, ID_MOVE_LEFT);
-    add(0, VK_RIGHT, ID_MOVE_RIGHT);
-    add(0, VK_UP, ID_MOVE_UP);
-    add(0, VK_DOWN, ID_MOVE_DOWN);
-    add(FCONTROL, VK_LEFT, ID_MOVE_LEFT32);
-    add(FCONTROL, VK_RIGHT, ID_MOVE_RIGHT32);
-    add(FCONTROL, VK_UP, ID_MOVE_UP32);
-    add(FCONTROL, VK_DOWN, ID_MOVE_DOWN32);
-    add(FSHIFT, VK_LEFT, ID_RESIZE_LEFT);
-    add(FSHIFT, VK_RIGHT, ID_RESIZE_RIGHT);
-    add(FSHIFT, VK_UP, ID_RESIZE_UP);
-    add(FSHIFT, VK_DOWN, ID_RESIZE_DOWN);
-    add(FCONTROL | FSHIFT, VK_LEFT, ID_RESIZE_LEFT32);
-    add(FCONTROL | FSHIFT, VK_RIGHT, ID_RESIZE_RIGHT32);
-    add(FCONTROL | FSHIFT, VK_UP, ID_RESIZE_UP32);
-    add(FCONTROL | FSHIFT, VK_DOWN, ID_RESIZE_DOWN32);
-    add(FALT, VK_BACK, ID_EDIT_CLEAR_SELECTION);
-    add(FCONTROL, 'Z', ID_EDIT_CLEAR_SELECTION);
-    return ::CreateAcceleratorTableA(a.data(), static_cast<int>(a.size()));
+    std::vector<ACCEL> a = ReadAccelerators();
+    return a.empty() ? nullptr : ::CreateAcceleratorTableA(a.data(), static_cast<int>(a.size()));
 }
 
 std::string TempPath(const std::string& strName) {
@@ -744,6 +801,25 @@ TEST_F(ViewEditingTest, RubberBandScrollsByATenthAndPullsThePointerBack) {
     Release(POINT{300, 60});
     EXPECT_EQ(m_pDoc->m_rcSelection, CRect(100, 50, 901, 61));
     ExpectOneFrame("after scrolling");
+
+    // The other axis, down to the end and back up: a tenth of the height per push;
+    // going up past the pressed row leaves the band one row high there.
+    Key('Z', true);
+    ASSERT_EQ(m_pDoc->m_bSelected, 0);
+    Press(POINT{50, 150});  // picture (650, 150)
+    MoveTo(POINT{60, 250});
+    EXPECT_EQ(m_pView->GetScrollPosition().y, 20);
+    EXPECT_EQ(m_pView->m_ptCorner.y, 20 + 179);
+    for (int i = 0; i < 10; ++i) MoveTo(POINT{60, 250});
+    EXPECT_EQ(m_pView->GetScrollPosition().y, 100);
+    EXPECT_EQ(m_pView->m_ptCorner.y, 299);
+    MoveTo(POINT{60, -30});
+    EXPECT_EQ(m_pView->GetScrollPosition().y, 80);
+    EXPECT_EQ(m_pView->m_ptCorner.y, 150);
+    MoveTo(POINT{60, 100});
+    Release(POINT{60, 100});
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(650, 150, 661, 181));
+    ExpectOneFrame("after scrolling down and up");
 }
 
 TEST_F(ViewEditingTest, EdgeAndMoveDragsStopAtTheBordersAndTheOppositeEdge) {
@@ -902,6 +978,41 @@ TEST_F(ViewEditingTest, CarryOverCommandFlipsTheSettingAndItsCheck) {
     EXPECT_EQ(m_pApp->m_bEnclosureSuccession, 0);
     m_pFrame->IsCommandEnabled(ID_FILE_ENCLOSURE_SUCCESSION, &nCheck);
     EXPECT_EQ(nCheck, 0);
+}
+
+// The shipped table binds each step key and clear exactly as the keys are meant,
+// and nothing else reaches those commands.
+TEST(ViewEditingKeys, ShippedAcceleratorsBindTheSixteenStepsAndClear) {
+    const std::vector<ACCEL> table = ReadAccelerators();
+    const BYTE C = FCONTROL, S = FSHIFT, A = FALT;
+    const struct {
+        BYTE fMods;
+        WORD vk;
+        WORD nID;
+    } want[] = {
+        {0, VK_LEFT, 32782},      {0, VK_RIGHT, 32784},      {0, VK_UP, 32783},      {0, VK_DOWN, 32785},
+        {C, VK_LEFT, 32792},      {C, VK_RIGHT, 32794},      {C, VK_UP, 32793},      {C, VK_DOWN, 32795},
+        {S, VK_LEFT, 32777},      {S, VK_RIGHT, 32779},      {S, VK_UP, 32778},      {S, VK_DOWN, 32781},
+        {BYTE(C | S), VK_LEFT, 32796}, {BYTE(C | S), VK_RIGHT, 32798}, {BYTE(C | S), VK_UP, 32797},
+        {BYTE(C | S), VK_DOWN, 32799}, {A, VK_BACK, 57643},   {C, 'Z', 57643},
+    };
+    const BYTE kMods = FCONTROL | FSHIFT | FALT;
+    for (const auto& w : want) {
+        int nFound = 0;
+        for (const ACCEL& a : table) {
+            if (a.key != w.vk || (a.fVirt & kMods) != w.fMods) continue;
+            ++nFound;
+            EXPECT_TRUE(a.fVirt & FVIRTKEY) << w.nID;
+            EXPECT_EQ(a.cmd, w.nID) << "key " << w.vk << " mods " << int(w.fMods);
+        }
+        EXPECT_EQ(nFound, 1) << "key " << w.vk << " mods " << int(w.fMods);
+    }
+    for (const ACCEL& a : table) {
+        if (!FindSelectionStepCommand(a.cmd) && a.cmd != ID_EDIT_CLEAR_SELECTION) continue;
+        bool bWanted = false;
+        for (const auto& w : want) bWanted = bWanted || (a.key == w.vk && (a.fVirt & kMods) == w.fMods);
+        EXPECT_TRUE(bWanted) << "extra key " << a.key << " for " << a.cmd;
+    }
 }
 
 // ------------------------------------------------------------------ range dialog
