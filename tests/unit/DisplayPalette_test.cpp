@@ -126,6 +126,52 @@ TEST(OctreeQuantizer, MergeOfEightChildrenCanDropBelowTheLimit) {
     EXPECT_EQ(q.LeafTotal(), 230u);
 }
 
+// The reduction after each pixel folds the node made last at the deepest level
+// that still has one, and goes on while too many leaves remain; the palette then
+// lists the leaves in path order.
+TEST(OctreeQuantizer, ReductionFoldsTheNewestDeepestNodeAfterEachPixel) {
+    struct Rgb { uint8_t r, g, b; };
+    struct Case {
+        const char* what;
+        uint32_t nMaxLeaves;
+        std::vector<Rgb> pixels;
+        std::vector<Rgb> palette;
+    } cases[] = {
+        // Two pairs, each under a parent of its own at depth 7: the pair seen
+        // last is folded, the first stays as two exact colours.
+        {"newest pair folded", 3, {{0, 0, 0}, {0, 0, 1}, {255, 255, 254}, {255, 255, 255}},
+         {{0, 0, 0}, {0, 0, 1}, {255, 255, 254}}},
+        // The same pairs in the other order fold the other pair.
+        {"order decides", 3, {{255, 255, 254}, {255, 255, 255}, {0, 0, 0}, {0, 0, 1}},
+         {{0, 0, 0}, {255, 255, 254}, {255, 255, 255}}},
+        // The third colour's parent has one child: folding it frees nothing, so
+        // the older pair's parent is folded next within the same pixel.
+        {"one-child fold goes on", 2, {{0, 0, 0}, {0, 0, 1}, {255, 255, 255}},
+         {{0, 0, 0}, {255, 255, 255}}},
+        // Three colours apart at depths 6 and 5: every depth-7 node has one child,
+        // so after folding them all the level above is folded, and the two that
+        // share a depth-6 parent become one average.
+        {"walks up a level", 2, {{0, 0, 0}, {0, 0, 2}, {0, 0, 4}}, {{0, 0, 1}, {0, 0, 4}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes;
+        for (const Rgb& p : c.pixels) bytes.insert(bytes.end(), {p.b, p.g, p.r});
+        COctreeQuantizer q(c.nMaxLeaves, 8);
+        ASSERT_TRUE(q.AddPixels24(bytes.data(), static_cast<int32_t>(c.pixels.size()), 1,
+                                  static_cast<int32_t>(bytes.size())))
+            << c.what;
+        ASSERT_EQ(q.LeafTotal(), c.palette.size()) << c.what;
+        std::vector<DibRgbQuad> table(q.LeafTotal());
+        q.WriteColorTable(table.data());
+        for (size_t i = 0; i < table.size(); ++i) {
+            EXPECT_EQ(table[i].rgbRed, c.palette[i].r) << c.what << " entry " << i;
+            EXPECT_EQ(table[i].rgbGreen, c.palette[i].g) << c.what << " entry " << i;
+            EXPECT_EQ(table[i].rgbBlue, c.palette[i].b) << c.what << " entry " << i;
+            EXPECT_EQ(table[i].rgbReserved, 0) << c.what << " entry " << i;
+        }
+    }
+}
+
 TEST(OctreeQuantizer, MergedLeafAveragesItsPixels) {
     COctreeQuantizer q(1, 8);
     const uint8_t px[] = {0, 0, 0, 10, 20, 30, 255, 255, 255};  // blue, green, red triples
