@@ -113,6 +113,11 @@ public:
     bool HasDisplayBitmap() const { return m_hDisplayBitmap != nullptr; }
     int GetDisplayMode() const { return m_nDisplayMode; }
 
+    // The device works with a palette of at most 256 colours, so the picture
+    // needs a display palette of its own. Virtual so that tests on a true-colour
+    // screen can take the palette display's road.
+    virtual bool IsPaletteDevice(HDC hdc) const;
+
     // The background colour for a BkColor value: the face colour (0), black (1),
     // white (2); false for any other value, which paints no background.
     static bool BackgroundColor(int nBkColor, COLORREF& color);

@@ -135,6 +135,10 @@ static int CurrentBkColor() {
     return pApp ? pApp->m_nBkColor : 0;
 }
 
+bool CBMPSkivView::IsPaletteDevice(HDC hdc) const {
+    return (::GetDeviceCaps(hdc, RASTERCAPS) & RC_PALETTE) != 0;
+}
+
 void CBMPSkivView::FreeDisplay() {
     m_palette.DeleteObject();
     if (m_hDisplayBitmap) {
@@ -160,7 +164,7 @@ void CBMPSkivView::OnUpdate(CUiScrollView* pSender, LPARAM lHint, void* pHint) {
     CMainFrame* pFrame = GetMainFrame();
     {
         CClientDC dc(m_hWnd);
-        if (::GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) {
+        if (IsPaletteDevice(dc)) {
             if (pFrame) pFrame->SetStatusText(kPaletteNotice);
             // Let the notice and pending repaints show before the long computation.
             MSG msg;

@@ -184,11 +184,12 @@ protected:
         for (const std::string& s : m_files) ::DeleteFileA(s.c_str());
     }
 
+    template <class TView = CBMPSkivView>
     void Create(const std::function<void(CSettings&)>& tweak = nullptr) {
         CMemorySettingsStore store;
         LoadSettings(*m_pApp, store);
         if (tweak) tweak(*m_pApp);
-        auto pTemplate = CUiDocTemplate::Make<CBMPSkivDoc, CTestMainFrame, CBMPSkivView>(IDR_MAINFRAME);
+        auto pTemplate = CUiDocTemplate::Make<CBMPSkivDoc, CTestMainFrame, TView>(IDR_MAINFRAME);
         pTemplate->SetFrameResources(MakeMenuBar(), nullptr);
         m_pApp->AddDocTemplate(std::move(pTemplate));
         ASSERT_NE(m_pApp->GetDocTemplate()->OpenDocumentFile(nullptr, true), nullptr);
@@ -410,6 +411,61 @@ TEST_F(ViewDisplayTest, MaximizedFrameOnlyTakesTheScrollSizes) {
     EXPECT_TRUE(m_pView->HasDisplayBitmap());
     EXPECT_EQ(m_pView->GetTotalSize().cx, 40);
     EXPECT_EQ(m_pView->GetTotalSize().cy, 30);
+}
+
+namespace {
+
+// The view as on a screen of 256 colours or fewer.
+class CPaletteDisplayView : public CBMPSkivView {
+public:
+    bool IsPaletteDevice(HDC) const override { return true; }
+};
+
+// A window whose one message records the status text shown while it runs.
+CMainFrame* g_pStatusFrame = nullptr;
+std::vector<std::string> g_statusSeen;
+LRESULT CALLBACK StatusProbeProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+    if (nMsg == WM_APP + 7) {
+        g_statusSeen.push_back(g_pStatusFrame ? g_pStatusFrame->m_strStatusText : "");
+        return 0;
+    }
+    return ::DefWindowProcA(hWnd, nMsg, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(ViewDisplayTest, PaletteDisplayShowsTheNoticeLetsWaitingMessagesRunAndBuildsThePalette) {
+    Create<CPaletteDisplayView>();
+    std::string strPath = WriteBmp24("viewdisp_palette.bmp", 40, 30);
+    m_files.push_back(strPath);
+    ASSERT_TRUE(m_pDoc->LoadPicture(strPath.c_str(), FALSE));
+
+    HWND hProbe = ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(hProbe, nullptr);
+    ::SetWindowLongPtrA(hProbe, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StatusProbeProc));
+    g_pStatusFrame = m_pFrame;
+    g_statusSeen.clear();
+    ::PostMessageA(hProbe, WM_APP + 7, 0, 0);
+    m_pDoc->UpdateAllViews(nullptr);
+    ::DestroyWindow(hProbe);
+    g_pStatusFrame = nullptr;
+
+    // The waiting message ran before the palette was computed, under the notice.
+    ASSERT_EQ(g_statusSeen.size(), 1u);
+    EXPECT_EQ(g_statusSeen[0], " パレットの計算中...");
+    EXPECT_EQ(m_pFrame->m_strStatusText, " 選択範囲なし");
+    ASSERT_TRUE(m_pView->m_palette);
+    const UINT nEntries = ::GetPaletteEntries(m_pView->m_palette.GetSafeHandle(), 0, 0, nullptr);
+    EXPECT_GT(nEntries, 0u);
+    EXPECT_LE(nEntries, 236u);
+    ASSERT_TRUE(m_pView->HasDisplayBitmap());
+    EXPECT_TRUE(ShowsPicture(PaintView(m_pView, 40, 30), 40, 30));
+
+    // An empty document drops the palette with the bitmap.
+    m_pDoc->DeleteContents();
+    m_pDoc->UpdateAllViews(nullptr);
+    EXPECT_FALSE(m_pView->m_palette);
+    EXPECT_FALSE(m_pView->HasDisplayBitmap());
 }
 
 TEST_F(ViewDisplayTest, KeptSelectionIsInvertedIntoTheBitmapOnce) {
