@@ -73,6 +73,15 @@ run --format bmp --rect 0,0,8,6 trim.png back.bmp
 [ "$(rc)" = 0 ] || fail "PNG to BMP: exit $(rc)"
 [ "$(dump_bmp back.bmp | head -2 | tail -1)" = "20,20,7 30,20,7 40,20,7 50,20,7" ] || fail "PNG round trip: $(dump_bmp back.bmp)"
 
+# PNG to PNG takes the streaming path: the same pixels as the BMP crop.
+run in.bmp whole.png
+run --rect 2,2,5,4 whole.png crop.png
+[ "$(rc)" = 0 ] || fail "PNG to PNG crop: exit $(rc) $(err)"
+run crop.png crop2.bmp
+[ -f crop2.bmp ] && [ "$(dump_bmp crop2.bmp)" = "$expected" ] || fail "PNG to PNG crop: wrong pixels: $(dump_bmp crop2.bmp 2>&1)"
+run --rect 9,0,12,2 whole.png none.png
+[ "$(rc)" = 10 ] && [ ! -e none.png ] || fail "PNG to PNG outside: exit $(rc)"
+
 run missing.bmp out.bmp
 [ "$(rc)" = 1 ] || fail "missing input: exit $(rc), expected 1"
 [ "$(err)" = "ファイルを開く事ができません" ] || fail "missing input: message '$(err)'"
