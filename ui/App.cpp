@@ -217,7 +217,7 @@ int CUiApp::Run() {
             if (!PumpMessage()) {
                 // The loop ends here: take back the copy PumpMessage left.
                 ::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-                return ExitInstance();
+                return m_bSessionEnded ? m_nExitCode : ExitInstance();
             }
             if (IsIdleMessage(m_msgCur)) {
                 bIdle = true;
@@ -234,6 +234,13 @@ int CUiApp::WinMainBody() {
         return ExitInstance();
     }
     return Run();
+}
+
+void CUiApp::OnEndSession() {
+    if (m_bSessionEnded)
+        return;
+    m_bSessionEnded = true;
+    ExitInstance();
 }
 
 void CUiApp::AddDialog(CUiDialog* pDlg) {

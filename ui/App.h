@@ -119,6 +119,11 @@ public:
     BOOL ProcessShellCommand(CCommandLineInfo& info);
     virtual CUiDocument* OpenDocumentFile(const char* pszPath);
 
+    // Windows ends the session while the program runs: the process is ended
+    // right after the frame answers, so the loop never returns and the exit work
+    // (saving the settings) is done here instead, once.
+    void OnEndSession();
+
     // Framework commands.
     void OnFileNew();   // 57600
     void OnAppExit();   // 57665
@@ -136,6 +141,7 @@ public:
     bool m_bQuitOnMainClose = true;       // destroying the main frame posts WM_QUIT
     int m_nExitCode = 0;
     MSG m_msgCur = {};                    // the message PumpMessage took last
+    bool m_bSessionEnded = false;         // ExitInstance ran for the end of the session
 
 private:
     std::unique_ptr<CUiDocTemplate> m_pTemplate;

@@ -378,6 +378,13 @@ LRESULT CUiFrame::WindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         OnClose();
         return 0;
+    case WM_ENDSESSION:
+        if (wParam) {
+            CUiApp* pApp = UiGetApp();
+            if (pApp && pApp->m_pMainWnd == this)
+                pApp->OnEndSession();
+        }
+        return 0;
     case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;

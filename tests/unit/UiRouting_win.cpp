@@ -124,6 +124,11 @@ public:
         AddCommand(ID_CHECKED, &CTestApp::OnApp);
     }
     void OnApp() { g_log.push_back("app"); }
+    int ExitInstance() override {
+        ++m_nExits;
+        return CUiApp::ExitInstance();
+    }
+    int m_nExits = 0;
 };
 
 const std::map<UINT, std::string> kStrings = {
@@ -397,6 +402,20 @@ TEST_F(UiFrameTest, CloseDestroysTheFrame) {
     EXPECT_FALSE(::IsWindow(hFrame));
     EXPECT_EQ(m_pApp->m_pMainWnd, nullptr);
     EXPECT_EQ(m_pView->m_hWnd, nullptr);
+}
+
+// Logging off with the program open: the exit work (the settings) is done when
+// the session really ends, once, and not again if the loop should end after it.
+TEST_F(UiFrameTest, EndOfTheSessionDoesTheExitWorkOnce) {
+    m_pFrame->SendMessage(WM_ENDSESSION, FALSE, 0);  // the end was called off
+    EXPECT_EQ(m_pApp->m_nExits, 0);
+    m_pFrame->SendMessage(WM_ENDSESSION, TRUE, 0);
+    m_pFrame->SendMessage(WM_ENDSESSION, TRUE, 0);
+    EXPECT_EQ(m_pApp->m_nExits, 1);
+    DrainQueue();
+    ::PostQuitMessage(3);
+    EXPECT_EQ(m_pApp->Run(), 3);
+    EXPECT_EQ(m_pApp->m_nExits, 1);
 }
 
 // ---------------------------------------------------------------- idle loop
