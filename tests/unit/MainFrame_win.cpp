@@ -1,15 +1,19 @@
 // The main frame in-process: the status line's text and its no-repaint rule, the
 // stored-selection submenus for 0, 3 and 16 slots with their greying, the two
 // bars shown from the settings and toggled by their commands, the sunken edge,
-// dropped files, and the application's idle passes and Help.
+// dropped files, and the application's idle passes and Help with its page.
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -514,4 +518,93 @@ TEST_F(MainFrameTest, HelpPageIsBesideTheProgramAndAMissingOneIsReported) {
         ASSERT_EQ(m_prompts.m_records.size(), 1u);
         EXPECT_EQ(m_prompts.m_records[0].strText, "ヘルプ ファイルが見つかりません。\n" + strPage);
     }
+}
+
+// The help page explains every menu item, every dialog and every key of the
+// resource script. Page and scripts are compared as the UTF-8 of the sources,
+// so the names here are u8 literals.
+namespace {
+
+std::string ReadSource(const char* pszRelative) {
+    std::ifstream in(std::string(SKIV_SOURCE_DIR) + pszRelative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string TrimSpace(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r");
+    size_t e = s.find_last_not_of(" \t\r");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+TEST(HelpPage, ExplainsEveryMenuItemDialogAndKey) {
+    const std::string strHtml = ReadSource("/res/skiv.html");
+    ASSERT_FALSE(strHtml.empty());
+    EXPECT_NE(strHtml.find("<html lang=\"ja\">"), std::string::npos);
+
+    // Menu items as the user reads them ("開く(O)"), submenus, dialog captions.
+    std::vector<std::string> names = {u8"選択範囲の呼び出し(G)", u8"選択範囲の記憶(P)", u8"新規(N)"};
+    for (const char* pszScript : {"/res/skiv.rc", "/res/SelectionDialogs.rc2"}) {
+        std::istringstream in(ReadSource(pszScript));
+        std::string line;
+        while (std::getline(in, line)) {
+            size_t nOpen = line.find('"');
+            size_t nClose = nOpen == std::string::npos ? nOpen : line.find('"', nOpen + 1);
+            if (nClose == std::string::npos) continue;
+            std::string strKeyword = TrimSpace(line.substr(0, nOpen));
+            std::string strText = line.substr(nOpen + 1, nClose - nOpen - 1);
+            if (strKeyword == "MENUITEM" || strKeyword == "POPUP") {
+                strText = strText.substr(0, strText.find("\\t"));
+                strText.erase(std::remove(strText.begin(), strText.end(), '&'), strText.end());
+            } else if (strKeyword == "CAPTION") {
+                if (strText.rfind(u8"skiv の", 0) == 0) strText = strText.substr(std::string(u8"skiv の").size());
+            } else {
+                continue;
+            }
+            names.push_back(strText);
+        }
+    }
+    EXPECT_GT(names.size(), 30u);
+    for (const std::string& strName : names) EXPECT_NE(strHtml.find(strName), std::string::npos) << strName;
+
+    // Every key of the accelerator table with its modifiers.
+    const std::map<std::string, std::string> kKeyNames = {
+        {"VK_SPACE", "Space"}, {"VK_BACK", "BackSpace"}, {"VK_INSERT", "Insert"}, {"VK_DELETE", "Delete"},
+        {"VK_F6", "F6"},       {"VK_LEFT", u8"←"},       {"VK_RIGHT", u8"→"},     {"VK_UP", u8"↑"},
+        {"VK_DOWN", u8"↓"},
+    };
+    const std::string strRc = ReadSource("/res/skiv.rc");
+    size_t nTable = strRc.find("ACCELERATORS");
+    ASSERT_NE(nTable, std::string::npos);
+    std::istringstream in(strRc.substr(nTable, strRc.find("\nEND", nTable) - nTable));
+    std::string line;
+    int nKeys = 0;
+    while (std::getline(in, line)) {
+        line = TrimSpace(line);
+        size_t nComma = line.find(',');
+        if (nComma == std::string::npos) continue;
+        std::string strKey = TrimSpace(line.substr(0, nComma));
+        bool bArrow = strKey == "VK_LEFT" || strKey == "VK_RIGHT" || strKey == "VK_UP" || strKey == "VK_DOWN";
+        std::string strLabel;
+        if (strKey.size() == 3 && strKey[0] == '"') {
+            strLabel = strKey.substr(1, 1);
+        } else {
+            auto it = kKeyNames.find(strKey);
+            ASSERT_NE(it, kKeyNames.end()) << strKey;
+            strLabel = it->second;
+        }
+        std::string strCombo;
+        if (line.find("CONTROL") != std::string::npos) strCombo += "<kbd>Ctrl</kbd>+";
+        if (line.find("SHIFT") != std::string::npos) strCombo += "<kbd>Shift</kbd>+";
+        if (line.find("ALT") != std::string::npos) strCombo += "<kbd>Alt</kbd>+";
+        ++nKeys;
+        EXPECT_NE(strHtml.find("<kbd>" + strLabel + "</kbd>"), std::string::npos) << line;
+        // The arrows are explained four at a time after their modifiers.
+        if (bArrow)
+            EXPECT_TRUE(strCombo.empty() || strHtml.find(strCombo) != std::string::npos) << line;
+        else
+            EXPECT_NE(strHtml.find(strCombo + "<kbd>" + strLabel + "</kbd>"), std::string::npos) << line;
+    }
+    EXPECT_EQ(nKeys, 31);
 }
