@@ -91,7 +91,7 @@ public:
 
     void Clear();
     void Assign(int32_t nCompression, const char* pszKey, const char* pszText, uint32_t nLength);
-    void CopyFrom(const png_text_struct& entry);  // formats/PngFile.cpp
+    void CopyFrom(const png_text_struct& entry);  // formats/PngTexts.cpp
 
     int32_t m_nCompression = -1;  // -1 tEXt, 0 zTXt
     char* m_pszKey = nullptr;

@@ -3,7 +3,8 @@
 // from a read file into every PNG saved from the picture.
 //
 // libpng reports damaged data and write failures by calling its error handler,
-// which must not return. Ours jumps back to a recovery point. The functions that
+// which must not return. Ours (formats/PngGuards.cpp) jumps back to a recovery
+// point. The functions that
 // set that point hold no object with a destructor, and everything they change
 // that the recovery code looks at lives in a job record outside their frame: a
 // longjmp then loses nothing and skips no destructor.
@@ -11,38 +12,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include <png.h>
 
 #include "core/Dib.h"
 #include "core/SafeFile.h"
+#include "formats/PngGuards.h"
+#include "formats/PngTexts.h"
 
 namespace {
-
-constexpr size_t kMacBinaryOffset = 128;
-constexpr size_t kPngPrefixOffset = 102;
-
-// Pixel blocks above this are refused before any allocation: the file header's
-// 32-bit size fields must hold them, and the 32-bit program could not hold more.
-constexpr uint64_t kMaxPixelBytes = 0x7FFFFFFFu - 54u - 1024u;
-
-// Deflate cannot expand its input by more than about 1032 to 1; a file whose
-// image data would need a larger ratio is truncated for certain. Refusing it
-// before the pixel block is allocated keeps a damaged header from reserving
-// gigabytes for a few bytes of data.
-constexpr uint64_t kMaxInflateRatio = 1100;
-
-void PNGCBAPI OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-// libpng's own handlers write to the standard error stream; a GUI program has
-// none, and the outcome is reported by result code anyway.
-void PNGCBAPI OnPngWarning(png_structp, png_const_charp) {}
 
 struct PngReadJob {
     CDib* pDib;
     FILE* pFile;
     uint64_t nDataBytes;  // file bytes from the signature on
-    size_t nAllocLimit;   // largest single block libpng may take
+    PngAllocGuard guard;  // libpng's memory pointer
     int32_t nBitCount, nWidth, nHeight;  // required values, -1 for any
     png_structp png;
     png_infop info;
@@ -79,9 +63,8 @@ void Widen2To4(uint8_t* pBits, int32_t nWidth, int32_t nHeight, int32_t nStride)
 }
 
 // The picture an image header asks for, and whether it may be had: 4 for depths
-// the picture does not hold, 8 and 9 for required values that differ, 6 for
-// sizes beyond what can be allocated, 11 for more image data than the file can
-// hold. All size arithmetic in 64 bits, before anything is allocated.
+// the picture does not hold, 8 and 9 for required values that differ, else what
+// CheckPngSizes says.
 int32_t CheckImageHeader(const PngReadJob& job, png_uint_32 w, png_uint_32 h, int nDepth, int nColorType,
                          int& nBits, int& nChannels, uint64_t& nStride) {
     if (nDepth > 8) return kDibUnsupported;
@@ -100,14 +83,7 @@ int32_t CheckImageHeader(const PngReadJob& job, png_uint_32 w, png_uint_32 h, in
     if (job.nWidth != -1 && static_cast<png_uint_32>(job.nWidth) != w) return kDibSizeMismatch;
     if (job.nHeight != -1 && static_cast<png_uint_32>(job.nHeight) != h) return kDibSizeMismatch;
 
-    nStride = (static_cast<uint64_t>(nBits) * w + 31) / 32 * 4;
-    if (h == 0 || nStride > kMaxPixelBytes / h) return kDibNoMemory;
-    // libpng's own bound on the width of a row buffer on this architecture.
-    if (static_cast<uint64_t>(w) > static_cast<uint64_t>((PNG_SIZE_MAX - 48 - 1) / 8 - 1 - 8)) return kDibNoMemory;
-    // Bounded by about twice the pixel block (alpha and 2-bit rows): no overflow.
-    uint64_t nImageBytes = static_cast<uint64_t>(w) * h * nChannels * nDepth / 8;
-    if (nImageBytes / kMaxInflateRatio > job.nDataBytes) return kDibBroken;
-    return kDibOk;
+    return CheckPngSizes(w, h, nBits, nChannels, nDepth, job.nDataBytes, nStride);
 }
 
 // Reads the stream behind pJob->pFile into the picture. Returns 0 or a refusal;
@@ -119,8 +95,7 @@ int32_t ReadPngInto(PngReadJob* pJob) {
     png_infop info = pJob->info;
     CDib* pDib = pJob->pDib;
 
-    png_init_io(png, pJob->pFile);
-    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    StartPngRead(png, pJob->pFile);
     png_read_info(png, info);
 
     png_uint_32 w = 0, h = 0;
@@ -134,10 +109,7 @@ int32_t ReadPngInto(PngReadJob* pJob) {
     if (nCheck != kDibOk) return nCheck;
     uint64_t nPixelBytes = nStride * h;
 
-    // libpng's row buffers hold up to 8 bytes per pixel plus a little.
-    uint64_t nRowLimit = static_cast<uint64_t>(w) * 8 + 4096;
-    if (nRowLimit > SIZE_MAX) nRowLimit = SIZE_MAX;
-    if (nRowLimit > pJob->nAllocLimit) pJob->nAllocLimit = static_cast<size_t>(nRowLimit);
+    AllowPngRowBlocks(pJob->guard, w);
 
     size_t nTable = nBits <= 8 ? 4u * (1u << nBits) : 0u;
     pDib->m_pInfo = CDib::AllocBlock(sizeof(DibInfoHeader) + nTable);
@@ -171,15 +143,7 @@ int32_t ReadPngInto(PngReadJob* pJob) {
 
     // Only the text chunks seen so far, those before the image data, stay with
     // the picture.
-    png_textp pText = nullptr;
-    int nText = 0;
-    png_get_text(png, info, &pText, &nText);
-    if (nText > 0) {
-        pDib->m_pTexts = new (std::nothrow) CDibText[nText];
-        if (pDib->m_pTexts == nullptr) return kDibNoMemory;
-        pDib->m_nTextCount = nText;
-        for (int i = 0; i < nText; ++i) pDib->m_pTexts[i].CopyFrom(pText[i]);
-    }
+    if (CopyPngTexts(png, info, pDib->m_pTexts, pDib->m_nTextCount) != kDibOk) return kDibNoMemory;
 
     png_set_bgr(png);
     if (nColorType & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
@@ -207,22 +171,6 @@ int32_t ReadPngInto(PngReadJob* pJob) {
     }
     return kDibOk;
 }
-
-// libpng sizes some blocks by what a chunk header claims (a text chunk of 1 GB
-// in a file of 60 bytes is zero-filled before its read fails). No chunk can be
-// longer than the file, so a block above the file's size, with room for text
-// decompression within libpng's own 8 MB cap, is refused; libpng then skips the
-// chunk or reports an error. The rows' own blocks are allowed for once the
-// header has been checked.
-constexpr size_t kAllocFloor = 16u << 20;
-
-png_voidp PNGCBAPI OnPngMalloc(png_structp png, png_alloc_size_t nSize) {
-    const PngReadJob* pJob = static_cast<const PngReadJob*>(png_get_mem_ptr(png));
-    if (pJob && nSize > pJob->nAllocLimit) return nullptr;
-    return std::malloc(nSize);
-}
-
-void PNGCBAPI OnPngFree(png_structp, png_voidp p) { std::free(p); }
 
 struct PngWriteJob {
     const CDib* pDib;
@@ -252,24 +200,7 @@ int32_t WritePngFrom(PngWriteJob* pJob) {
                  pDib->m_nInterlace == 1 ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
 
-    if (pDib->m_nTextCount > 0) {
-        pJob->pTexts = static_cast<png_textp>(std::calloc(pDib->m_nTextCount, sizeof(png_text)));
-        if (pJob->pTexts == nullptr) return kDibNoMemory;
-        static char szEmpty[] = "";
-        for (int32_t i = 0; i < pDib->m_nTextCount; ++i) {
-            const CDibText& rec = pDib->m_pTexts[i];
-            png_text& t = pJob->pTexts[i];
-            t.compression = rec.m_nCompression;
-            t.key = rec.m_pszKey;  // libpng skips a record without keyword
-            t.text = rec.m_pszText ? rec.m_pszText : szEmpty;
-            if (rec.m_nCompression > 0) {
-                t.itxt_length = rec.m_nTextLength;
-            } else {
-                t.text_length = rec.m_nTextLength;
-            }
-        }
-        png_set_text(png, info, pJob->pTexts, pDib->m_nTextCount);
-    }
+    if (SetPngTexts(png, info, pDib->m_pTexts, pDib->m_nTextCount, pJob->pTexts) != kDibOk) return kDibNoMemory;
 
     if (nBits <= 8) {
         int nEntries = 1 << nBits;
@@ -327,13 +258,6 @@ int32_t WritePngFrom(PngWriteJob* pJob) {
 
 }  // namespace
 
-void CDibText::CopyFrom(const png_text_struct& entry) {
-    // iTXt entries keep their length in itxt_length; text_length is 0 for them.
-    size_t nLength = entry.compression > 0 ? entry.itxt_length : entry.text_length;
-    if (nLength > 0xFFFFFFFEu) nLength = 0xFFFFFFFEu;
-    Assign(entry.compression, entry.key, entry.text, static_cast<uint32_t>(nLength));
-}
-
 int32_t CDib::LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRead, int32_t nBitCount,
                       int32_t nWidth, int32_t nHeight) {
     (void)nHeadRead;  // zero-filled past the end, so the header test below is safe
@@ -342,14 +266,9 @@ int32_t CDib::LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRea
 
     m_nSourceFormat = kSourcePng;
     m_nDecodedFormat = kDecodedPng;
-    size_t nSkip = 0;
-    if (png_sig_cmp(const_cast<png_bytep>(pHead + kPngPrefixOffset), 0, 8) == 0) {
-        nSkip = kPngPrefixOffset;
-        m_nSourceFormat = kSourcePngAt102;
-    } else if (png_sig_cmp(const_cast<png_bytep>(pHead + kMacBinaryOffset), 0, 8) == 0) {
-        nSkip = kMacBinaryOffset;
-        m_nSourceFormat = kSourceMacBinary;
-    }
+    size_t nSkip = PngSignatureSkip(pHead);
+    if (nSkip == kPngPrefixOffset) m_nSourceFormat = kSourcePngAt102;
+    if (nSkip == kMacBinaryOffset) m_nSourceFormat = kSourceMacBinary;
 
     PngReadJob job{};
     job.pDib = this;
@@ -358,14 +277,7 @@ int32_t CDib::LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRea
     job.nWidth = nWidth;
     job.nHeight = nHeight;
 
-    // The file's length bounds how much image data it can hold.
-    // When the length cannot be learnt (beyond 2 GB for the 32-bit runtime's
-    // ftell), no bound is applied.
-    job.nDataBytes = UINT64_MAX;
-    if (std::fseek(pFile, 0, SEEK_END) == 0) {
-        long n = std::ftell(pFile);
-        if (n >= 0) job.nDataBytes = static_cast<uint64_t>(n) > nSkip ? static_cast<uint64_t>(n) - nSkip : 0;
-    }
+    job.nDataBytes = PngDataBytes(pFile, nSkip);
     if (std::fseek(pFile, static_cast<long>(nSkip), SEEK_SET) != 0) {
         std::fclose(pFile);
         Free();
@@ -375,34 +287,24 @@ int32_t CDib::LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRea
     // libpng refuses some absurd sizes itself, as damaged data; they are found
     // first in the header at the head of the file so that they get the code of
     // every other size that cannot be had.
-    const uint8_t* pIhdr = pHead + nSkip + 8;
-    if (std::memcmp(pIhdr, "\0\0\0\x0DIHDR", 8) == 0) {
-        png_uint_32 w = png_get_uint_32(pIhdr + 8), h = png_get_uint_32(pIhdr + 12);
+    PngHeadIhdr ihdr;
+    if (ReadHeadIhdr(pHead + nSkip, ihdr)) {
         int nBits = 0, nChannels = 0;
         uint64_t nStride = 0;
-        if (w != 0 && h != 0 && w <= PNG_UINT_31_MAX && h <= PNG_UINT_31_MAX &&
-            CheckImageHeader(job, w, h, pIhdr[16], pIhdr[17], nBits, nChannels, nStride) == kDibNoMemory) {
+        if (CheckImageHeader(job, ihdr.w, ihdr.h, ihdr.nDepth, ihdr.nColorType, nBits, nChannels, nStride) ==
+            kDibNoMemory) {
             std::fclose(pFile);
             Free();
             return kDibNoMemory;
         }
     }
 
-    job.nAllocLimit = job.nDataBytes < SIZE_MAX - kAllocFloor ? kAllocFloor + static_cast<size_t>(job.nDataBytes)
-                                                              : SIZE_MAX;
-    job.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &job, OnPngError, OnPngWarning, &job, OnPngMalloc,
-                                       OnPngFree);
-    if (job.png == nullptr) {
+    LimitPngBlocksToFile(job.guard, job.nDataBytes);
+    int32_t nCreate = CreatePngReader(&job.guard, job.png, job.info);
+    if (nCreate != kDibOk) {
         std::fclose(pFile);
         Free();
-        return kDibReadFailed;
-    }
-    job.info = png_create_info_struct(job.png);
-    if (job.info == nullptr) {
-        png_destroy_read_struct(&job.png, nullptr, nullptr);
-        std::fclose(pFile);
-        Free();
-        return kDibCannotOpen;
+        return nCreate;
     }
 
     int32_t nResult = ReadPngInto(&job);
@@ -439,13 +341,8 @@ int32_t CDib::SavePng(const char* pszPath, int32_t left, int32_t top, int32_t ri
     job.w = right - left;
     job.h = bottom - top;
 
-    job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, OnPngError, OnPngWarning);
-    if (job.png == nullptr) return kDibNoMemory;
-    job.info = png_create_info_struct(job.png);
-    if (job.info == nullptr) {
-        png_destroy_write_struct(&job.png, nullptr);
-        return kDibCannotOpen;
-    }
+    int32_t nCreate = CreatePngWriter(job.png, job.info);
+    if (nCreate != kDibOk) return nCreate;
 
     int32_t nResult = WritePngFrom(&job);
 

@@ -6,12 +6,11 @@
 //
 // The output must not differ by a byte from CDib::Load + CDib::SavePng, so every
 // choice that shapes the bytes follows formats/PngFile.cpp: the same libpng
-// handlers, allocation limits and user limits on the read side; the same header,
-// text records (those before the image data, through CDibText as the picture
-// carries them) and libpng defaults on the write side; the same safe write. Where
-// only the whole-picture path can tell the outcome (sizes it refuses, a target
-// that cannot be created), the answer is kStreamCropNotApplicable and the caller
-// goes that way.
+// handlers, allocation limits and user limits on the read side (PngGuards.h);
+// the same header, text records (PngTexts.h) and libpng defaults on the write
+// side; the same safe write. Where only the whole-picture path can tell the
+// outcome (sizes it refuses, a target that cannot be created), the answer is
+// kStreamCropNotApplicable and the caller goes that way.
 //
 // libpng's error handler longjmps. As in PngFile.cpp, the functions that set a
 // recovery point hold no object with a destructor and keep what the recovery
@@ -25,7 +24,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <new>
 #include <system_error>
 #include <thread>
 
@@ -33,25 +31,15 @@
 
 #include "core/Dib.h"
 #include "core/SafeFile.h"
+#include "formats/PngGuards.h"
+#include "formats/PngTexts.h"
 
 namespace {
 
-constexpr size_t kMacBinaryOffset = 128;
-constexpr size_t kPngPrefixOffset = 102;
-
-// The whole-picture reader's limits (PngFile.cpp): beyond them it refuses the
-// file, so such files go its way and get its answer.
-constexpr uint64_t kMaxPixelBytes = 0x7FFFFFFFu - 54u - 1024u;
-constexpr uint64_t kMaxInflateRatio = 1100;
-constexpr size_t kAllocFloor = 16u << 20;
-
 // Rows in flight between reader and writer. Enough to ride out the writer's
 // uneven pace (deflate flushes), small enough to be a few megabytes at most for
-// any width the limits above allow in practice.
+// any width the size limits allow in practice.
 constexpr int32_t kRingRows = 32;
-
-void PNGCBAPI OnStreamPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void PNGCBAPI OnStreamPngWarning(png_structp, png_const_charp) {}
 
 // A bounded ring of row buffers: the reader fills slot k % kRingRows with row k
 // of the rectangle, the writer encodes it and gives the slot back. Either side
@@ -120,7 +108,7 @@ private:
 
 struct StreamReadJob {
     FILE* pFile;
-    size_t nAllocLimit;  // largest single block libpng may take
+    PngAllocGuard guard;  // libpng's memory pointer
     png_structp png;
     png_infop info;
     png_uint_32 w, h;    // the file's header, as read at its head
@@ -146,38 +134,24 @@ struct StreamWriteJob {
     bool bComplete;      // every row written and the stream ended
 };
 
-png_voidp PNGCBAPI OnStreamPngMalloc(png_structp png, png_alloc_size_t nSize) {
-    const StreamReadJob* pJob = static_cast<const StreamReadJob*>(png_get_mem_ptr(png));
-    if (pJob && nSize > pJob->nAllocLimit) return nullptr;
-    return std::malloc(nSize);
-}
-
-void PNGCBAPI OnStreamPngFree(png_structp, png_voidp p) { std::free(p); }
-
 // Whether the head (kHeadBufferSize bytes, zero-filled past the end) is a file
 // this path takes, with its size in w and h. The whole-picture reader looks for
 // the signature at 102 and 128 before taking it at 0, so those must be absent.
 bool TakesHead(const uint8_t* pHead, uint64_t nDataBytes, png_uint_32& w, png_uint_32& h, int& nColorType) {
-    if (png_sig_cmp(const_cast<png_bytep>(pHead), 0, 8) != 0) return false;
-    if (png_sig_cmp(const_cast<png_bytep>(pHead + kPngPrefixOffset), 0, 8) == 0) return false;
-    if (png_sig_cmp(const_cast<png_bytep>(pHead + kMacBinaryOffset), 0, 8) == 0) return false;
-    const uint8_t* pIhdr = pHead + 8;
-    if (std::memcmp(pIhdr, "\0\0\0\x0DIHDR", 8) != 0) return false;
-    w = png_get_uint_32(pIhdr + 8);
-    h = png_get_uint_32(pIhdr + 12);
-    nColorType = pIhdr[17];
-    if (pIhdr[16] != 8 || (nColorType != PNG_COLOR_TYPE_RGB && nColorType != PNG_COLOR_TYPE_RGB_ALPHA)) return false;
-    if (pIhdr[18] != 0 || pIhdr[19] != 0 || pIhdr[20] != 0) return false;  // methods, interlace
-    if (w == 0 || h == 0 || w > PNG_UINT_31_MAX || h > PNG_UINT_31_MAX) return false;
+    if (png_sig_cmp(const_cast<png_bytep>(pHead), 0, 8) != 0 || PngSignatureSkip(pHead) != 0) return false;
+    PngHeadIhdr ihdr;
+    if (!ReadHeadIhdr(pHead, ihdr)) return false;
+    w = ihdr.w;
+    h = ihdr.h;
+    nColorType = ihdr.nColorType;
+    if (ihdr.nDepth != 8 || (nColorType != PNG_COLOR_TYPE_RGB && nColorType != PNG_COLOR_TYPE_RGB_ALPHA)) return false;
+    if (ihdr.nCompression != 0 || ihdr.nFilter != 0 || ihdr.nInterlace != 0) return false;
 
     // The sizes the whole-picture reader refuses (6) and image data the file
     // cannot hold (11) are its to report.
-    uint64_t nStride = (24u * static_cast<uint64_t>(w) + 31) / 32 * 4;
-    if (nStride > kMaxPixelBytes / h) return false;
-    if (static_cast<uint64_t>(w) > static_cast<uint64_t>((PNG_SIZE_MAX - 48 - 1) / 8 - 1 - 8)) return false;
-    uint64_t nChannels = nColorType == PNG_COLOR_TYPE_RGB ? 3 : 4;
-    if (static_cast<uint64_t>(w) * h * nChannels / kMaxInflateRatio > nDataBytes) return false;
-    return true;
+    uint64_t nStride = 0;
+    int nChannels = nColorType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+    return CheckPngSizes(w, h, 24, nChannels, 8, nDataBytes, nStride) == kDibOk;
 }
 
 // Reads the file's chunks up to the image data and sets the transformations.
@@ -187,8 +161,7 @@ int32_t ReadHeader(StreamReadJob* pJob) {
 
     png_structp png = pJob->png;
     png_infop info = pJob->info;
-    png_init_io(png, pJob->pFile);
-    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    StartPngRead(png, pJob->pFile);
     png_read_info(png, info);
 
     png_uint_32 w = 0, h = 0;
@@ -199,21 +172,11 @@ int32_t ReadHeader(StreamReadJob* pJob) {
         return kStreamCropNotApplicable;
     }
 
-    uint64_t nRowLimit = static_cast<uint64_t>(w) * 8 + 4096;
-    if (nRowLimit > SIZE_MAX) nRowLimit = SIZE_MAX;
-    if (nRowLimit > pJob->nAllocLimit) pJob->nAllocLimit = static_cast<size_t>(nRowLimit);
+    AllowPngRowBlocks(pJob->guard, w);
 
     // The text records the picture would carry: those seen so far, before the
     // image data, copied as the picture copies them.
-    png_textp pText = nullptr;
-    int nText = 0;
-    png_get_text(png, info, &pText, &nText);
-    if (nText > 0) {
-        pJob->pTexts = new (std::nothrow) CDibText[nText];
-        if (pJob->pTexts == nullptr) return kDibNoMemory;
-        pJob->nTextCount = nText;
-        for (int i = 0; i < nText; ++i) pJob->pTexts[i].CopyFrom(pText[i]);
-    }
+    if (CopyPngTexts(png, info, pJob->pTexts, pJob->nTextCount) != kDibOk) return kDibNoMemory;
 
     // The whole-picture path reads BGR and writes with the swap undone, which
     // leaves the file's own RGB bytes; here they pass through unswapped.
@@ -254,24 +217,7 @@ int32_t WriteRows(StreamWriteJob* pJob) {
     png_set_IHDR(png, info, static_cast<png_uint_32>(pJob->w), static_cast<png_uint_32>(pJob->h), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
 
-    if (pJob->nTextCount > 0) {
-        pJob->pPngTexts = static_cast<png_textp>(std::calloc(pJob->nTextCount, sizeof(png_text)));
-        if (pJob->pPngTexts == nullptr) return kDibNoMemory;
-        static char szEmpty[] = "";
-        for (int32_t i = 0; i < pJob->nTextCount; ++i) {
-            const CDibText& rec = pJob->pTexts[i];
-            png_text& t = pJob->pPngTexts[i];
-            t.compression = rec.m_nCompression;
-            t.key = rec.m_pszKey;
-            t.text = rec.m_pszText ? rec.m_pszText : szEmpty;
-            if (rec.m_nCompression > 0) {
-                t.itxt_length = rec.m_nTextLength;
-            } else {
-                t.text_length = rec.m_nTextLength;
-            }
-        }
-        png_set_text(png, info, pJob->pPngTexts, pJob->nTextCount);
-    }
+    if (SetPngTexts(png, info, pJob->pTexts, pJob->nTextCount, pJob->pPngTexts) != kDibOk) return kDibNoMemory;
     png_write_info(png, info);
 
     for (int32_t k = 0; k < pJob->h; ++k) {
@@ -287,17 +233,10 @@ int32_t WriteRows(StreamWriteJob* pJob) {
 }
 
 void WriterThread(StreamWriteJob* pJob) {
-    pJob->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, pJob, OnStreamPngError, OnStreamPngWarning);
-    if (pJob->png == nullptr) {
-        pJob->nResult = kDibNoMemory;
-    } else {
-        pJob->info = png_create_info_struct(pJob->png);
-        if (pJob->info == nullptr) {
-            pJob->nResult = kDibCannotOpen;
-        } else {
-            pJob->nResult = WriteRows(pJob);
-        }
-        png_destroy_write_struct(&pJob->png, pJob->info ? &pJob->info : nullptr);
+    pJob->nResult = CreatePngWriter(pJob->png, pJob->info);
+    if (pJob->nResult == kDibOk) {
+        pJob->nResult = WriteRows(pJob);
+        png_destroy_write_struct(&pJob->png, &pJob->info);
     }
     std::free(pJob->pPngTexts);
     pJob->pPngTexts = nullptr;
@@ -376,11 +315,7 @@ int32_t StreamCropPng(const char* pszInput, const char* pszOutput, int32_t left,
     std::memset(aHead, 0, sizeof aHead);
     size_t nRead = std::fread(aHead, 1, sizeof aHead, pFile);
     bool bReadError = std::ferror(pFile) != 0;
-    uint64_t nDataBytes = UINT64_MAX;
-    if (std::fseek(pFile, 0, SEEK_END) == 0) {
-        long n = std::ftell(pFile);
-        if (n >= 0) nDataBytes = static_cast<uint64_t>(n);
-    }
+    uint64_t nDataBytes = PngDataBytes(pFile, 0);
     StreamReadJob job{};
     job.pFile = pFile;
     job.left = left;
@@ -393,18 +328,11 @@ int32_t StreamCropPng(const char* pszInput, const char* pszOutput, int32_t left,
         return kStreamCropNotApplicable;
     }
 
-    job.nAllocLimit = nDataBytes < SIZE_MAX - kAllocFloor ? kAllocFloor + static_cast<size_t>(nDataBytes) : SIZE_MAX;
-    job.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &job, OnStreamPngError, OnStreamPngWarning, &job,
-                                       OnStreamPngMalloc, OnStreamPngFree);
-    if (job.png == nullptr) {
+    LimitPngBlocksToFile(job.guard, nDataBytes);
+    int32_t nCreate = CreatePngReader(&job.guard, job.png, job.info);
+    if (nCreate != kDibOk) {
         std::fclose(pFile);
-        return kDibReadFailed;
-    }
-    job.info = png_create_info_struct(job.png);
-    if (job.info == nullptr) {
-        png_destroy_read_struct(&job.png, nullptr, nullptr);
-        std::fclose(pFile);
-        return kDibCannotOpen;
+        return nCreate;
     }
 
     int32_t nResult = ReadHeader(&job);

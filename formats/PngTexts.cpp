@@ -1,0 +1,47 @@
+#include "formats/PngTexts.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "core/Dib.h"
+
+void CDibText::CopyFrom(const png_text_struct& entry) {
+    // iTXt entries keep their length in itxt_length; text_length is 0 for them.
+    size_t nLength = entry.compression > 0 ? entry.itxt_length : entry.text_length;
+    if (nLength > 0xFFFFFFFEu) nLength = 0xFFFFFFFEu;
+    Assign(entry.compression, entry.key, entry.text, static_cast<uint32_t>(nLength));
+}
+
+int32_t CopyPngTexts(png_structp png, png_infop info, CDibText*& pTexts, int32_t& nCount) {
+    png_textp pText = nullptr;
+    int nText = 0;
+    png_get_text(png, info, &pText, &nText);
+    if (nText > 0) {
+        pTexts = new (std::nothrow) CDibText[nText];
+        if (pTexts == nullptr) return kDibNoMemory;
+        nCount = nText;
+        for (int i = 0; i < nText; ++i) pTexts[i].CopyFrom(pText[i]);
+    }
+    return kDibOk;
+}
+
+int32_t SetPngTexts(png_structp png, png_infop info, const CDibText* pTexts, int32_t nCount, png_textp& pPngTexts) {
+    if (nCount <= 0) return kDibOk;
+    pPngTexts = static_cast<png_textp>(std::calloc(nCount, sizeof(png_text)));
+    if (pPngTexts == nullptr) return kDibNoMemory;
+    static char szEmpty[] = "";
+    for (int32_t i = 0; i < nCount; ++i) {
+        const CDibText& rec = pTexts[i];
+        png_text& t = pPngTexts[i];
+        t.compression = rec.m_nCompression;
+        t.key = rec.m_pszKey;  // libpng skips a record without keyword
+        t.text = rec.m_pszText ? rec.m_pszText : szEmpty;
+        if (rec.m_nCompression > 0) {
+            t.itxt_length = rec.m_nTextLength;
+        } else {
+            t.text_length = rec.m_nTextLength;
+        }
+    }
+    png_set_text(png, info, pPngTexts, nCount);
+    return kDibOk;
+}
