@@ -43,11 +43,17 @@ fi
 
 skiv_wine 120 explorer /desktop=skiv,1024x768 "$exe" "${args[@]}" &
 app=$!
-# The window is up when the waiting tool finds the frame in the same desktop.
-skiv_wine 60 explorer /desktop=skiv,1024x768 "$top/build/windows/tests/skiv_waitwindow.exe" 30000 >/dev/null 2>&1 || true
-# The first start after a change of the prefix may still be drawing the desktop:
-# take the picture again until the screen is no longer blank.
-for i in 1 2 3 4 5 6 7 8 9 10; do
+# The window is up when the X tree of Wine's desktop holds a window captioned
+# "skiv" or "... - skiv". (Asking from a second Wine process could race the
+# desktop's creation on a fresh prefix.)
+for i in $(seq 1 600); do
+  xwininfo -root -tree 2>/dev/null | grep -q -E '"(skiv|.* - skiv)": \("skiv\.exe"' && break
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.1
+done
+# Give the first paint a moment, and take the picture again while the desktop is
+# still blank.
+for i in $(seq 1 20); do
   sleep 1
   import -window root "$shot"
   mean=$(/usr/bin/convert "$shot" -format '%[fx:mean]' info: 2>/dev/null || echo 1)

@@ -39,6 +39,12 @@ skiv_wine_prefix() {
     timeout 180 wineboot -i >/dev/null 2>&1 || true
     timeout 60 wineserver -w >/dev/null 2>&1 || true
   fi
+  # Debian's Wine does not find its own font folder, so the caption buttons would
+  # come out as letters: give the prefix the symbol font they are drawn with.
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  if [ -f /usr/share/wine/fonts/marlett.ttf ] && [ -d "$fonts" ] && [ ! -f "$fonts/marlett.ttf" ]; then
+    cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
+  fi
   # Without a window manager Wine waits two seconds on every closing window unless
   # its windows are unmanaged.
   if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
