@@ -38,10 +38,17 @@ CBMPSkivDoc* CBMPSkivApp::GetDocument() const {
 BOOL CBMPSkivApp::InitInstance() {
     Enable3dControlsStatic();
     SetRegistryKey(kSettingsRegistryKey);
-    LoadSettingsFromProfile();
-    AddDocTemplate(CUiDocTemplate::Make<CBMPSkivDoc, CMainFrame, CBMPSkivView>(IDR_MAINFRAME));
+    // A relative name on the command line means the folder skiv was started in;
+    // the settings make the stored working folder current, so make it full first.
     CCommandLineInfo info;
     ParseCommandLine(info);
+    if (info.m_nShellCommand == CCommandLineInfo::FileOpen) {
+        char szFull[MAX_PATH + 1];
+        DWORD n = ::GetFullPathNameA(info.m_strFileName.c_str(), sizeof(szFull), szFull, nullptr);
+        if (n > 0 && n < sizeof(szFull)) info.m_strFileName = szFull;
+    }
+    LoadSettingsFromProfile();
+    AddDocTemplate(CUiDocTemplate::Make<CBMPSkivDoc, CMainFrame, CBMPSkivView>(IDR_MAINFRAME));
     return StartWithCommandLine(info);
 }
 
@@ -75,6 +82,9 @@ BOOL CBMPSkivApp::OnIdle(LONG lCount) {
         if (m_bPendingFile) {
             m_bPendingFile = FALSE;
             OpenDocumentFile(m_strPendingFile.c_str());
+            // The bars were brought up to date at count 0, before the picture came:
+            // bring them up to date again, or they stay stale until the next input.
+            if (m_pMainWnd) m_pMainWnd->OnIdleUpdateCmdUI();
         }
         m_bFirstIdle = FALSE;
         return TRUE;

@@ -82,6 +82,21 @@ TEST_F(OpenShowTest, PngNamedOnTheCommandLineIsShownInAFittedWindow)
     EXPECT_TRUE(SameFolder(strFolder, Temp().File("shots")));
 }
 
+TEST_F(OpenShowTest, RelativeNameMeansTheStartFolderAlsoWithAStoredWorkingFolder)
+{
+    // The stored working folder is made current at start-up; the name typed in
+    // the console still means the folder skiv was started in.
+    ASSERT_TRUE(CreateDirectoryA(Temp().File("elsewhere").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(Temp().File("shots").c_str(), nullptr));
+    ASSERT_TRUE(WritePng24(Temp(), "shots\\pic.png", 64, 48));
+    ASSERT_TRUE(SetSetting("CurrentDirectory", Temp().File("elsewhere")));
+
+    ASSERT_TRUE(m_skiv.Start("shots\\pic.png", Temp().Path()));
+    ASSERT_TRUE(m_skiv.WaitForCaption("pic.png (64 x 48, 24ビットカラー) - skiv"));
+    EXPECT_TRUE(m_skiv.ExpectNoDialog());
+    ASSERT_TRUE(m_skiv.CloseAndExpectExit(0));
+}
+
 TEST_F(OpenShowTest, NarrowPictureGetsTheMinimumWindowWidth)
 {
     ASSERT_TRUE(Temp().Write("narrow.bmp", MakeBmp(64, 32, 4)));

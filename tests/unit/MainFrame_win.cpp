@@ -423,8 +423,11 @@ TEST_F(MainFrameTest, PendingFileOpensAtTheFirstIdlePassWithCountTwo) {
     EXPECT_TRUE(m_pApp->OnIdle(0));
     EXPECT_TRUE(m_pApp->OnIdle(1));
     EXPECT_TRUE(m_pDoc->m_picture.IsEmpty());
+    EXPECT_FALSE(m_pFrame->m_wndToolBar.IsButtonEnabled(ID_EDIT_SELECT_RANGE));
     EXPECT_TRUE(m_pApp->OnIdle(2));
     EXPECT_FALSE(m_pDoc->m_picture.IsEmpty());
+    // The bars follow the picture at once, not only after the next input.
+    EXPECT_TRUE(m_pFrame->m_wndToolBar.IsButtonEnabled(ID_EDIT_SELECT_RANGE));
     EXPECT_FALSE(m_pApp->m_bIdleReached);
     EXPECT_FALSE(m_pApp->OnIdle(2));  // the next pass only notes that the program went idle
     EXPECT_TRUE(m_pApp->m_bIdleReached);
