@@ -46,7 +46,7 @@ inline std::vector<png_text> ToPngTexts(const std::vector<PngText>& texts) {
     return out;
 }
 
-// Encodes the spec into bytes; false when libpng refused it.
+// Encodes the described picture into bytes; false when libpng refused it.
 inline bool EncodePng(const PngSpec& spec, std::vector<uint8_t>& out) {
     out.clear();
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, FixturePngError, FixturePngWarning);
