@@ -18,6 +18,7 @@
 
 #include "BmpFixture.h"
 #include "CoreTempDir.h"
+#include "InProcessShell.h"
 #include "app/BMPSkivApp.h"
 #include "app/MainFrame.h"
 #include "doc/BMPSkivDoc.h"
@@ -31,6 +32,9 @@
 
 namespace {
 
+using skivtest::CTestMainFrame;
+using skivtest::DrainQueue;
+
 #define HYO "\x95\x5C"  // 表
 #define SO "\x83\x5C"   // ソ
 #define NO "\x94\x5C"   // 能
@@ -39,17 +43,6 @@ const char kReady[] = "ﾚﾃﾞｨ";
 const std::map<UINT, std::string> kStrings = {
     {IDS_APP_TITLE, "skiv"},
     {IDS_IDLE_MESSAGE, kReady},
-};
-
-// The resources' tool-bar bitmap is not linked into the tests.
-class CTestMainFrame : public CMainFrame {
-protected:
-    bool LoadToolBarImages() override {
-        HDC hdc = ::GetDC(nullptr);
-        HBITMAP hbm = ::CreateCompatibleBitmap(hdc, 16 * 32, 15);
-        ::ReleaseDC(nullptr, hdc);
-        return m_wndToolBar.SetButtons(hbm, kToolBarButtons, kToolBarButtonCount, 16, 15);
-    }
 };
 
 // Counts the updates the document asks for, and what it looked like then.
@@ -83,13 +76,6 @@ LRESULT CALLBACK ProbeProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     return ::DefWindowProcA(hWnd, nMsg, wParam, lParam);
-}
-
-void DrainQueue() {
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message != WM_QUIT) ::DispatchMessageA(&msg);
-    }
 }
 
 std::string FullPath(const std::string& strPath) {

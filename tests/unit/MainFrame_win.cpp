@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "InProcessShell.h"
 #include "app/BMPSkivApp.h"
 #include "app/MainFrame.h"
 #include "doc/BMPSkivDoc.h"
@@ -29,16 +30,7 @@
 
 namespace {
 
-// In-process tests have no resources: the frame gets a tool-bar strip made here.
-class CTestMainFrame : public CMainFrame {
-protected:
-    bool LoadToolBarImages() override {
-        HDC hdc = ::GetDC(nullptr);
-        HBITMAP hbm = ::CreateCompatibleBitmap(hdc, 16 * 16, 15);
-        ::ReleaseDC(nullptr, hdc);
-        return hbm && m_wndToolBar.SetButtons(hbm, kToolBarButtons, kToolBarButtonCount, 16, 15);
-    }
-};
+using skivtest::CTestMainFrame;
 
 // The menu bar as the resource has it (the Edit menu's layout matters).
 HMENU MakeMenuBar() {
@@ -119,38 +111,24 @@ HDROP MakeDrop(const std::vector<std::string>& files) {
     return static_cast<HDROP>(h);
 }
 
-class MainFrameTest : public ::testing::Test {
+class MainFrameTest : public skivtest::CInProcessShellTest {
 protected:
     void SetUp() override {
         m_strings[IDS_IDLE_MESSAGE] = "ﾚﾃﾞｨ";
         m_strings[ID_FILE_OPEN] = "既存のﾌｧｲﾙを開く\n開く";
-        UiSetTestStrings(&m_strings);
-        m_pPromptsScope = std::make_unique<CPromptsScope>(&m_prompts);
-        m_pApp = std::make_unique<CBMPSkivApp>();
-        m_pApp->m_bQuitOnMainClose = false;
+        StartApp();
         ::GetCurrentDirectoryA(sizeof(m_szCwd), m_szCwd);
     }
     void TearDown() override {
-        m_pApp.reset();
-        m_pPromptsScope.reset();
-        UiSetTestStrings(nullptr);
+        StopApp();
         ::SetCurrentDirectoryA(m_szCwd);
     }
 
     // Settings at their defaults, changed by tweak, then the first document with
     // its frame and view, as start-up makes them.
     void Create(const std::function<void(CSettings&)>& tweak = nullptr) {
-        CMemorySettingsStore store;
-        LoadSettings(*m_pApp, store);
-        if (tweak) tweak(*m_pApp);
-        auto pTemplate = CUiDocTemplate::Make<CBMPSkivDoc, CTestMainFrame, CBMPSkivView>(IDR_MAINFRAME);
-        pTemplate->SetFrameResources(MakeMenuBar(), nullptr);
-        m_pApp->AddDocTemplate(std::move(pTemplate));
-        ASSERT_NE(m_pApp->GetDocTemplate()->OpenDocumentFile(nullptr, false), nullptr);
-        m_pFrame = m_pApp->GetMainFrame();
-        ASSERT_NE(m_pFrame, nullptr);
-        m_pDoc = m_pApp->GetDocument();
-        ASSERT_NE(m_pDoc, nullptr);
+        LoadDefaultSettings(tweak);
+        OpenFirstDocument(MakeMenuBar(), nullptr, false);
     }
 
     HMENU EditMenu() const { return ::GetSubMenu(m_pFrame->GetMenu(), 1); }
@@ -165,12 +143,6 @@ protected:
         return std::to_string(i + 1) + " x 1 : (0, 0) - (" + std::to_string(i) + ", 0)";
     }
 
-    std::map<UINT, std::string> m_strings;
-    CScriptedPrompts m_prompts;
-    std::unique_ptr<CPromptsScope> m_pPromptsScope;
-    std::unique_ptr<CBMPSkivApp> m_pApp;
-    CMainFrame* m_pFrame = nullptr;
-    CBMPSkivDoc* m_pDoc = nullptr;
     char m_szCwd[MAX_PATH + 1] = "";
 };
 
@@ -468,8 +440,7 @@ TEST_F(MainFrameTest, IdleTextComesBackWhenThePointerLeavesTheView) {
 }
 
 TEST_F(MainFrameTest, UnresolvableCommandLineNameEndsStartUpWithItsMessage) {
-    CMemorySettingsStore store;
-    LoadSettings(*m_pApp, store);
+    LoadDefaultSettings();
     m_pApp->AddDocTemplate(CUiDocTemplate::Make<CBMPSkivDoc, CTestMainFrame, CBMPSkivView>(IDR_MAINFRAME));
     CCommandLineInfo info;
     info.m_nShellCommand = CCommandLineInfo::FileOpen;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "InProcessShell.h"
 #include "app/BMPSkivApp.h"
 #include "app/MainFrame.h"
 #include "doc/BMPSkivDoc.h"
@@ -29,15 +30,10 @@
 
 namespace {
 
-class CTestMainFrame : public CMainFrame {
-protected:
-    bool LoadToolBarImages() override {
-        HDC hdc = ::GetDC(nullptr);
-        HBITMAP hbm = ::CreateCompatibleBitmap(hdc, 16 * 16, 15);
-        ::ReleaseDC(nullptr, hdc);
-        return hbm && m_wndToolBar.SetButtons(hbm, kToolBarButtons, kToolBarButtonCount, 16, 15);
-    }
-};
+using skivtest::CPixels;
+using skivtest::Inverted;
+using skivtest::ReadBitmap;
+using skivtest::TopDown32;
 
 HMENU MakeMenuBar() {
     HMENU hBar = ::CreateMenu();
@@ -48,75 +44,17 @@ HMENU MakeMenuBar() {
     return hBar;
 }
 
-std::string TempPath(const std::string& strName) {
-    char sz[MAX_PATH + 1];
-    ::GetTempPathA(sizeof(sz), sz);
-    std::string s = sz;
-    if (!s.empty() && s.back() != '\\') s += '\\';
-    return s + strName;
-}
-
 // The colour of the test picture at (x, y), top row 0: every pixel differs from
 // its neighbours and from the background colours.
 COLORREF PictureColor(int x, int y) {
     return RGB((x * 7 + 20) & 0xFF, (y * 11 + 40) & 0xFF, ((x + y) * 5 + 60) & 0xFF);
 }
 
-// A 24-bit BMP of w x h with PictureColor.
-std::string WriteBmp24(const std::string& strName, int w, int h) {
-    const int nStride = (w * 3 + 3) & ~3;
-    std::vector<unsigned char> bytes(54 + static_cast<size_t>(nStride) * h, 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(v >> (8 * i));
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, static_cast<uint32_t>(bytes.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(w));
-    put32(22, static_cast<uint32_t>(h));
-    bytes[26] = 1;
-    bytes[28] = 24;
-    for (int y = 0; y < h; ++y) {
-        unsigned char* pRow = &bytes[54 + static_cast<size_t>(h - 1 - y) * nStride];
-        for (int x = 0; x < w; ++x) {
-            COLORREF c = PictureColor(x, y);
-            pRow[3 * x] = GetBValue(c);
-            pRow[3 * x + 1] = GetGValue(c);
-            pRow[3 * x + 2] = GetRValue(c);
-        }
-    }
-    std::string strPath = TempPath(strName);
-    FILE* f = std::fopen(strPath.c_str(), "wb");
-    if (f) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
+// A 24-bit BMP of w x h with PictureColor, in the temporary folder.
+std::string WritePicture(const std::string& strName, int w, int h) {
+    std::string strPath = skivtest::TempPath(strName);
+    skivtest::WriteBmp24(strPath, w, h, PictureColor);
     return strPath;
-}
-
-COLORREF Inverted(COLORREF c) { return RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c)); }
-
-// Pixels read back, top row first.
-struct CPixels {
-    int nWidth = 0;
-    int nHeight = 0;
-    std::vector<uint32_t> bgra;
-    COLORREF At(int x, int y) const {
-        uint32_t v = bgra[static_cast<size_t>(y) * nWidth + x];
-        return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-    }
-};
-
-BITMAPINFO TopDown32(int w, int h) {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    return bi;
 }
 
 // The view erased and painted into a memory context as WM_PAINT would do it.
@@ -146,65 +84,35 @@ CPixels PaintView(CBMPSkivView* pView, int w, int h) {
     return px;
 }
 
-// The display bitmap's pixels.
-CPixels ReadBitmap(HBITMAP hbm) {
-    CPixels px;
-    BITMAP bm = {};
-    ::GetObjectA(hbm, sizeof(bm), &bm);
-    px.nWidth = bm.bmWidth;
-    px.nHeight = bm.bmHeight;
-    px.bgra.resize(static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
-    BITMAPINFO bi = TopDown32(bm.bmWidth, bm.bmHeight);
-    HDC hdc = ::GetDC(nullptr);
-    ::GetDIBits(hdc, hbm, 0, bm.bmHeight, px.bgra.data(), &bi, DIB_RGB_COLORS);
-    ::ReleaseDC(nullptr, hdc);
-    return px;
-}
-
 std::string Hex(COLORREF c) {
     char sz[16];
     std::snprintf(sz, sizeof(sz), "%06lX", static_cast<unsigned long>(c));
     return sz;
 }
 
-class ViewDisplayTest : public ::testing::Test {
+class ViewDisplayTest : public skivtest::CInProcessShellTest {
 protected:
     void SetUp() override {
         m_strings[IDS_IDLE_MESSAGE] = "ﾚﾃﾞｨ";
-        UiSetTestStrings(&m_strings);
-        m_pPromptsScope = std::make_unique<CPromptsScope>(&m_prompts);
-        m_pApp = std::make_unique<CBMPSkivApp>();
-        m_pApp->m_bQuitOnMainClose = false;
+        StartApp();
     }
     void TearDown() override {
         if (m_pFrame && m_pFrame->m_hWnd) m_pFrame->ShowWindow(SW_HIDE);
-        m_pApp.reset();
-        m_pPromptsScope.reset();
-        UiSetTestStrings(nullptr);
+        StopApp();
         for (const std::string& s : m_files) ::DeleteFileA(s.c_str());
     }
 
     template <class TView = CBMPSkivView>
     void Create(const std::function<void(CSettings&)>& tweak = nullptr) {
-        CMemorySettingsStore store;
-        LoadSettings(*m_pApp, store);
-        if (tweak) tweak(*m_pApp);
-        auto pTemplate = CUiDocTemplate::Make<CBMPSkivDoc, CTestMainFrame, TView>(IDR_MAINFRAME);
-        pTemplate->SetFrameResources(MakeMenuBar(), nullptr);
-        m_pApp->AddDocTemplate(std::move(pTemplate));
-        ASSERT_NE(m_pApp->GetDocTemplate()->OpenDocumentFile(nullptr, true), nullptr);
-        m_pFrame = m_pApp->GetMainFrame();
-        ASSERT_NE(m_pFrame, nullptr);
-        m_pDoc = m_pApp->GetDocument();
-        ASSERT_NE(m_pDoc, nullptr);
-        m_pView = dynamic_cast<CBMPSkivView*>(m_pFrame->GetActiveView());
-        ASSERT_NE(m_pView, nullptr);
+        LoadDefaultSettings(tweak);
+        OpenFirstDocument<TView>(MakeMenuBar(), nullptr, true);
+        if (HasFatalFailure()) return;
         ::SetWindowPos(m_pFrame->m_hWnd, nullptr, 50, 40, 600, 400, SWP_NOZORDER);
     }
 
     // Reads a w x h picture through the document and updates the view, as Open does.
     void Open(int w, int h) {
-        std::string strPath = WriteBmp24("viewdisp_" + std::to_string(w) + "x" + std::to_string(h) + ".bmp", w, h);
+        std::string strPath = WritePicture("viewdisp_" + std::to_string(w) + "x" + std::to_string(h) + ".bmp", w, h);
         m_files.push_back(strPath);
         ASSERT_TRUE(m_pDoc->LoadPicture(strPath.c_str(), FALSE));
         m_pDoc->UpdateAllViews(nullptr);
@@ -228,13 +136,6 @@ protected:
         return rc;
     }
 
-    std::map<UINT, std::string> m_strings;
-    CScriptedPrompts m_prompts;
-    std::unique_ptr<CPromptsScope> m_pPromptsScope;
-    std::unique_ptr<CBMPSkivApp> m_pApp;
-    CMainFrame* m_pFrame = nullptr;
-    CBMPSkivDoc* m_pDoc = nullptr;
-    CBMPSkivView* m_pView = nullptr;
     std::vector<std::string> m_files;
 };
 
@@ -397,7 +298,7 @@ TEST_F(ViewDisplayTest, PictureLargerThanTheScreenGivesAWindowOfTheScreensSize) 
 
 TEST_F(ViewDisplayTest, MaximizedFrameOnlyTakesTheScrollSizes) {
     Create();
-    std::string strPath = WriteBmp24("viewdisp_max.bmp", 40, 30);
+    std::string strPath = WritePicture("viewdisp_max.bmp", 40, 30);
     m_files.push_back(strPath);
     ASSERT_TRUE(m_pDoc->LoadPicture(strPath.c_str(), FALSE));
     // Without a window manager the X server takes a maximized state back once its
@@ -436,7 +337,7 @@ LRESULT CALLBACK StatusProbeProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lPa
 
 TEST_F(ViewDisplayTest, PaletteDisplayShowsTheNoticeLetsWaitingMessagesRunAndBuildsThePalette) {
     Create<CPaletteDisplayView>();
-    std::string strPath = WriteBmp24("viewdisp_palette.bmp", 40, 30);
+    std::string strPath = WritePicture("viewdisp_palette.bmp", 40, 30);
     m_files.push_back(strPath);
     ASSERT_TRUE(m_pDoc->LoadPicture(strPath.c_str(), FALSE));
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "InProcessShell.h"
 #include "app/BMPSkivApp.h"
 #include "app/MainFrame.h"
 #include "doc/BMPSkivDoc.h"
@@ -36,6 +37,14 @@
 #include "view/StoredSelections.h"
 
 namespace {
+
+using skivtest::CPixels;
+using skivtest::DrainQueue;
+using skivtest::Inverted;
+using skivtest::ReadBitmap;
+using skivtest::TempPath;
+using skivtest::TopDown32;
+using skivtest::WriteBmp24;
 
 // ------------------------------------------------------------------ dialogs from the resource text
 
@@ -348,16 +357,6 @@ std::vector<ACCEL> ReadAccelerators() {
 
 // ------------------------------------------------------------------ pictures and pixels
 
-class CTestMainFrame : public CMainFrame {
-protected:
-    bool LoadToolBarImages() override {
-        HDC hdc = ::GetDC(nullptr);
-        HBITMAP hbm = ::CreateCompatibleBitmap(hdc, 16 * 32, 15);
-        ::ReleaseDC(nullptr, hdc);
-        return hbm && m_wndToolBar.SetButtons(hbm, kToolBarButtons, kToolBarButtonCount, 16, 15);
-    }
-};
-
 HMENU MakeMenuBar() {
     HMENU hBar = ::CreateMenu();
     HMENU hFile = ::CreatePopupMenu();
@@ -382,83 +381,11 @@ HACCEL MakeAccelerators() {
     return a.empty() ? nullptr : ::CreateAcceleratorTableA(a.data(), static_cast<int>(a.size()));
 }
 
-std::string TempPath(const std::string& strName) {
-    char sz[MAX_PATH + 1];
-    ::GetTempPathA(sizeof(sz), sz);
-    std::string s = sz;
-    if (!s.empty() && s.back() != '\\') s += '\\';
-    return s + strName;
-}
-
 using ColorFn = std::function<COLORREF(int, int)>;
 
 // Every pixel differs from its neighbours and is no background colour.
 COLORREF Pattern(int x, int y) {
     return RGB((x * 7 + 20) & 0xFF, (y * 11 + 40) & 0xFF, ((x + y) * 5 + 60) & 0xFF);
-}
-
-bool WriteBmp24(const std::string& strPath, int w, int h, const ColorFn& color) {
-    const int nStride = (w * 3 + 3) & ~3;
-    std::vector<unsigned char> bytes(54 + static_cast<size_t>(nStride) * h, 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(v >> (8 * i));
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, static_cast<uint32_t>(bytes.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(w));
-    put32(22, static_cast<uint32_t>(h));
-    bytes[26] = 1;
-    bytes[28] = 24;
-    for (int y = 0; y < h; ++y) {
-        unsigned char* pRow = &bytes[54 + static_cast<size_t>(h - 1 - y) * nStride];
-        for (int x = 0; x < w; ++x) {
-            COLORREF c = color(x, y);
-            pRow[3 * x] = GetBValue(c);
-            pRow[3 * x + 1] = GetGValue(c);
-            pRow[3 * x + 2] = GetRValue(c);
-        }
-    }
-    FILE* f = std::fopen(strPath.c_str(), "wb");
-    if (!f) return false;
-    bool bOk = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && bOk;
-}
-
-struct CPixels {
-    int nWidth = 0;
-    int nHeight = 0;
-    std::vector<uint32_t> bgra;
-    COLORREF At(int x, int y) const {
-        uint32_t v = bgra[static_cast<size_t>(y) * nWidth + x];
-        return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-    }
-};
-
-BITMAPINFO TopDown32(int w, int h) {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    return bi;
-}
-
-CPixels ReadBitmap(HBITMAP hbm) {
-    CPixels px;
-    BITMAP bm = {};
-    ::GetObjectA(hbm, sizeof(bm), &bm);
-    px.nWidth = bm.bmWidth;
-    px.nHeight = bm.bmHeight;
-    px.bgra.resize(static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
-    BITMAPINFO bi = TopDown32(bm.bmWidth, bm.bmHeight);
-    HDC hdc = ::GetDC(nullptr);
-    ::GetDIBits(hdc, hbm, 0, bm.bmHeight, px.bgra.data(), &bi, DIB_RGB_COLORS);
-    ::ReleaseDC(nullptr, hdc);
-    return px;
 }
 
 // What the window itself shows in its client area.
@@ -482,14 +409,6 @@ CPixels ReadWindow(HWND hWnd) {
     ::DeleteObject(hbm);
     ::ReleaseDC(hWnd, hdcWnd);
     return px;
-}
-
-COLORREF Inverted(COLORREF c) { return RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c)); }
-
-void DrainQueue() {
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        if (msg.message != WM_QUIT) ::DispatchMessageA(&msg);
 }
 
 // Runs fn on the first dialog of this thread once it is up (from a timer inside
@@ -536,33 +455,23 @@ bool ItemEnabled(HWND hDlg, int nId) { return ::IsWindowEnabled(::GetDlgItem(hDl
 
 // ------------------------------------------------------------------ fixture
 
-class ViewEditingTest : public ::testing::Test {
+class ViewEditingTest : public skivtest::CInProcessShellTest {
 protected:
     void SetUp() override {
         m_strings[IDS_APP_TITLE] = "skiv";
         m_strings[IDS_IDLE_MESSAGE] = "ﾚﾃﾞｨ";
-        UiSetTestStrings(&m_strings);
-        m_pPromptsScope = std::make_unique<CPromptsScope>(&m_prompts);
         CSelectRangeDlg::SetTemplateOverride(TemplateOf("IDD_SELECT_RANGE"));
         CMarginColorDlg::SetTemplateOverride(TemplateOf("IDD_MARGIN_COLOR"));
-        m_pApp = std::make_unique<CBMPSkivApp>();
-        m_pApp->m_bQuitOnMainClose = false;
+        StartApp();
         m_pApp->Enable3dControlsStatic();
-        CMemorySettingsStore store;
-        LoadSettings(*m_pApp, store);
-        m_pApp->m_bToolBar = 1;
-        m_pApp->m_bStatusBar = 1;
-        m_pApp->m_nBkColor = 1;
-        auto pTemplate = CUiDocTemplate::Make<CBMPSkivDoc, CTestMainFrame, CBMPSkivView>(IDR_MAINFRAME);
-        pTemplate->SetFrameResources(MakeMenuBar(), MakeAccelerators());
-        m_pApp->AddDocTemplate(std::move(pTemplate));
-        ASSERT_NE(m_pApp->GetDocTemplate()->OpenDocumentFile(nullptr, true), nullptr);
-        m_pFrame = m_pApp->GetMainFrame();
-        ASSERT_NE(m_pFrame, nullptr);
+        LoadDefaultSettings([](CSettings& s) {
+            s.m_bToolBar = 1;
+            s.m_bStatusBar = 1;
+            s.m_nBkColor = 1;
+        });
+        OpenFirstDocument(MakeMenuBar(), MakeAccelerators(), true);
+        if (HasFatalFailure()) return;
         m_pFrame->BuildStoredSelectionMenus(FALSE);
-        m_pDoc = m_pApp->GetDocument();
-        m_pView = dynamic_cast<CBMPSkivView*>(m_pFrame->GetActiveView());
-        ASSERT_NE(m_pView, nullptr);
         SetLastSelectRangeMode(kRangeModeCoordinates);
     }
     void TearDown() override {
@@ -570,8 +479,7 @@ protected:
         DrainQueue();
         CSelectRangeDlg::SetTemplateOverride(nullptr);
         CMarginColorDlg::SetTemplateOverride(nullptr);
-        m_pPromptsScope.reset();
-        UiSetTestStrings(nullptr);
+        StopApp();
         for (const std::string& s : m_files) ::DeleteFileA(s.c_str());
     }
 
@@ -730,13 +638,6 @@ protected:
     std::string Status() const { return m_pFrame->m_strStatusText; }
     std::string LastPrompt() const { return m_prompts.m_records.empty() ? "" : m_prompts.m_records.back().strText; }
 
-    std::map<UINT, std::string> m_strings;
-    CScriptedPrompts m_prompts;
-    std::unique_ptr<CPromptsScope> m_pPromptsScope;
-    std::unique_ptr<CBMPSkivApp> m_pApp;
-    CMainFrame* m_pFrame = nullptr;
-    CBMPSkivDoc* m_pDoc = nullptr;
-    CBMPSkivView* m_pView = nullptr;
     std::vector<std::string> m_files;
     ColorFn m_color = Pattern;
     int m_nWidth = 0;
