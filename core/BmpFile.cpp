@@ -237,16 +237,10 @@ void CopyBits(const uint8_t* pSrc, size_t nSrcBytes, int64_t nFirst, int64_t nBi
 
 int32_t CDib::SaveBmp(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom) const {
     if (IsEmpty()) return kDibNotLoaded;
-    const int32_t nWidth = Width();
     const int32_t nHeight = Height();
-    if (left >= nWidth || top >= nHeight) return kDibNoSelection;
     // Callers keep the rectangle inside; a stray one is cut to the picture rather
     // than read outside it.
-    if (left < 0) left = 0;
-    if (top < 0) top = 0;
-    if (right > nWidth) right = nWidth;
-    if (bottom > nHeight) bottom = nHeight;
-    if (right <= left || bottom <= top) return kDibNoSelection;
+    if (!ClipToPicture(Width(), nHeight, left, top, right, bottom)) return kDibNoSelection;
     const uint32_t nBitCount = BitCount();
     if (!IsHeldDepth(nBitCount)) return kDibUnsupported;
 

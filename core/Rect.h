@@ -46,3 +46,17 @@ struct CRect {
     }
     friend constexpr bool operator!=(const CRect& a, const CRect& b) { return !(a == b); }
 };
+
+// Cuts a rectangle to be saved to a nWidth x nHeight picture: a negative left or
+// top becomes 0, a right or bottom past the edge becomes the edge. False, with
+// nothing left to save, when it starts at or past the right or bottom edge or
+// comes out empty.
+inline bool ClipToPicture(int32_t nWidth, int32_t nHeight, int32_t& left, int32_t& top, int32_t& right,
+                          int32_t& bottom) {
+    if (left >= nWidth || top >= nHeight) return false;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    if (right > nWidth) right = nWidth;
+    if (bottom > nHeight) bottom = nHeight;
+    return right > left && bottom > top;
+}

@@ -318,15 +318,9 @@ int32_t CDib::LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRea
 
 int32_t CDib::SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom) const {
     if (m_pBits == nullptr || m_pInfo == nullptr) return kDibNotLoaded;
-    int32_t nWidth = Width(), nHeight = Height();
-    if (left >= nWidth || top >= nHeight) return kDibNoSelection;
-    if (left < 0) left = 0;
-    if (top < 0) top = 0;
-    if (right > nWidth) right = nWidth;
-    if (bottom > nHeight) bottom = nHeight;
     // An empty rectangle would make libpng refuse the header after the file was
     // begun; it holds no picture either.
-    if (right <= left || bottom <= top) return kDibNoSelection;
+    if (!ClipToPicture(Width(), Height(), left, top, right, bottom)) return kDibNoSelection;
     uint32_t nBits = BitCount();
     if (nBits != 1 && nBits != 4 && nBits != 8 && nBits != 24) return kDibUnsupported;
 

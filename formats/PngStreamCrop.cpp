@@ -243,16 +243,6 @@ void WriterThread(StreamWriteJob* pJob) {
     pJob->pRowRing->WriterGone();
 }
 
-// Clips the rectangle to the picture as SavePng does; false for no rectangle.
-bool ClipToPicture(int32_t nWidth, int32_t nHeight, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
-    if (left >= nWidth || top >= nHeight) return false;
-    if (left < 0) left = 0;
-    if (top < 0) top = 0;
-    if (right > nWidth) right = nWidth;
-    if (bottom > nHeight) bottom = nHeight;
-    return right > left && bottom > top;
-}
-
 // Everything after the header: the target, the writer thread, the rows.
 int32_t CropRows(StreamReadJob& job, const char* pszOutput) {
     size_t nRowBytes = static_cast<size_t>(job.w) * 3;
@@ -260,6 +250,7 @@ int32_t CropRows(StreamReadJob& job, const char* pszOutput) {
     job.pRing = static_cast<uint8_t*>(std::malloc(nRowBytes * kRingRows));
     if (job.pRing == nullptr) return kStreamCropNotApplicable;
 
+    // The same cut as SavePng's, so both paths save the same rectangle.
     if (!ClipToPicture(static_cast<int32_t>(job.w), static_cast<int32_t>(job.h), job.left, job.top, job.right,
                        job.bottom)) {
         // The other path reports a damaged file before a rectangle that misses
