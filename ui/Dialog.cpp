@@ -9,18 +9,7 @@
 
 // ---------------------------------------------------------------- controls
 
-std::string CUiControl::GetText() const {
-    std::string s;
-    if (!m_hWnd)
-        return s;
-    int n = ::GetWindowTextLengthA(m_hWnd);
-    if (n <= 0)
-        return s;
-    s.resize(static_cast<size_t>(n) + 1);
-    n = ::GetWindowTextA(m_hWnd, &s[0], n + 1);
-    s.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return s;
-}
+std::string CUiControl::GetText() const { return UiWindowText(m_hWnd); }
 
 void CUiControl::SetText(const char* pszText) const { ::SetWindowTextA(m_hWnd, pszText ? pszText : ""); }
 

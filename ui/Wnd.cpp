@@ -125,18 +125,20 @@ void CUiWnd::Invalidate(bool bErase) const {
         ::InvalidateRect(m_hWnd, nullptr, bErase);
 }
 
-std::string CUiWnd::GetWindowText() const {
+std::string UiWindowText(HWND hWnd) {
     std::string s;
-    if (!m_hWnd)
+    if (!hWnd)
         return s;
-    int n = ::GetWindowTextLengthA(m_hWnd);
+    int n = ::GetWindowTextLengthA(hWnd);
     if (n <= 0)
         return s;
     s.resize(static_cast<size_t>(n) + 1);
-    n = ::GetWindowTextA(m_hWnd, &s[0], n + 1);
+    n = ::GetWindowTextA(hWnd, &s[0], n + 1);
     s.resize(n > 0 ? static_cast<size_t>(n) : 0);
     return s;
 }
+
+std::string CUiWnd::GetWindowText() const { return UiWindowText(m_hWnd); }
 
 void CUiWnd::SetWindowText(const char* pszText) const {
     if (m_hWnd)

@@ -51,3 +51,6 @@ protected:
     struct CCurrentMsg { UINT nMsg; WPARAM wParam; LPARAM lParam; };
     CCurrentMsg m_current = {0, 0, 0};
 };
+
+// The text of any window (a control, a frame), empty for none.
+std::string UiWindowText(HWND hWnd);

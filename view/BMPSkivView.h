@@ -157,4 +157,6 @@ private:
     void FitFrameToPicture();
     // Deletes the display bitmap and palette.
     void FreeDisplay();
+    // Records the client size and its place on the screen after a move or size.
+    void NoteClientOnScreen();
 };

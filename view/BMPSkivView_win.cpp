@@ -296,16 +296,17 @@ BOOL CBMPSkivView::OnEraseBkgnd(HDC hdc) {
 
 void CBMPSkivView::OnMove(int x, int y) {
     CUiScrollView::OnMove(x, y);
-    if (m_nDisplayMode == -1) return;
-    RECT rc = GetClientRect();
-    m_nClientWidth = rc.right - rc.left;
-    m_nClientHeight = rc.bottom - rc.top;
-    ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&rc), 2);
-    if (CMainFrame* pFrame = GetMainFrame()) pFrame->m_rcViewOnScreen = rc;
+    NoteClientOnScreen();
 }
 
 void CBMPSkivView::OnSize(UINT nType, int cx, int cy) {
     CUiScrollView::OnSize(nType, cx, cy);
+    NoteClientOnScreen();
+}
+
+// The client size for the mouse editing, and its place on the screen for the
+// idle text (the pointer outside the view brings the idle text back).
+void CBMPSkivView::NoteClientOnScreen() {
     if (m_nDisplayMode == -1) return;
     RECT rc = GetClientRect();
     m_nClientWidth = rc.right - rc.left;
