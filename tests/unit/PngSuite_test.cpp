@@ -13,6 +13,7 @@
 
 #include "core/Dib.h"
 #include "CoreTempDir.h"
+#include "PngFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -143,6 +144,104 @@ TEST(PngSuiteTest, DamagedCopiesAreRefused) {
             EXPECT_EQ(kDibBroken, dib.Load(strBad.c_str())) << n;
             EXPECT_TRUE(dib.IsEmpty());
         }
+    }
+}
+
+// The full suite's corrupted files, made here from good files of the shipped copy
+// by the change each one documents. A damaged signature is no PNG at all, and
+// with no plug-in to ask the file is of an unknown format; damage behind a good
+// signature is a broken file. Either way the picture is left empty.
+enum class Damage { kSignatureByte, kHeaderField, kWrongCrc, kNoImageData, kCrBeforeLf, kLfAfterCr };
+
+struct CorruptCase {
+    const char* pszName;
+    const char* pszSource;  // under pngsuite/
+    Damage damage;
+    size_t nOffset;  // into the file, or into the header chunk's data
+    uint8_t nValue;
+    const char* pszChunk;  // for kWrongCrc
+    int32_t nCode;
+};
+
+void PutCrc(std::vector<uint8_t>& v, size_t nData, uint32_t nCrc) {
+    uint32_t nLength = png_get_uint_32(&v[nData - 8]);
+    for (int k = 0; k < 4; ++k) v[nData + nLength + k] = static_cast<uint8_t>(nCrc >> (24 - 8 * k));
+}
+
+uint32_t ChunkCrc(const std::vector<uint8_t>& v, size_t nData) {
+    return skivtest::Crc32(&v[nData - 4], png_get_uint_32(&v[nData - 8]) + 4);
+}
+
+std::vector<uint8_t> Corrupt(const std::vector<uint8_t>& good, const CorruptCase& c) {
+    std::vector<uint8_t> v = good;
+    switch (c.damage) {
+    case Damage::kSignatureByte: v[c.nOffset] = c.nValue; break;
+    case Damage::kHeaderField: {
+        size_t nData = skivtest::FindChunkData(v, "IHDR");
+        v[nData + c.nOffset] = c.nValue;
+        PutCrc(v, nData, ChunkCrc(v, nData));  // the header itself is intact
+        break;
+    }
+    case Damage::kWrongCrc: {
+        size_t nData = skivtest::FindChunkData(v, c.pszChunk);
+        PutCrc(v, nData, ChunkCrc(v, nData) ^ 1u);
+        break;
+    }
+    case Damage::kNoImageData:
+        for (size_t nData; (nData = skivtest::FindChunkData(v, "IDAT")) != 0;) {
+            auto it = v.begin() + static_cast<std::ptrdiff_t>(nData - 8);
+            v.erase(it, it + 12 + png_get_uint_32(&v[nData - 8]));
+        }
+        break;
+    case Damage::kCrBeforeLf:
+    case Damage::kLfAfterCr:
+        // A text-mode transfer: every line end of the whole file rewritten.
+        v.clear();
+        for (uint8_t b : good) {
+            if (c.damage == Damage::kCrBeforeLf && b == '\n') v.push_back('\r');
+            v.push_back(b);
+            if (c.damage == Damage::kLfAfterCr && b == '\r') v.push_back('\n');
+        }
+        break;
+    }
+    return v;
+}
+
+TEST(PngSuiteTest, CorruptedFilesAreRefusedWithTheirCode) {
+    const CorruptCase cases[] = {
+        {"xs1n0g01", "basn0g01.png", Damage::kSignatureByte, 0, 0x09, nullptr, kDibUnsupported},
+        {"xs2n0g01", "basn0g01.png", Damage::kSignatureByte, 1, 'Q', nullptr, kDibUnsupported},
+        {"xs4n0g01", "basn0g01.png", Damage::kSignatureByte, 3, 'g', nullptr, kDibUnsupported},
+        {"xs7n0g01", "basn0g01.png", Damage::kSignatureByte, 6, ' ', nullptr, kDibUnsupported},
+        {"xcrn0g04", "basn0g04.png", Damage::kCrBeforeLf, 0, 0, nullptr, kDibUnsupported},
+        {"xlfn0g04", "basn0g04.png", Damage::kLfAfterCr, 0, 0, nullptr, kDibUnsupported},
+        {"xhdn0g08", "basn0g08.png", Damage::kWrongCrc, 0, 0, "IHDR", kDibBroken},
+        {"xc1n0g08", "basn0g08.png", Damage::kHeaderField, 9, 1, nullptr, kDibBroken},
+        {"xc9n2c08", "basn2c08.png", Damage::kHeaderField, 9, 9, nullptr, kDibBroken},
+        {"xd0n2c08", "basn2c08.png", Damage::kHeaderField, 8, 0, nullptr, kDibBroken},
+        {"xd3n2c08", "basn2c08.png", Damage::kHeaderField, 8, 3, nullptr, kDibBroken},
+        {"xd9n2c08", "basn2c08.png", Damage::kHeaderField, 8, 99, nullptr, kDibBroken},
+        {"xdtn0g01", "basn0g01.png", Damage::kNoImageData, 0, 0, nullptr, kDibBroken},
+        {"xcsn0g01", "basn0g01.png", Damage::kWrongCrc, 0, 0, "IDAT", kDibBroken},
+    };
+    std::string strContrib = FindContrib();
+    ASSERT_FALSE(strContrib.empty());
+    skivtest::CTempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    for (const CorruptCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        std::string strGood = strContrib + "/pngsuite/" + c.pszSource;
+        std::vector<uint8_t> good;
+        ASSERT_TRUE(skivtest::ReadWholeFile(strGood, good));
+        std::vector<uint8_t> bad = Corrupt(good, c);
+        ASSERT_NE(good, bad);
+        std::string strBad = dir.Path(std::string(c.pszName) + ".png");
+        ASSERT_TRUE(skivtest::WriteWholeFile(strBad, bad));
+        // Over a picture that loaded, so nothing of it may survive the refusal.
+        CDib dib;
+        ASSERT_EQ(kDibOk, dib.Load(strGood.c_str()));
+        EXPECT_EQ(c.nCode, dib.Load(strBad.c_str()));
+        EXPECT_TRUE(dib.IsEmpty());
     }
 }
 
