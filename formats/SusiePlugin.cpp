@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/Platform.h"
+#include "core/Mbcs.h"
 
 CSusiePlugin* g_apPlugins[kMaxPlugins];
 int g_nPlugins = 0;
@@ -50,17 +50,6 @@ int CompareBytes(const std::string& a, const std::string& b) {
 }  // namespace
 
 int SUSIE_API ProgressCallback(int, int, intptr_t) { return 0; }
-
-void LowerAsciiDoubleByteAware(std::string& str) {
-    for (size_t i = 0; i < str.size(); i++) {
-        uint8_t ch = static_cast<uint8_t>(str[i]);
-        if (PlatformIsLeadByte(ch)) {
-            i++;  // the trail byte is never a letter of its own
-            continue;
-        }
-        if (ch >= 'A' && ch <= 'Z') str[i] = static_cast<char>(ch - 'A' + 'a');
-    }
-}
 
 int CSusiePlugin::GetPluginInfo(int nInfoNo, char* pBuf, int nBufLen) {
     return reinterpret_cast<GetPluginInfoProc>(m_pfnGetPluginInfo)(nInfoNo, pBuf, nBufLen);
@@ -112,7 +101,7 @@ int CSusiePlugin::ReadPluginInfo() {
         nCount++;
     }
     m_nTypeCount = nCount;
-    LowerAsciiDoubleByteAware(m_strPatterns);
+    MbcsMakeLower(m_strPatterns);
     return 1;
 }
 

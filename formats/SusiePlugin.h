@@ -77,9 +77,6 @@ void UnloadAllPlugins();
 // The plug-in folder from the registry, or an empty string when there is none.
 std::string ReadPluginFolder();
 
-// Lowers A to Z only; the trail byte of a double-byte character is left alone.
-void LowerAsciiDoubleByteAware(std::string& str);
-
 // What LoadAllPlugins needs of the platform: the folder, a listing of the names
 // matching a pattern, and loading one library as a plug-in. Tests pass fakes.
 class CPluginSource {

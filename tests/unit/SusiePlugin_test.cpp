@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Dib.h"
+#include "core/Mbcs.h"
 #include "formats/PluginLoad.h"
 
 namespace {
@@ -317,7 +318,7 @@ TEST(SusiePluginInfo, LowersAsciiLettersOnlyAndNeverATrailByte) {
     };
     for (const auto& c : cases) {
         std::string s = c.first;
-        LowerAsciiDoubleByteAware(s);
+        MbcsMakeLower(s);
         EXPECT_EQ(s, c.second);
     }
 }
