@@ -1,6 +1,7 @@
 // The application object: message loop with idle processing, registry profile,
 // command line, and the single-document template.
 #include "ui/App.h"
+#include "core/Mbcs.h"
 #include "ui/Dialog.h"
 #include "ui/Document.h"
 #include "ui/Frame.h"
@@ -132,7 +133,7 @@ CUiApp::CUiApp(const char* pszAppName) : m_pPrevious(g_pApp) {
     } else if (!UiLoadString(UI_IDS_APP_TITLE, m_strAppName) || m_strAppName.empty()) {
         char szPath[MAX_PATH] = "";
         ::GetModuleFileNameA(nullptr, szPath, MAX_PATH);
-        std::string s = UiFileNamePart(szPath);
+        std::string s = MbcsFileNamePart(szPath);
         size_t nDot = s.rfind('.');
         m_strAppName = nDot == std::string::npos ? s : s.substr(0, nDot);
     }

@@ -1,8 +1,8 @@
 // The document base: path, title, views.
 #include "ui/Document.h"
+#include "core/Mbcs.h"
 #include "ui/Frame.h"
 #include "ui/ScrollView.h"
-#include "ui/Strings.h"
 #include <algorithm>
 
 CUiDocument::~CUiDocument() {
@@ -19,7 +19,7 @@ void CUiDocument::SetPathName(const char* pszPathName, bool bAddToMRU) {
     if (n > 0 && n < MAX_PATH)
         strPath = szFull;
     m_strPathName = strPath;
-    SetTitle(UiFileNamePart(m_strPathName).c_str());
+    SetTitle(MbcsFileNamePart(m_strPathName).c_str());
 }
 
 void CUiDocument::SetTitle(const char* pszTitle) {

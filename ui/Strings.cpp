@@ -51,20 +51,6 @@ std::string UiPromptTipPart(const std::string& strPrompt) {
     return n == std::string::npos ? std::string() : strPrompt.substr(n + 1);
 }
 
-std::string UiFileNamePart(const std::string& strPath) {
-    size_t nStart = 0;
-    for (size_t i = 0; i < strPath.size(); ++i) {
-        unsigned char ch = static_cast<unsigned char>(strPath[i]);
-        if (::IsDBCSLeadByte(ch) && i + 1 < strPath.size()) {
-            ++i;
-            continue;
-        }
-        if (ch == '\\')
-            nStart = i + 1;
-    }
-    return strPath.substr(nStart);
-}
-
 std::string UiFormat(const char* pszFormat, ...) {
     va_list args;
     va_start(args, pszFormat);

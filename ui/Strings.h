@@ -21,10 +21,6 @@ void UiSetTestStrings(const std::map<UINT, std::string>* pStrings);
 std::string UiPromptStatusPart(const std::string& strPrompt);
 std::string UiPromptTipPart(const std::string& strPrompt);
 
-// The text after the last "\" of a path (the whole text without one), double-byte
-// aware: a trail byte 0x5C of a Shift-JIS character is not a separator.
-std::string UiFileNamePart(const std::string& strPath);
-
 // vsnprintf into a std::string.
 std::string UiFormat(const char* pszFormat, ...)
 #if defined(__GNUC__)

@@ -2,6 +2,7 @@
 // at run time, a document and a view; command routing, update handlers on menus,
 // tool-bar buttons and accelerators, fly-by prompts, caption, the scroll view's
 // painting origin, the idle loop, dialogs with data exchange, the prompts.
+#include "core/Mbcs.h"
 #include "ui/App.h"
 #include "ui/Dialog.h"
 #include "ui/Document.h"
@@ -541,13 +542,13 @@ TEST(UiStrings, PromptPartsAndFileNames) {
     EXPECT_EQ(UiPromptTipPart("status\ntip"), "tip");
     EXPECT_EQ(UiPromptStatusPart("only"), "only");
     EXPECT_EQ(UiPromptTipPart("only"), "");
-    EXPECT_EQ(UiFileNamePart("C:\\a\\b.bmp"), "b.bmp");
-    EXPECT_EQ(UiFileNamePart("b.bmp"), "b.bmp");
+    EXPECT_EQ(MbcsFileNamePart("C:\\a\\b.bmp"), "b.bmp");
+    EXPECT_EQ(MbcsFileNamePart("b.bmp"), "b.bmp");
     if (::GetACP() != 932)
         GTEST_SKIP() << "needs code page 932";
     // 表 is 0x95 0x5C: its trail byte is "\".
-    EXPECT_EQ(UiFileNamePart("C:\\表\\表.bmp"), "表.bmp");
-    EXPECT_EQ(UiFileNamePart("C:\\a\\表"), "表");
+    EXPECT_EQ(MbcsFileNamePart("C:\\表\\表.bmp"), "表.bmp");
+    EXPECT_EQ(MbcsFileNamePart("C:\\a\\表"), "表");
 }
 
 TEST(UiStrings, TestTableComesFirst) {
