@@ -50,13 +50,7 @@ BOOL CBMPSkivDoc::LoadPicture(const char* pszPath, BOOL bTrackFolder) {
     SetStatus(UiFormat(kReadingFormat, strPath.c_str()).c_str());
 
     // Let the status bar paint the notice before the read holds the thread.
-    if (CUiApp* pApp = UiGetApp()) {
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-            if (!pApp->PumpMessage())
-                break;  // WM_QUIT: left in the queue for the message loop
-        }
-    }
+    if (CUiApp* pApp = UiGetApp()) pApp->PumpPendingMessages();
 
     const int32_t nCode = m_picture.Load(strPath.c_str());
     if (nCode != kDibOk) {

@@ -205,6 +205,13 @@ bool CUiApp::PumpMessage() {
     return true;
 }
 
+void CUiApp::PumpPendingMessages() {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
+        if (!PumpMessage())
+            break;
+}
+
 int CUiApp::Run() {
     bool bIdle = true;
     LONG lIdleCount = 0;

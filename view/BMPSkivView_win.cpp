@@ -167,10 +167,7 @@ void CBMPSkivView::OnUpdate(CUiScrollView* pSender, LPARAM lHint, void* pHint) {
         if (IsPaletteDevice(dc)) {
             if (pFrame) pFrame->SetStatusText(kPaletteNotice);
             // Let the notice and pending repaints show before the long computation.
-            MSG msg;
-            CUiApp* pApp = UiGetApp();
-            while (pApp && ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
-                if (!pApp->PumpMessage()) break;
+            if (CUiApp* pApp = UiGetApp()) pApp->PumpPendingMessages();
             // What ran in between may have opened or dropped a picture, and built a
             // display of its own: start again from the document as it is now.
             FreeDisplay();
