@@ -19,6 +19,14 @@ bool PathExists(const std::string& strPath) {
 
 bool AskOverwrite() { return UiMessageBox(kAskOverwrite, MB_YESNO | MB_DEFBUTTON2) == IDYES; }
 
+// Writes the selected part of the picture; a failure is told to the user.
+void WriteSelection(const CDib& picture, const std::string& strPath, bool bPng, const CRect& rc) {
+    const int32_t nCode = bPng ? picture.SavePng(strPath.c_str(), rc.left, rc.top, rc.right, rc.bottom)
+                               : picture.SaveBmp(strPath.c_str(), rc.left, rc.top, rc.right, rc.bottom);
+    if (nCode != kDibOk)
+        UiMessageBox(CDib::ErrorMessage(nCode), MB_OK);
+}
+
 }  // namespace
 
 void CBMPSkivDoc::OnFileOpen() {
@@ -69,12 +77,7 @@ void CBMPSkivDoc::OnFileSave() {
     }
     if (!AskOverwrite())
         return;
-    const CRect& rc = m_rcSelection;
-    const int32_t nCode = decision.nAction == CSaveDecision::kSavePng
-                              ? m_picture.SavePng(m_strPathName.c_str(), rc.left, rc.top, rc.right, rc.bottom)
-                              : m_picture.SaveBmp(m_strPathName.c_str(), rc.left, rc.top, rc.right, rc.bottom);
-    if (nCode != kDibOk)
-        UiMessageBox(CDib::ErrorMessage(nCode), MB_OK);
+    WriteSelection(m_picture, m_strPathName, decision.nAction == CSaveDecision::kSavePng, m_rcSelection);
     // Also after a failed write: the document then shows what the file holds.
     ReopenAfterWrite();
 }
@@ -116,12 +119,7 @@ void CBMPSkivDoc::OnFileSaveAs() {
     // asked about.
     if (target.bExtensionAdded && PathExists(target.strPath) && !AskOverwrite())
         return;
-    const CRect& rc = m_rcSelection;
-    const int32_t nCode = target.bPng
-                              ? m_picture.SavePng(target.strPath.c_str(), rc.left, rc.top, rc.right, rc.bottom)
-                              : m_picture.SaveBmp(target.strPath.c_str(), rc.left, rc.top, rc.right, rc.bottom);
-    if (nCode != kDibOk)
-        UiMessageBox(CDib::ErrorMessage(nCode), MB_OK);
+    WriteSelection(m_picture, target.strPath, target.bPng, m_rcSelection);
 
     // The open file was rewritten, whether it was named as the dialog returned it
     // or only once its extension was added: show what it holds now.
