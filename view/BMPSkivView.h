@@ -20,6 +20,7 @@
 class CBMPSkivDoc;
 class CMainFrame;
 class CCmdUI;
+struct CSelectionCorners;
 
 class CBMPSkivView : public CUiScrollView {
 public:
@@ -106,6 +107,8 @@ public:
     void InvertFrame(POINT ptAnchor, POINT ptCorner, unsigned nWhere = kBitmapAndWindow);
     // The same with a rectangle (right and bottom exclusive).
     void InvertFrameRect(const RECT& rc, unsigned nWhere = kBitmapAndWindow);
+    // Takes c as the view's copy of the selection (m_ptAnchor, m_ptCorner).
+    void SetCorners(const CSelectionCorners& c);
     // Copies the display bitmap onto the whole window at the current scroll
     // position and validates the window (an auto-scroll step paints at once).
     void CopyBitmapToWindow();

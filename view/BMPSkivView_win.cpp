@@ -10,6 +10,7 @@
 #include "res/resource.h"
 #include "ui/App.h"
 #include "ui/Prompts.h"
+#include "view/SelectionSteps.h"
 #include "view/WindowFit.h"
 
 namespace {
@@ -188,8 +189,7 @@ void CBMPSkivView::OnUpdate(CUiScrollView* pSender, LPARAM lHint, void* pHint) {
             pDoc->ShowSelectionStatus();
             if (pDoc->m_bSelected) {
                 // A carried-over selection: the view's copy is the record's corners.
-                m_ptAnchor = POINT{pDoc->m_rcSelection.left, pDoc->m_rcSelection.top};
-                m_ptCorner = POINT{pDoc->m_rcSelection.right - 1, pDoc->m_rcSelection.bottom - 1};
+                SetCorners(CornersOfRect(pDoc->m_rcSelection));
                 CBitmapDC mem(dc, m_hDisplayBitmap);
                 if (mem.IsReady()) DrawFrame(mem);
             }
@@ -353,6 +353,11 @@ void CBMPSkivView::InvertFrame(POINT ptAnchor, POINT ptCorner, unsigned nWhere) 
 
 void CBMPSkivView::InvertFrameRect(const RECT& rc, unsigned nWhere) {
     InvertFrame(POINT{rc.left, rc.top}, POINT{rc.right - 1, rc.bottom - 1}, nWhere);
+}
+
+void CBMPSkivView::SetCorners(const CSelectionCorners& c) {
+    m_ptAnchor = POINT{c.ptAnchor.x, c.ptAnchor.y};
+    m_ptCorner = POINT{c.ptCorner.x, c.ptCorner.y};
 }
 
 void CBMPSkivView::CopyBitmapToWindow() {

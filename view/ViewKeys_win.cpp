@@ -26,8 +26,7 @@ void RunStep(CBMPSkivView& view, SelectionStepKind kind, int nDirection) {
                       view.m_nImageHeight);
     if (!r.bChanged) return;
     view.InvertFrame(view.m_ptAnchor, view.m_ptCorner);
-    view.m_ptAnchor = POINT{r.corners.ptAnchor.x, r.corners.ptAnchor.y};
-    view.m_ptCorner = POINT{r.corners.ptCorner.x, r.corners.ptCorner.y};
+    view.SetCorners(r.corners);
     static_cast<CSelectionRecord&>(*pDoc) = r.record;
     view.InvertFrame(view.m_ptAnchor, view.m_ptCorner);
     pDoc->ShowSelectionStatus();
@@ -65,8 +64,7 @@ void CBMPSkivView::OnEditClearSelection() {
         InvertFrame(m_ptAnchor, m_ptCorner, kIntoBitmap);
         Invalidate(true);
     }
-    m_ptAnchor = POINT{r.corners.ptAnchor.x, r.corners.ptAnchor.y};
-    m_ptCorner = POINT{r.corners.ptCorner.x, r.corners.ptCorner.y};
+    SetCorners(r.corners);
     static_cast<CSelectionRecord&>(*pDoc) = r.record;
     pDoc->ShowSelectionStatus();
 }

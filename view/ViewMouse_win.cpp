@@ -9,6 +9,7 @@
 #include "doc/BMPSkivDoc.h"
 #include "view/DragLogic.h"
 #include "view/HitZones.h"
+#include "view/SelectionSteps.h"
 
 namespace {
 
@@ -64,9 +65,7 @@ void CBMPSkivView::OnLButtonDown(UINT nFlags, POINT point) {
         m_rcDragStart = ToRECT(pDoc->m_rcSelection);
         break;
     case kPressRubberBand: {
-        const CSelectionCorners c = RubberBandStart(p);
-        m_ptCorner = ToPOINT(c.ptCorner);
-        m_ptAnchor = ToPOINT(c.ptAnchor);
+        SetCorners(RubberBandStart(p));
         m_bAutoScrolled = FALSE;
         // A zone left over from a selection cleared since the last cursor update
         // must not turn the band into a move drag.
@@ -136,8 +135,7 @@ void CBMPSkivView::OnLButtonUp(UINT nFlags, POINT point) {
     CBMPSkivDoc* pDoc = GetDocument();
     if (m_nHitZone != kZoneNone) {
         if (pDoc) {
-            m_ptAnchor = POINT{pDoc->m_rcSelection.left, pDoc->m_rcSelection.top};
-            m_ptCorner = POINT{pDoc->m_rcSelection.right - 1, pDoc->m_rcSelection.bottom - 1};
+            SetCorners(CornersOfRect(pDoc->m_rcSelection));
         }
         m_nHitZone = kZoneNone;
         return;

@@ -23,8 +23,7 @@ bool ShowNewSelection(CBMPSkivView& view, CBMPSkivDoc& doc, const CRect& rc) {
     const CReplaceSelectionResult r = ReplaceSelection(doc, rc);
     if (!r.bApplied) return false;
     if (r.bHadSelection) view.InvertFrame(view.m_ptAnchor, view.m_ptCorner, CBMPSkivView::kIntoBitmap);
-    view.m_ptAnchor = POINT{r.corners.ptAnchor.x, r.corners.ptAnchor.y};
-    view.m_ptCorner = POINT{r.corners.ptCorner.x, r.corners.ptCorner.y};
+    view.SetCorners(r.corners);
     view.InvertFrame(view.m_ptAnchor, view.m_ptCorner, CBMPSkivView::kIntoBitmap);
     view.Invalidate(true);
     static_cast<CSelectionRecord&>(doc) = r.record;
