@@ -19,6 +19,15 @@ CUiApp* g_pApp = nullptr;
 
 CUiApp* UiGetApp() { return g_pApp; }
 CUiFrame* UiGetMainFrame() { return g_pApp ? g_pApp->m_pMainWnd : nullptr; }
+
+HWND UiOwnerWindow(HWND hOwner) {
+    if (hOwner)
+        return hOwner;
+    if (HWND hActive = ::GetActiveWindow())
+        return hActive;
+    CUiFrame* pFrame = UiGetMainFrame();
+    return pFrame ? pFrame->m_hWnd : nullptr;
+}
 HINSTANCE UiGetInstance() { return ::GetModuleHandleA(nullptr); }
 
 // ---------------------------------------------------------------- template

@@ -158,5 +158,8 @@ private:
 CUiApp* UiGetApp();
 // The application's main frame, or nullptr.
 CUiFrame* UiGetMainFrame();
+// Whom a box or dialog belongs to: hOwner, else the active window, else the main
+// frame (nullptr when there is none of them).
+HWND UiOwnerWindow(HWND hOwner);
 // The module the resources come from.
 HINSTANCE UiGetInstance();

@@ -1,7 +1,6 @@
 // Dialogs and their data exchange.
 #include "ui/Dialog.h"
 #include "ui/App.h"
-#include "ui/Frame.h"
 #include "ui/Prompts.h"
 #include "ui/Strings.h"
 #include <commctrl.h>
@@ -197,18 +196,8 @@ CUiDialog::~CUiDialog() {
     }
 }
 
-static HWND DefaultOwner(HWND hParent) {
-    if (hParent)
-        return hParent;
-    HWND hActive = ::GetActiveWindow();
-    if (hActive)
-        return hActive;
-    CUiFrame* pFrame = UiGetMainFrame();
-    return pFrame ? pFrame->m_hWnd : nullptr;
-}
-
 INT_PTR CUiDialog::DoModal() {
-    HWND hOwner = DefaultOwner(m_hParent);
+    HWND hOwner = UiOwnerWindow(m_hParent);
     m_bModal = true;
     CUiApp* pApp = UiGetApp();
     if (pApp)
@@ -229,7 +218,7 @@ INT_PTR CUiDialog::DoModal() {
 bool CUiDialog::Create(HWND hParent) {
     if (hParent)
         m_hParent = hParent;
-    HWND hOwner = DefaultOwner(m_hParent);
+    HWND hOwner = UiOwnerWindow(m_hParent);
     m_bModal = false;
     HWND h;
     if (m_pTemplate)

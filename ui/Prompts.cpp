@@ -2,7 +2,6 @@
 // program's message box.
 #include "ui/Prompts.h"
 #include "ui/App.h"
-#include "ui/Frame.h"
 #include "ui/Strings.h"
 #include <commdlg.h>
 #include <objbase.h>
@@ -11,16 +10,6 @@
 
 namespace {
 IPrompts* g_pPrompts = nullptr;
-
-HWND OwnerOrMain(HWND hOwner) {
-    if (hOwner)
-        return hOwner;
-    HWND hActive = ::GetActiveWindow();
-    if (hActive)
-        return hActive;
-    CUiFrame* pFrame = UiGetMainFrame();
-    return pFrame ? pFrame->m_hWnd : nullptr;
-}
 
 int CALLBACK BrowseCallback(HWND hWnd, UINT nMsg, LPARAM lParam, LPARAM lpData) {
     (void)lParam;
@@ -46,7 +35,7 @@ int UiMessageBox(const std::string& strText, UINT nFlags, HWND hOwner) {
         nFlags |= MB_ICONWARNING;
     CUiApp* pApp = UiGetApp();
     std::string strCaption = pApp && !pApp->GetAppName().empty() ? pApp->GetAppName() : "skiv";
-    return UiPrompts().MessageBox(OwnerOrMain(hOwner), strText, strCaption, nFlags);
+    return UiPrompts().MessageBox(UiOwnerWindow(hOwner), strText, strCaption, nFlags);
 }
 
 int UiMessageBox(UINT nIDPrompt, UINT nFlags, HWND hOwner) {
@@ -84,7 +73,7 @@ bool CWin32Prompts::FileDialog(CFileDialogRequest& request) {
     std::copy(request.strFileName.begin(), request.strFileName.begin() + static_cast<long>(nCopy), buf.begin());
     OPENFILENAMEA ofn = {};
     ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = OwnerOrMain(request.hOwner);
+    ofn.hwndOwner = UiOwnerWindow(request.hOwner);
     ofn.lpstrFilter = strFilter.empty() ? nullptr : strFilter.c_str();
     ofn.nFilterIndex = request.nFilterIndex > 0 ? static_cast<DWORD>(request.nFilterIndex) : 0;
     ofn.lpstrFile = buf.data();
@@ -128,7 +117,7 @@ std::string CWin32Prompts::BrowseForFolder(HWND hOwner, const std::string& strTi
     }
     char szName[MAX_PATH] = "";
     BROWSEINFOA bi = {};
-    bi.hwndOwner = OwnerOrMain(hOwner);
+    bi.hwndOwner = UiOwnerWindow(hOwner);
     bi.pszDisplayName = szName;
     bi.lpszTitle = strTitle.c_str();
     bi.ulFlags = BIF_RETURNONLYFSDIRS;
