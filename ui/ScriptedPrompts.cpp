@@ -1,6 +1,26 @@
 // The scripted prompts of the in-process tests.
 #include "ui/ScriptedPrompts.h"
 
+namespace {
+
+// The first queued answer, taken off the queue; fallback when none is left.
+template <class T>
+T TakeAnswer(std::deque<T>& answers, T fallback) {
+    if (answers.empty())
+        return fallback;
+    T a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+}  // namespace
+
+void CScriptedPrompts::Note(const CPromptRecord& r) {
+    m_records.push_back(r);
+    if (m_onPrompt)
+        m_onPrompt(r);
+}
+
 std::vector<std::string> CScriptedPrompts::Texts() const {
     std::vector<std::string> v;
     for (const CPromptRecord& r : m_records)
@@ -37,14 +57,8 @@ int CScriptedPrompts::MessageBox(HWND hOwner, const std::string& strText, const 
     r.strCaption = strCaption;
     r.nFlags = nFlags;
     r.hOwner = hOwner;
-    m_records.push_back(r);
-    if (m_onPrompt)
-        m_onPrompt(r);
-    if (m_answers.empty())
-        return DefaultAnswer(nFlags);
-    int n = m_answers.front();
-    m_answers.pop_front();
-    return n;
+    Note(r);
+    return TakeAnswer(m_answers, DefaultAnswer(nFlags));
 }
 
 bool CScriptedPrompts::FileDialog(CFileDialogRequest& request) {
@@ -53,14 +67,10 @@ bool CScriptedPrompts::FileDialog(CFileDialogRequest& request) {
     r.strText = request.strTitle;
     r.hOwner = request.hOwner;
     r.file = request;
-    m_records.push_back(r);
-    if (m_onPrompt)
-        m_onPrompt(r);
+    Note(r);
     request.files.clear();
-    if (m_fileAnswers.empty())
-        return false;
-    CFileAnswer a = m_fileAnswers.front();
-    m_fileAnswers.pop_front();
+    // No answer left is a cancelled dialog.
+    const CFileAnswer a = TakeAnswer(m_fileAnswers, CFileAnswer());
     if (!a.strCurrentDirAfter.empty())
         ::SetCurrentDirectoryA(a.strCurrentDirAfter.c_str());
     if (!a.bOk)
@@ -79,14 +89,8 @@ std::string CScriptedPrompts::BrowseForFolder(HWND hOwner, const std::string& st
     r.strText = strTitle;
     r.strInitial = strInitial;
     r.hOwner = hOwner;
-    m_records.push_back(r);
-    if (m_onPrompt)
-        m_onPrompt(r);
-    if (m_folderAnswers.empty())
-        return std::string();
-    std::string s = m_folderAnswers.front();
-    m_folderAnswers.pop_front();
-    return s;
+    Note(r);
+    return TakeAnswer(m_folderAnswers, std::string());
 }
 
 int CScriptedPrompts::AskCustom(const std::string& strKind, HWND hOwner, const std::string& strText,
@@ -96,12 +100,6 @@ int CScriptedPrompts::AskCustom(const std::string& strKind, HWND hOwner, const s
     r.strKind = strKind;
     r.strText = strText;
     r.hOwner = hOwner;
-    m_records.push_back(r);
-    if (m_onPrompt)
-        m_onPrompt(r);
-    if (m_answers.empty())
-        return IDCANCEL;
-    int n = m_answers.front();
-    m_answers.pop_front();
-    return n;
+    Note(r);
+    return TakeAnswer(m_answers, static_cast<int>(IDCANCEL));
 }

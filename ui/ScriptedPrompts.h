@@ -47,4 +47,8 @@ public:
 
     // The button a real box would return on Enter: its default button.
     static int DefaultAnswer(UINT nFlags);
+
+private:
+    // Keeps the record and shows it to m_onPrompt, as the box comes up.
+    void Note(const CPromptRecord& r);
 };
