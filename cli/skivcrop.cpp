@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/Dib.h"
+#include "core/Mbcs.h"
 #include "core/Rect.h"
 #include "formats/PngStreamCrop.h"
 #include "formats/SusiePlugin.h"
@@ -60,18 +61,9 @@ bool ParseRect(const char* p, CRect& rc) {
 }
 
 // Case-blind on the letters A to Z only, as names are compared everywhere else.
-bool EqualsNoCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        char ca = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
-        char cb = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
-        if (ca != cb) return false;
-        if (ca == '\0') return true;
-    }
-}
-
 OutputFormat FormatFromName(const char* pszName) {
-    if (EqualsNoCase(pszName, "png")) return OutputFormat::kPng;
-    if (EqualsNoCase(pszName, "bmp")) return OutputFormat::kBmp;
+    if (CompareNoCaseAscii(pszName, "png") == 0) return OutputFormat::kPng;
+    if (CompareNoCaseAscii(pszName, "bmp") == 0) return OutputFormat::kBmp;
     return OutputFormat::kUnknown;
 }
 
