@@ -33,12 +33,6 @@ public:
     // m_bExchangeAll, m_bInitializing, m_rcResult, m_rcImage, the six values and
     // m_nMode.
     CSelectRangeData m_data;
-    CUiSpin m_spinWidth;
-    CUiSpin m_spinHeight;
-    CUiSpin m_spinBottom;
-    CUiSpin m_spinRight;
-    CUiSpin m_spinTop;
-    CUiSpin m_spinLeft;
 
 private:
     void SetSpinRanges();

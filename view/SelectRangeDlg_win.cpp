@@ -37,14 +37,6 @@ int* CSelectRangeDlg::FieldOf(int32_t nEditId) {
 }
 
 void CSelectRangeDlg::DoDataExchange(CDataExchange& dx) {
-    if (m_data.m_bInitializing || m_data.m_bExchangeAll) {
-        dx.Control(IDC_SPIN_WIDTH, m_spinWidth);
-        dx.Control(IDC_SPIN_HEIGHT, m_spinHeight);
-        dx.Control(IDC_SPIN_BOTTOM, m_spinBottom);
-        dx.Control(IDC_SPIN_RIGHT, m_spinRight);
-        dx.Control(IDC_SPIN_TOP, m_spinTop);
-        dx.Control(IDC_SPIN_LEFT, m_spinLeft);
-    }
     for (int32_t nId : m_data.ExchangedEdits()) {
         if (int* pField = FieldOf(nId)) dx.Text(nId, *pField);
     }
