@@ -41,5 +41,7 @@ private:
     // Reads the fields after a mode switch or a change; a field that holds no
     // integer is reported as the data exchange reports it.
     void ReportFailedField(int32_t nEditId);
+    // A radio button of the mode clicked: its fields enabled, the values read anew.
+    void ModeChosen(BOOL bCoordinates);
     int* FieldOf(int32_t nEditId);
 };

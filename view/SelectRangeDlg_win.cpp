@@ -85,19 +85,15 @@ void CSelectRangeDlg::ReportFailedField(int32_t nEditId) {
     }
 }
 
-void CSelectRangeDlg::OnModeCoordinates() {
-    EnableModeFields(TRUE);
+void CSelectRangeDlg::ModeChosen(BOOL bCoordinates) {
+    EnableModeFields(bCoordinates);
     const int32_t nFailed = m_data.OnModeChanged([this](int32_t nId) { return GetItemText(nId); }, RadioMode());
     if (nFailed) ReportFailedField(nFailed);
     SetSpinRanges();
 }
 
-void CSelectRangeDlg::OnModeSize() {
-    EnableModeFields(FALSE);
-    const int32_t nFailed = m_data.OnModeChanged([this](int32_t nId) { return GetItemText(nId); }, RadioMode());
-    if (nFailed) ReportFailedField(nFailed);
-    SetSpinRanges();
-}
+void CSelectRangeDlg::OnModeCoordinates() { ModeChosen(TRUE); }
+void CSelectRangeDlg::OnModeSize() { ModeChosen(FALSE); }
 
 void CSelectRangeDlg::OnFieldChange() {
     if (m_data.m_bInitializing) return;
