@@ -7,16 +7,13 @@
 #include <png.h>
 
 #include "core/Dib.h"
+#include "formats/PngGuards.h"
 
 namespace {
 
-// A MacBinary header puts the data fork 128 bytes in; some PNG files carry a
-// 102-byte prefix of their own.
-constexpr size_t kMacBinaryOffset = 128;
-constexpr size_t kPngPrefixOffset = 102;
-
-bool HasPngSignature(const uint8_t* pHead, size_t nOffset) {
-    return png_sig_cmp(const_cast<png_bytep>(pHead + nOffset), 0, 8) == 0;
+// A signature at the start, or behind one of the prefixes the PNG reader skips.
+bool HasPngSignature(const uint8_t* pHead) {
+    return png_sig_cmp(const_cast<png_bytep>(pHead), 0, 8) == 0 || PngSignatureSkip(pHead) != 0;
 }
 
 bool HasBmpType(const uint8_t* pHead, size_t nOffset) {
@@ -45,8 +42,7 @@ int32_t CDib::Load(const char* pszPath, int32_t nBitCount, int32_t nWidth, int32
     // readers win over every plug-in, even when the built-in reader then refuses
     // the file.
     int32_t nResult;
-    if (HasPngSignature(aHead, 0) || HasPngSignature(aHead, kPngPrefixOffset) ||
-        HasPngSignature(aHead, kMacBinaryOffset)) {
+    if (HasPngSignature(aHead)) {
         nResult = LoadPng(pszPath, aHead, nRead, nBitCount, nWidth, nHeight);
     } else if (HasBmpType(aHead, 0) || HasBmpType(aHead, kMacBinaryOffset)) {
         nResult = LoadBmp(pszPath, aHead, nRead, nBitCount, nWidth, nHeight);
