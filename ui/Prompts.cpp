@@ -1,6 +1,7 @@
 // The real prompts on the Win32 API, the installed-prompts accessor, and the
 // program's message box.
 #include "ui/Prompts.h"
+#include "core/Mbcs.h"
 #include "ui/App.h"
 #include "ui/Strings.h"
 #include <commdlg.h>
@@ -45,17 +46,9 @@ int UiMessageBox(UINT nIDPrompt, UINT nFlags, HWND hOwner) {
 std::string UiFilterToApi(const std::string& strFilter) {
     if (strFilter.empty())
         return std::string();
-    std::string s;
-    s.reserve(strFilter.size() + 2);
-    for (size_t i = 0; i < strFilter.size(); ++i) {
-        char ch = strFilter[i];
-        if (::IsDBCSLeadByte(static_cast<BYTE>(ch)) && i + 1 < strFilter.size()) {
-            s += ch;
-            s += strFilter[++i];
-        } else {
-            s += ch == '|' ? '\0' : ch;
-        }
-    }
+    std::string s = strFilter;
+    for (size_t i = MbcsFind(s, '|'); i != std::string::npos; i = MbcsFind(s, '|', i + 1))
+        s[i] = '\0';
     while (s.size() < 2 || s[s.size() - 1] != '\0' || s[s.size() - 2] != '\0')
         s += '\0';
     return s;
