@@ -4,6 +4,12 @@
 #pragma once
 #include <cstdint>
 
+// A coordinate or size worked out in 64 bits, held to the 32-bit range rather
+// than wrapped round.
+inline int32_t SaturateToInt32(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
+}
+
 struct CPoint {
     int32_t x = 0;
     int32_t y = 0;

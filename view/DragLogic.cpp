@@ -6,12 +6,6 @@
 
 namespace {
 
-int32_t Narrow(int64_t v) {
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
 // One axis of the automatic scrolling. p is the client coordinate, s the scroll
 // position; bPushed reports that the pointer was beyond an edge the picture can
 // still scroll towards, so it is pulled back onto the picture.
@@ -52,7 +46,7 @@ void AutoScrollAxis(int64_t& p, int64_t& s, int64_t nClient, int64_t nImage, boo
 int32_t ClampCorner(int64_t v, int32_t nAnchor, int32_t nSize) {
     if (v < nAnchor) v = nAnchor;
     if (v >= nSize) v = static_cast<int64_t>(nSize) - 1;
-    return Narrow(v);
+    return SaturateToInt32(v);
 }
 
 }  // namespace
@@ -72,14 +66,14 @@ CRubberBandStep RubberBandMove(CPoint ptAnchor, CPoint ptClient, CPoint ptScroll
     step.ptCorner = CPoint(ClampCorner(sx + px, ptAnchor.x, geo.nImageWidth),
                            ClampCorner(sy + py, ptAnchor.y, geo.nImageHeight));
     step.rcSelection = CRect(ptAnchor.x, ptAnchor.y, step.ptCorner.x + 1, step.ptCorner.y + 1);
-    step.ptScroll = CPoint(Narrow(sx), Narrow(sy));
+    step.ptScroll = CPoint(SaturateToInt32(sx), SaturateToInt32(sy));
     // Only a real scroll repaints the window without the band. When the pointer is
     // merely held at an edge (a client narrower than ten pixels scrolls by 0), the
     // old band was removed and nothing repaints, so the new one is drawn now;
     // otherwise a stale band would stay on the window for the rest of the drag.
     step.bScrolled = step.ptScroll != ptScroll;
     step.bWarp = bPushed;
-    step.ptWarp = CPoint(Narrow(px), Narrow(py));
+    step.ptWarp = CPoint(SaturateToInt32(px), SaturateToInt32(py));
     step.bDrawBand = !step.bScrolled;
     return step;
 }
@@ -131,17 +125,17 @@ CRect DragSelection(int32_t nZone, const CRect& rcDragStart, CPoint ptButtonDown
             bottom += d;
         }
     }
-    return CRect(Narrow(left), Narrow(top), Narrow(right), Narrow(bottom));
+    return CRect(SaturateToInt32(left), SaturateToInt32(top), SaturateToInt32(right), SaturateToInt32(bottom));
 }
 
 CPoint ClientToScreenPoint(CPoint ptClient, CPoint ptClientOrigin) {
-    return CPoint(Narrow(static_cast<int64_t>(ptClient.x) + ptClientOrigin.x),
-                  Narrow(static_cast<int64_t>(ptClient.y) + ptClientOrigin.y));
+    return CPoint(SaturateToInt32(static_cast<int64_t>(ptClient.x) + ptClientOrigin.x),
+                  SaturateToInt32(static_cast<int64_t>(ptClient.y) + ptClientOrigin.y));
 }
 
 CPoint ClientToPicture(CPoint ptClient, CPoint ptScroll) {
-    return CPoint(Narrow(static_cast<int64_t>(ptClient.x) + ptScroll.x),
-                  Narrow(static_cast<int64_t>(ptClient.y) + ptScroll.y));
+    return CPoint(SaturateToInt32(static_cast<int64_t>(ptClient.x) + ptScroll.x),
+                  SaturateToInt32(static_cast<int64_t>(ptClient.y) + ptScroll.y));
 }
 
 std::string PointerStatusText(CPoint ptPicture) {

@@ -9,12 +9,6 @@ namespace {
 
 int32_t s_nLastMode = kRangeModeCoordinates;
 
-int32_t Narrow(int64_t v) {
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
 int16_t Spin16(int64_t v) {
     // A spin control holds 16-bit bounds; a larger picture is held at the limit
     // rather than wrapped into a range that runs the wrong way.
@@ -66,10 +60,10 @@ void CSelectRangeData::Begin(const CRect& rcImage, const CRect& rcSelection, int
 void CSelectRangeData::InitFields() {
     m_nLeft = m_rcResult.left;
     m_nTop = m_rcResult.top;
-    m_nRight = Narrow(static_cast<int64_t>(m_rcResult.right) - 1);
-    m_nBottom = Narrow(static_cast<int64_t>(m_rcResult.bottom) - 1);
-    m_nWidth = Narrow(static_cast<int64_t>(m_rcResult.right) - m_rcResult.left);
-    m_nHeight = Narrow(static_cast<int64_t>(m_rcResult.bottom) - m_rcResult.top);
+    m_nRight = SaturateToInt32(static_cast<int64_t>(m_rcResult.right) - 1);
+    m_nBottom = SaturateToInt32(static_cast<int64_t>(m_rcResult.bottom) - 1);
+    m_nWidth = SaturateToInt32(static_cast<int64_t>(m_rcResult.right) - m_rcResult.left);
+    m_nHeight = SaturateToInt32(static_cast<int64_t>(m_rcResult.bottom) - m_rcResult.top);
     m_bExchangeAll = 0;
 }
 
@@ -143,14 +137,14 @@ int32_t CSelectRangeData::OnModeChanged(const EditText& text, int32_t nRadioMode
 
 void CSelectRangeData::Recalculate() {
     if (m_nMode == kRangeModeSize) {
-        m_nBottom = Narrow(static_cast<int64_t>(m_nTop) + m_nHeight - 1);
-        m_nRight = Narrow(static_cast<int64_t>(m_nLeft) + m_nWidth - 1);
+        m_nBottom = SaturateToInt32(static_cast<int64_t>(m_nTop) + m_nHeight - 1);
+        m_nRight = SaturateToInt32(static_cast<int64_t>(m_nLeft) + m_nWidth - 1);
     }
-    m_rcResult = CRect(m_nLeft, m_nTop, Narrow(static_cast<int64_t>(m_nRight) + 1),
-                       Narrow(static_cast<int64_t>(m_nBottom) + 1));
+    m_rcResult = CRect(m_nLeft, m_nTop, SaturateToInt32(static_cast<int64_t>(m_nRight) + 1),
+                       SaturateToInt32(static_cast<int64_t>(m_nBottom) + 1));
     if (m_nMode != kRangeModeSize) {
-        m_nWidth = Narrow(static_cast<int64_t>(m_rcResult.right) - m_rcResult.left);
-        m_nHeight = Narrow(static_cast<int64_t>(m_rcResult.bottom) - m_rcResult.top);
+        m_nWidth = SaturateToInt32(static_cast<int64_t>(m_rcResult.right) - m_rcResult.left);
+        m_nHeight = SaturateToInt32(static_cast<int64_t>(m_rcResult.bottom) - m_rcResult.top);
     }
 }
 

@@ -1,14 +1,5 @@
 #include "view/WindowFit.h"
 
-#include <algorithm>
-
-namespace {
-// Sums of sizes from the platform and the picture, kept inside 32 bits.
-int32_t Clamp32(int64_t v) {
-    return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(v, INT32_MIN), INT32_MAX));
-}
-}  // namespace
-
 CWindowFit FitFrameToPicture(const CWindowFitInput& in) {
     const int64_t sw = in.nScreenWidth, sh = in.nScreenHeight;
     int64_t w = int64_t(in.nImageWidth) + (int64_t(in.rcRestoredFrame.Width()) - in.nClientWidth);
@@ -28,7 +19,7 @@ CWindowFit FitFrameToPicture(const CWindowFitInput& in) {
     // Widened only after the position is settled: the minimum width does not move
     // the window.
     if (w < kMinFrameWidth) w = kMinFrameWidth;
-    return {Clamp32(x), Clamp32(y), Clamp32(w), Clamp32(h)};
+    return {SaturateToInt32(x), SaturateToInt32(y), SaturateToInt32(w), SaturateToInt32(h)};
 }
 
 CScrollSize ViewScrollSize(bool bPictureEmpty, int32_t nImageWidth, int32_t nImageHeight) {
