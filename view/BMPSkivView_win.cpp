@@ -77,6 +77,12 @@ private:
     HPALETTE m_hOld = nullptr;
 };
 
+// The scroll range of the view, from the one rule for it.
+SIZE ScrollSizes(bool bPictureEmpty, int nImageWidth, int nImageHeight) {
+    const CScrollSize size = ViewScrollSize(bPictureEmpty, nImageWidth, nImageHeight);
+    return SIZE{size.cx, size.cy};
+}
+
 }  // namespace
 
 CBMPSkivView::CBMPSkivView() {
@@ -159,7 +165,7 @@ void CBMPSkivView::OnUpdate(CUiScrollView* pSender, LPARAM lHint, void* pHint) {
 
     CBMPSkivDoc* pDoc = GetDocument();
     if (!pDoc || pDoc->m_picture.IsEmpty()) {
-        SetScrollSizes(SIZE{100, 100});
+        SetScrollSizes(ScrollSizes(true, 0, 0));
         return;
     }
     CMainFrame* pFrame = GetMainFrame();
@@ -173,7 +179,7 @@ void CBMPSkivView::OnUpdate(CUiScrollView* pSender, LPARAM lHint, void* pHint) {
             // display of its own: start again from the document as it is now.
             FreeDisplay();
             if (pDoc->m_picture.IsEmpty()) {
-                SetScrollSizes(SIZE{100, 100});
+                SetScrollSizes(ScrollSizes(true, 0, 0));
                 return;
             }
             CreateDisplayPalette(pDoc->m_picture, m_palette);
@@ -207,7 +213,7 @@ void CBMPSkivView::OnUpdate(CUiScrollView* pSender, LPARAM lHint, void* pHint) {
     m_nImageWidth = pDoc->m_picture.Width();
     m_nImageHeight = pDoc->m_picture.Height();
     FitFrameToPicture();
-    SetScrollSizes(SIZE{m_nImageWidth, m_nImageHeight});
+    SetScrollSizes(ScrollSizes(false, m_nImageWidth, m_nImageHeight));
 }
 
 void CBMPSkivView::FitFrameToPicture() {
