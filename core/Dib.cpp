@@ -55,6 +55,24 @@ void* CDib::AllocBlock(size_t nBytes) { return std::malloc(nBytes ? nBytes : 1);
 
 // ---- construction and release ------------------------------------------------
 
+namespace {
+
+// A block goes back the way it came: by the plug-in's local memory handle when
+// there is one, else to the C heap.
+template <class T>
+void ReleaseBlock(T*& p, void*& hMem) {
+    if (!p) return;
+    if (hMem) {
+        PlatformReleaseLocalMemory(hMem);
+        hMem = nullptr;
+    } else {
+        std::free(p);
+    }
+    p = nullptr;
+}
+
+}  // namespace
+
 CDib::CDib() = default;
 
 CDib::~CDib() { Free(); }
@@ -63,24 +81,8 @@ void CDib::Free() {
     m_nDecodedFormat = 0;
     m_nSourceFormat = 0;
     m_nInterlace = 0;
-    if (m_pInfo) {
-        if (m_hInfoMem) {
-            PlatformReleaseLocalMemory(m_hInfoMem);
-            m_hInfoMem = nullptr;
-        } else {
-            std::free(m_pInfo);
-        }
-        m_pInfo = nullptr;
-    }
-    if (m_pBits) {
-        if (m_hBitsMem) {
-            PlatformReleaseLocalMemory(m_hBitsMem);
-            m_hBitsMem = nullptr;
-        } else {
-            std::free(m_pBits);
-        }
-        m_pBits = nullptr;
-    }
+    ReleaseBlock(m_pInfo, m_hInfoMem);
+    ReleaseBlock(m_pBits, m_hBitsMem);
     if (m_nTextCount > 0) {
         m_nTextCount = 0;
         delete[] m_pTexts;
