@@ -7,6 +7,7 @@
 #include "app/BMPSkivApp.h"
 #include "app/MainFrame.h"
 #include "doc/BMPSkivDoc.h"
+#include "doc/DocumentTitle.h"
 #include "res/resource.h"
 #include "ui/App.h"
 #include "ui/Prompts.h"
@@ -204,7 +205,7 @@ void CBMPSkivView::OnUpdate(CUiScrollView* pSender, LPARAM lHint, void* pHint) {
     if (!m_hDisplayBitmap) {
         UiMessageBox(kBitmapFailed, MB_OK);
         pDoc->ClearSelection();
-        pDoc->SetTitle("Untitled");
+        pDoc->SetTitle(kUntitled);
         if (pFrame) pFrame->SetStatusText(nullptr);
         pDoc->m_picture.Free();
         return;
