@@ -249,7 +249,7 @@ int32_t CDib::SaveBmp(const char* pszPath, int32_t left, int32_t top, int32_t ri
     const size_t n = static_cast<size_t>(((static_cast<int64_t>(nBitCount) * w + 31) / 32) * 4);
     const uint32_t t = nBitCount < 24 ? 4u * static_cast<uint32_t>(PowerOfTwo(static_cast<int32_t>(nBitCount))) : 0u;
 
-    DibFileHeader fh = m_fileHeader;
+    DibFileHeader fh{};
     fh.bfType = 0x4D42;
     fh.bfReserved1 = 0;
     fh.bfReserved2 = 0;
