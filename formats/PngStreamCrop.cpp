@@ -54,21 +54,9 @@ public:
         m_cv.wait(lock, [this] { return m_nFilled - m_nReleased < kRingRows || m_bWriterGone; });
         return Slot(m_nFilled);
     }
-    void Filled() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_nFilled;
-        }
-        m_cv.notify_all();
-    }
+    void Filled() { Change([this] { ++m_nFilled; }); }
     // The reader will fill no more rows (done, or stopped by damaged data).
-    void ReaderDone() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_bReaderDone = true;
-        }
-        m_cv.notify_all();
-    }
+    void ReaderDone() { Change([this] { m_bReaderDone = true; }); }
 
     // Row k for the writer, or null when the reader stopped before it.
     const uint8_t* RowToWrite(int32_t k) {
@@ -76,24 +64,21 @@ public:
         m_cv.wait(lock, [this, k] { return m_nFilled > k || m_bReaderDone; });
         return m_nFilled > k ? Slot(k) : nullptr;
     }
-    void Written() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_nReleased;
-        }
-        m_cv.notify_all();
-    }
+    void Written() { Change([this] { ++m_nReleased; }); }
     // The writer takes no more rows; the reader goes on without waiting, so it
     // still learns whether the rectangle's data is damaged.
-    void WriterGone() {
+    void WriterGone() { Change([this] { m_bWriterGone = true; }); }
+
+private:
+    // A change of the shared counts under the lock, then a wake-up for the other side.
+    template <class F>
+    void Change(F f) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_bWriterGone = true;
+            f();
         }
         m_cv.notify_all();
     }
-
-private:
     uint8_t* Slot(int32_t k) const { return m_pBlock + static_cast<size_t>(k % kRingRows) * m_nRowBytes; }
 
     std::mutex m_mutex;
