@@ -227,19 +227,17 @@ void CBMPSkivView::FitFrameToPicture() {
     // measure the borders by.
     if (wp.showCmd == SW_SHOWMAXIMIZED || ::IsZoomed(pFrame->m_hWnd) || ::IsIconic(pFrame->m_hWnd)) return;
 
+    // The client without scroll bars is what the borders are measured by.
     SetScrollSizes(SIZE{1, 1});
-    RECT rcClient = GetClientRect();
-    RECT rcScreen = rcClient;
-    ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&rcScreen), 2);
-    pFrame->m_rcViewOnScreen = rcScreen;
+    NoteClientOnScreen();
 
     CWindowFitInput in;
     in.nImageWidth = m_nImageWidth;
     in.nImageHeight = m_nImageHeight;
     in.rcRestoredFrame = CRect(wp.rcNormalPosition.left, wp.rcNormalPosition.top, wp.rcNormalPosition.right,
                                wp.rcNormalPosition.bottom);
-    in.nClientWidth = rcClient.right - rcClient.left;
-    in.nClientHeight = rcClient.bottom - rcClient.top;
+    in.nClientWidth = m_nClientWidth;
+    in.nClientHeight = m_nClientHeight;
     in.nScreenWidth = ::GetSystemMetrics(SM_CXSCREEN);
     in.nScreenHeight = ::GetSystemMetrics(SM_CYSCREEN);
     in.nHScrollHeight = ::GetSystemMetrics(SM_CYHSCROLL);
