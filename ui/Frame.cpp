@@ -356,6 +356,16 @@ LRESULT CUiFrame::WindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
         RecalcLayout();
         return 0;
+    case WM_MOVE:
+        // A child is told nothing when its parent moves; the view keeps track of
+        // its place on the screen through its own OnMove.
+        if (m_pView && m_pView->m_hWnd) {
+            RECT rc;
+            ::GetWindowRect(m_pView->m_hWnd, &rc);
+            ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rc), 1);
+            m_pView->OnMove(rc.left, rc.top);
+        }
+        return Default();
     case WM_COMMAND:
         OnCommandMessage(wParam, lParam);
         return 0;

@@ -524,6 +524,13 @@ TEST_F(ViewDisplayTest, MovingTheFrameRecordsTheViewOnScreen) {
     EXPECT_TRUE(::EqualRect(&rcScreen, &m_pFrame->m_rcViewOnScreen));
     EXPECT_EQ(m_pView->m_nClientWidth, rcScreen.right - rcScreen.left);
     EXPECT_EQ(m_pView->m_nClientHeight, rcScreen.bottom - rcScreen.top);
+
+    // A move alone tells the view nothing (a child keeps its place in its
+    // parent); the frame passes it on, so the idle text's test stays right.
+    ::SetWindowPos(m_pFrame->m_hWnd, nullptr, 40, 30, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+    ::GetClientRect(m_pView->m_hWnd, &rcScreen);
+    ::MapWindowPoints(m_pView->m_hWnd, nullptr, reinterpret_cast<POINT*>(&rcScreen), 2);
+    EXPECT_TRUE(::EqualRect(&rcScreen, &m_pFrame->m_rcViewOnScreen));
 }
 
 TEST_F(ViewDisplayTest, NothingIsRecordedBeforeTheFirstUpdate) {
