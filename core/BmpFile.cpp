@@ -128,8 +128,9 @@ int32_t CDib::LoadBmp(const char* pszPath, const uint8_t* pHead, size_t nHeadRea
     if (!IsHeldDepth(ih.biBitCount)) return kDibUnsupported;
     if (ih.biWidth <= 0 || ih.biHeight <= 0) return kDibUnsupported;
     const int64_t nStride = ((static_cast<int64_t>(ih.biBitCount) * ih.biWidth + 31) / 32) * 4;
+    // Divided, not multiplied: a row of 2^31 pixels times 2^31 rows leaves 64 bits.
+    if (nStride > kMaxPixelBytes / ih.biHeight) return kDibUnsupported;
     const int64_t nPixelBytes = nStride * ih.biHeight;
-    if (nPixelBytes > kMaxPixelBytes) return kDibUnsupported;
 
     CReadFile file(pszPath);
     if (!file.IsOpen()) return kDibCannotOpen;

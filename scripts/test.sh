@@ -70,7 +70,7 @@ for f in build/native/sanitized/tests/fuzz_*; do
   corpus=$(mktemp -d)
   [ -d "$seeds" ] && cp -r "$seeds/." "$corpus/"
   check "$name" timeout -k 10 $((fuzz_seconds + 60)) "$f" -max_total_time="$fuzz_seconds" \
-    -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 "$corpus"
+    -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix="$logs/$name-" "$corpus"
   rm -rf "$corpus"
 done
 

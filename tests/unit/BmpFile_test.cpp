@@ -90,6 +90,7 @@ std::vector<RefusalCase> RefusalCases() {
     b = base; b.nHeight = -3; add("top-down rows", b, kDibUnsupported);
     b = base; b.nWidth = 100000; b.nHeight = 100000; add("pixel block beyond 32 bits", b, kDibUnsupported);
     b = Plain(24, 4, 3); b.nWidth = 0x7FFFFFFF; b.nHeight = 1; add("stride beyond 32 bits", b, kDibUnsupported);
+    b = Plain(24, 4, 3); b.nWidth = 0x7FFFFFFF; b.nHeight = 0x7FFFFFFF; add("pixel block beyond 64 bits", b, kDibUnsupported);
     b = base; b.nWidth = 40000; b.nHeight = 40000; add("pixel block beyond the file", b, kDibReadFailed);
     b = base; b.data.pop_back(); add("rows one byte short", b, kDibReadFailed);
     b = base; b.nOffBits = 1u << 31; add("pixels beyond the file", b, kDibReadFailed);
