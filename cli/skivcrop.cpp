@@ -126,6 +126,12 @@ int Run(const Options& opt) {
 
     CDib dib;
     int32_t nResult = dib.Load(opt.apszFiles[0]);
+    // Files the built-in readers do not take go to the installed plug-ins, as in
+    // the window program; their libraries are loaded only then, not for every
+    // BMP or PNG crop of a script (natively the list stays empty). The readers
+    // never hand a file they recognised to a plug-in, so a second load gives the
+    // answer a load with the plug-ins in place would have given.
+    if (nResult == kDibUnsupported && g_nPlugins == 0 && LoadAllPlugins() > 0) nResult = dib.Load(opt.apszFiles[0]);
     if (nResult != kDibOk) return Fail(nResult);
 
     if (opt.bInfo) {
@@ -157,9 +163,6 @@ int main(int argc, char** argv) {
         return Usage();
     }
 
-    // Files the built-in readers do not take go to the installed plug-ins, as in
-    // the window program (natively the list stays empty).
-    LoadAllPlugins();
     int nExit = Run(opt);
     UnloadAllPlugins();
     return nExit;

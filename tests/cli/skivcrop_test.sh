@@ -97,5 +97,27 @@ run --rect 8,0,9,1 in.bmp out.bmp
 run --rect 1,2 in.bmp out.bmp
 [ "$(rc)" = 64 ] || fail "bad --rect: exit $(rc), expected 64"
 
+# The Windows build reads other formats through the user's plug-ins: a P6 file
+# through the test plug-in, with the registry value pointed at a folder of it.
+if [ -n "$windows" ]; then
+  exe=${cmd#wine }
+  spi="$(dirname "$exe")/tests/plugins/pnm.spi"
+  mkdir -p spi && cp "$spi" spi/
+  key='HKCU\Software\Vaskerol\Susie\Plug-in'
+  old=$(timeout 30 wine reg query "$key" /v Path 2>/dev/null | tr -d '\r' | awk '/Path/ {sub(/.*REG_SZ[ \t]*/, ""); print}')
+  timeout 30 wine reg add "$key" /v Path /d "$(timeout 30 winepath -w spi)" /f >/dev/null 2>&1
+  python3 -c 'import sys; sys.stdout.buffer.write(b"P6\n3 2\n255\n" + bytes(range(18)))' > pic.ppm
+  run --rect 1,0,3,2 pic.ppm ppm.bmp
+  [ "$(rc)" = 0 ] && [ "$(dump_bmp ppm.bmp)" = $'2 2 24\n3,4,5 6,7,8\n12,13,14 15,16,17' ] ||
+    fail "plug-in input: exit $(rc) $(err) $(dump_bmp ppm.bmp 2>&1)"
+  run --info pic.ppm
+  [ "$(tr -d '\r' <out.txt)" = "3 2 24 0 0" ] || fail "plug-in --info: '$(cat out.txt)'"
+  if [ -n "$old" ]; then
+    timeout 30 wine reg add "$key" /v Path /d "$old" /f >/dev/null 2>&1
+  else
+    timeout 30 wine reg delete "$key" /v Path /f >/dev/null 2>&1
+  fi
+fi
+
 [ "$fails" -eq 0 ] && echo "skivcrop: all checks passed"
 exit $((fails > 0))
