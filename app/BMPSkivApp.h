@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "ui/App.h"
 #include "ui/Dialog.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/MainFrame.h"
 #include "core/Mbcs.h"
-#include "doc/BMPSkivDoc.h"
+#include "document/BMPSkivDoc.h"
 #include "res/resource.h"
 #include "ui/Frame.h"
 #include "ui/Prompts.h"

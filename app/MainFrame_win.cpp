@@ -4,7 +4,7 @@
 
 #include "app/BMPSkivApp.h"
 #include "app/StoredSelectionMenu.h"
-#include "doc/BMPSkivDoc.h"
+#include "document/BMPSkivDoc.h"
 #include "res/resource.h"
 #include "ui/ScrollView.h"
 #include "ui/Strings.h"

@@ -6,8 +6,8 @@
 
 #include "app/BMPSkivApp.h"
 #include "app/MainFrame.h"
-#include "doc/BMPSkivDoc.h"
-#include "doc/DocumentTitle.h"
+#include "document/BMPSkivDoc.h"
+#include "document/DocumentTitle.h"
 #include "res/resource.h"
 #include "ui/App.h"
 #include "ui/Prompts.h"

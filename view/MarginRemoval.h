@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "core/Rect.h"
-#include "doc/SelectionRecord.h"
+#include "document/SelectionRecord.h"
 
 class CDib;
 

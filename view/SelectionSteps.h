@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/Rect.h"
-#include "doc/SelectionRecord.h"
+#include "document/SelectionRecord.h"
 
 // The four step operations.
 enum SelectionStepKind : int32_t {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "doc/SelectionRecord.h"
+#include "document/SelectionRecord.h"
 
 const char* const kNoOverlapMessage = "選択範囲が画像と重なりません";
 

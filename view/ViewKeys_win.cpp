@@ -5,7 +5,7 @@
 #include "view/BMPSkivView.h"
 
 #include "app/BMPSkivApp.h"
-#include "doc/BMPSkivDoc.h"
+#include "document/BMPSkivDoc.h"
 #include "ui/CmdTarget.h"
 #include "view/SelectionSteps.h"
 

@@ -6,7 +6,7 @@
 #include "view/BMPSkivView.h"
 
 #include "app/MainFrame.h"
-#include "doc/BMPSkivDoc.h"
+#include "document/BMPSkivDoc.h"
 #include "view/DragLogic.h"
 #include "view/HitZones.h"
 #include "view/SelectionSteps.h"

@@ -6,7 +6,7 @@
 
 #include "app/BMPSkivApp.h"
 #include "app/MainFrame.h"
-#include "doc/BMPSkivDoc.h"
+#include "document/BMPSkivDoc.h"
 #include "ui/CmdTarget.h"
 #include "ui/Prompts.h"
 #include "view/MarginColorDlg.h"

@@ -11,8 +11,8 @@
 
 #include "core/Dib.h"
 #include "core/DisplayPalette.h"
-#include "doc/FolderNavigation.h"
-#include "doc/OpenFilter.h"
+#include "folder/FolderNavigation.h"
+#include "folder/OpenFilter.h"
 
 namespace {
 

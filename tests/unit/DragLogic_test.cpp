@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "doc/SelectionRecord.h"
+#include "document/SelectionRecord.h"
 #include "view/HitZones.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreTempDir.h"
-#include "doc/FolderNavigation.h"
+#include "folder/FolderNavigation.h"
 
 namespace {
 

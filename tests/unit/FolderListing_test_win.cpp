@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "CoreTempDir.h"
-#include "doc/FolderNavigation.h"
-#include "doc/OpenFilter.h"
+#include "folder/FolderNavigation.h"
+#include "folder/OpenFilter.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "doc/FolderNavigation.h"
+#include "folder/FolderNavigation.h"
 
 #include <algorithm>
 #include <random>
 
 #include <gtest/gtest.h>
 
-#include "doc/OpenFilter.h"
+#include "folder/OpenFilter.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 
 #include "app/BMPSkivApp.h"
 #include "app/MainFrame.h"
-#include "app/Settings.h"
-#include "doc/BMPSkivDoc.h"
+#include "settings/Settings.h"
+#include "document/BMPSkivDoc.h"
 #include "res/resource.h"
 #include "ui/ScriptedPrompts.h"
 #include "ui/Strings.h"

@@ -22,7 +22,7 @@
 #include "InProcessShell.h"
 #include "app/BMPSkivApp.h"
 #include "app/MainFrame.h"
-#include "doc/BMPSkivDoc.h"
+#include "document/BMPSkivDoc.h"
 #include "res/resource.h"
 #include "ui/ScriptedPrompts.h"
 #include "ui/Strings.h"

@@ -1,9 +1,9 @@
-#include "doc/SaveAsName.h"
+#include "document/SaveAsName.h"
 
 #include <gtest/gtest.h>
 
 #include "core/Dib.h"
-#include "doc/DocumentTitle.h"
+#include "document/DocumentTitle.h"
 
 namespace {
 

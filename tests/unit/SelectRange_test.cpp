@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "doc/SelectionRecord.h"
+#include "document/SelectionRecord.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "doc/SelectionRecord.h"
+#include "document/SelectionRecord.h"
 
 #include <gtest/gtest.h>
 

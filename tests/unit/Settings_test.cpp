@@ -1,6 +1,6 @@
 // The settings table: names, kinds, defaults, reading and writing order, the
 // stored-selection slots and the decisions on out-of-range values.
-#include "app/Settings.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

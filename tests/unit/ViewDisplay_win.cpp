@@ -18,7 +18,7 @@
 #include "InProcessShell.h"
 #include "app/BMPSkivApp.h"
 #include "app/MainFrame.h"
-#include "doc/BMPSkivDoc.h"
+#include "document/BMPSkivDoc.h"
 #include "core/DisplayBitmap.h"
 #include "res/resource.h"
 #include "BmpFixture.h"

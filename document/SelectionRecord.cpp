@@ -1,4 +1,4 @@
-#include "doc/SelectionRecord.h"
+#include "document/SelectionRecord.h"
 
 
 bool CSelectionRecord::IsValidSelection(const CRect& rc) const {

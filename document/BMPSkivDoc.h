@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/Dib.h"
-#include "doc/SelectionRecord.h"
+#include "document/SelectionRecord.h"
 #include "ui/Document.h"
 
 class CCmdUI;

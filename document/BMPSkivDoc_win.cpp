@@ -1,6 +1,6 @@
 // The document's reading routine, title, selection status, life cycle and the
 // enabling of its commands.
-#include "doc/BMPSkivDoc.h"
+#include "document/BMPSkivDoc.h"
 
 #include <windows.h>
 
@@ -8,11 +8,11 @@
 
 #include "app/BMPSkivApp.h"
 #include "app/MainFrame.h"
-#include "doc/CurrentFolder_win.h"
-#include "doc/DocumentTitle.h"
-#include "doc/FolderNavigation.h"
-#include "doc/OpenFilter.h"
-#include "doc/SaveAsName.h"
+#include "folder/CurrentFolder_win.h"
+#include "document/DocumentTitle.h"
+#include "folder/FolderNavigation.h"
+#include "folder/OpenFilter.h"
+#include "document/SaveAsName.h"
 #include "formats/SusiePlugin.h"
 #include "res/resource.h"
 #include "ui/App.h"

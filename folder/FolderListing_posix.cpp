@@ -2,7 +2,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "doc/FolderNavigation.h"
+#include "folder/FolderNavigation.h"
 
 bool ListFolder(const std::string& strFolder, std::vector<CFolderEntry>& entries) {
     entries.clear();

@@ -1,14 +1,14 @@
 // Open, Save and Save As of the document. Every dialog and box goes through the
 // prompts (ui/Prompts.h). The writers replace a file only with a complete
 // temporary one, so a failed write leaves the file on disk as it was.
-#include "doc/BMPSkivDoc.h"
+#include "document/BMPSkivDoc.h"
 
 #include <windows.h>
 #include <commdlg.h>
 
 #include "app/BMPSkivApp.h"
-#include "doc/CurrentFolder_win.h"
-#include "doc/SaveAsName.h"
+#include "folder/CurrentFolder_win.h"
+#include "document/SaveAsName.h"
 #include "ui/Prompts.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "doc/DocumentTitle.h"
+#include "document/DocumentTitle.h"
 
 #include "core/Mbcs.h"
 

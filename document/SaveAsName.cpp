@@ -1,4 +1,4 @@
-#include "doc/SaveAsName.h"
+#include "document/SaveAsName.h"
 
 #include "core/Dib.h"
 #include "core/Mbcs.h"

@@ -1,4 +1,4 @@
-#include "doc/OpenFilter.h"
+#include "folder/OpenFilter.h"
 
 #include "core/Mbcs.h"
 

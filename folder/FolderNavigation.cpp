@@ -1,4 +1,4 @@
-#include "doc/FolderNavigation.h"
+#include "folder/FolderNavigation.h"
 
 #include <algorithm>
 

@@ -1,14 +1,14 @@
 // Next and previous file: the picture files of the working folder in name order,
 // listed anew at every step.
-#include "doc/BMPSkivDoc.h"
+#include "document/BMPSkivDoc.h"
 
 #include <windows.h>
 
 #include <vector>
 
 #include "app/BMPSkivApp.h"
-#include "doc/FolderNavigation.h"
-#include "doc/OpenFilter.h"
+#include "folder/FolderNavigation.h"
+#include "folder/OpenFilter.h"
 #include "ui/Prompts.h"
 
 void CBMPSkivDoc::OnFileNext() { StepFolder(true); }

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "doc/FolderNavigation.h"
+#include "folder/FolderNavigation.h"
 
 bool ListFolder(const std::string& strFolder, std::vector<CFolderEntry>& entries) {
     entries.clear();
