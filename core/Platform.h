@@ -7,8 +7,19 @@
 // (LocalFree on Windows; nothing can hand one over natively).
 void PlatformReleaseLocalMemory(void* hMem);
 
-// Lead-byte test of the ANSI code page the program runs under.
+// Lead-byte test of the code page the program's names are in: on Windows the ANSI
+// code page it runs under (932); natively the code page chosen below.
 bool PlatformIsLeadByte(uint8_t ch);
+
+#ifndef _WIN32
+// Native names are UTF-8 (code page 65001), where no byte of a multi-byte character
+// is below 0x80, so every byte counts alone and a byte search for "/" or "\" is
+// always right. Tests of the Shift-JIS rules choose 932 for their duration; no
+// other code page is known. Returns the code page chosen before.
+constexpr unsigned kCodePageUtf8 = 65001;
+constexpr unsigned kCodePageShiftJis = 932;
+unsigned PlatformChooseCodePage(unsigned nCodePage);
+#endif
 
 // Moves the finished temporary file over the target in one step, replacing it.
 bool PlatformReplaceFile(const char* pszTemp, const char* pszTarget);

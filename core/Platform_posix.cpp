@@ -4,9 +4,18 @@
 
 void PlatformReleaseLocalMemory(void*) {}
 
-// Natively the program's strings are taken as Shift-JIS (code page 932), the code
-// page the program runs under on Windows, so the same tests hold on both builds.
+namespace {
+unsigned g_nCodePage = kCodePageUtf8;
+}
+
+unsigned PlatformChooseCodePage(unsigned nCodePage) {
+    const unsigned nBefore = g_nCodePage;
+    g_nCodePage = nCodePage;
+    return nBefore;
+}
+
 bool PlatformIsLeadByte(uint8_t ch) {
+    if (g_nCodePage != kCodePageShiftJis) return false;
     return (ch >= 0x81 && ch <= 0x9F) || (ch >= 0xE0 && ch <= 0xFC);
 }
 

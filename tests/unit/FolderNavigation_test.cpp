@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "folder/OpenFilter.h"
+#include "ShiftJisScope.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ std::vector<CFolderEntry> Files(std::initializer_list<const char*> names) {
 }
 
 TEST(FolderNavigation, ExtensionKeys) {
+    const skivtest::CShiftJisScope shiftJis;
     struct Case { const char* name; const char* key; } cases[] = {
         {"PIC.BMP", ".bmp;"}, {"a.b.Png", ".png;"}, {"README", ".;"}, {"x.", ".;"},
         {".hidden", ".hidden;"}, {HYO ".JPG", ".jpg;"}, {"a.\x83\x41Z", ".\x83\x41z;"},
@@ -121,6 +123,7 @@ TEST(FolderNavigation, SingleFileWraps) {
 }
 
 TEST(FolderNavigation, DoubleByteFolderAndNames) {
+    const skivtest::CShiftJisScope shiftJis;
     // The current name is found after the real "\" only, never after a trail byte.
     const std::vector<std::string> names = {SO ".bmp", NO ".bmp"};
     const CNavigationChoice ch = ChooseNeighbour(names, "C:\\" HYO "\\" SO ".bmp", true);
@@ -133,6 +136,7 @@ TEST(FolderNavigation, DoubleByteFolderAndNames) {
 }
 
 TEST(FolderNavigation, JoinedPaths) {
+    const skivtest::CShiftJisScope shiftJis;
     EXPECT_EQ(JoinFolderPath("C:\\pics", "a.bmp"), "C:\\pics\\a.bmp");
     EXPECT_EQ(JoinFolderPath("C:\\", "a.bmp"), "C:\\a.bmp");
     EXPECT_EQ(JoinFolderPath("C:\\" HYO, "a.bmp"), "C:\\" HYO "\\a.bmp");
@@ -158,6 +162,7 @@ TEST(FolderNavigation, CommandsNeedPathAndWorkingFolder) {
 }
 
 TEST(FolderNavigation, FolderTracking) {
+    const skivtest::CShiftJisScope shiftJis;
     struct Case { const char* path; bool known; const char* current; bool change; const char* folder; } cases[] = {
         {"C:\\new\\a.bmp", true, "C:\\old", true, "C:\\new"},
         {"C:\\Pics\\a.bmp", true, "c:\\pics", false, "C:\\Pics"},  // same folder, other case

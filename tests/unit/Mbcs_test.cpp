@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ShiftJisScope.h"
+
 namespace {
 
 // Shift-JIS characters whose trail byte is "\" (0x5C).
@@ -10,6 +12,7 @@ namespace {
 #define NO "\x94\x5C"   // 能
 
 TEST(Mbcs, ReverseFindSkipsTrailBytes) {
+    const skivtest::CShiftJisScope shiftJis;
     struct Case { const char* s; char ch; size_t pos; } cases[] = {
         {"C:\\a\\b.bmp", '\\', 4},
         {"C:\\" HYO, '\\', 2},
@@ -28,6 +31,7 @@ TEST(Mbcs, ReverseFindSkipsTrailBytes) {
 }
 
 TEST(Mbcs, FindSkipsTrailBytes) {
+    const skivtest::CShiftJisScope shiftJis;
     EXPECT_EQ(MbcsFind(SO "|a|", '|'), 2u);
     EXPECT_EQ(MbcsFind(SO "|a|", '|', 3), 4u);
     EXPECT_EQ(MbcsFind(NO NO, '\\'), std::string::npos);
@@ -35,6 +39,7 @@ TEST(Mbcs, FindSkipsTrailBytes) {
 }
 
 TEST(Mbcs, MakeLowerFoldsOnlyAsciiLetters) {
+    const skivtest::CShiftJisScope shiftJis;
     struct Case { const char* in; const char* out; } cases[] = {
         {".BMP", ".bmp"},
         {".Png;", ".png;"},
@@ -73,6 +78,7 @@ TEST(Mbcs, CompareNoCaseFoldsOnlyAsciiLetters) {
 }
 
 TEST(Mbcs, PathParts) {
+    const skivtest::CShiftJisScope shiftJis;
     struct Case { const char* path; const char* folder; const char* name; } cases[] = {
         {"C:\\pics\\a.bmp", "C:\\pics", "a.bmp"},
         {"C:\\" HYO "\\" SO ".bmp", "C:\\" HYO, SO ".bmp"},
@@ -88,5 +94,23 @@ TEST(Mbcs, PathParts) {
     EXPECT_FALSE(MbcsEndsWithBackslash("C:\\" HYO));
     EXPECT_FALSE(MbcsEndsWithBackslash(""));
 }
+
+#ifndef _WIN32
+// Natively names are UTF-8: every byte of a multi-byte character is above 0x7F,
+// so each ASCII sign is found where it is and each ASCII letter is folded.
+#define ZO "\xE5\x83\x8F"  // 像, whose last byte reads as a Shift-JIS lead byte
+#define KA "\xE3\x82\xAB"  // カ
+
+TEST(Mbcs, NativeUtf8NamesHaveNoDoubleByteCharacters) {
+    EXPECT_EQ(MbcsReverseFind("/x/" ZO "/a.bmp", '/'), 6u);
+    EXPECT_EQ(MbcsFind(ZO "/a", '/'), 3u);
+    EXPECT_EQ(MbcsFileNamePart("x\\" ZO "\\" KA ".bmp"), KA ".bmp");
+    EXPECT_EQ(MbcsFolderPart("x\\" ZO "\\" KA ".bmp"), "x\\" ZO);
+    EXPECT_TRUE(MbcsEndsWithBackslash(ZO "\\"));
+    std::string s = ZO "A." KA "BMP";
+    MbcsMakeLower(s);
+    EXPECT_EQ(s, ZO "a." KA "bmp");
+}
+#endif
 
 }  // namespace

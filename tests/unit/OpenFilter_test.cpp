@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ShiftJisScope.h"
+
 namespace {
 
 const std::vector<CPluginFileType> kJpegGif = {{"JPEG", "*.jpg"}, {"GIF", "*.gif"}};
@@ -42,6 +44,7 @@ TEST(OpenFilter, PatternTextOfEachEntry) {
 }
 
 TEST(OpenFilter, BarAsTrailByteDoesNotSplitAnEntry) {
+    const skivtest::CShiftJisScope shiftJis;
     // 0x83 0x7C (ポ) has "|" as its trail byte.
     const std::vector<CPluginFileType> types = {{"\x83\x7C" "format", "*.po"}};
     const std::string f = BuildOpenFilter(types);

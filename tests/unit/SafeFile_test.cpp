@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CoreTempDir.h"
+#include "ShiftJisScope.h"
 
 using skivtest::CTempDir;
 using skivtest::FileExists;
@@ -164,6 +165,7 @@ struct FolderCase {
 };
 
 TEST(SafeFileTest, FolderOfIsDoubleByteAware) {
+    const skivtest::CShiftJisScope shiftJis;
     const FolderCase cases[] = {
         {"a.bmp", ""},
         {"C:\\x\\a.bmp", "C:\\x\\"},
@@ -181,7 +183,42 @@ TEST(SafeFileTest, FolderOfIsDoubleByteAware) {
         EXPECT_EQ(CSafeFileWriter::FolderOf(c.pszPath), c.pszFolder) << c.pszPath;
 }
 
+#ifndef _WIN32
+// Native paths are UTF-8, whose bytes of a multi-byte character are all above
+// 0x7F: read as Shift-JIS, 像 (E5 83 8F) would swallow the "/" after it, and the
+// temporary would be made one folder up, on what may be another file system.
+TEST(SafeFileTest, FolderOfNativeUtf8Paths) {
+    const FolderCase cases[] = {
+        {"/tmp/x/\xE5\x83\x8F/out.bmp", "/tmp/x/\xE5\x83\x8F/"},  // 像
+        {"\xE8\xA1\xA8/\xE8\xA1\xA8.bmp", "\xE8\xA1\xA8/"},         // 表/表.bmp
+        {"/a/\xE3\x82\xBD\xE3\x83\x8E", "/a/"},                    // ソノ
+    };
+    for (const FolderCase& c : cases)
+        EXPECT_EQ(CSafeFileWriter::FolderOf(c.pszPath), c.pszFolder) << c.pszPath;
+}
+
+TEST(SafeFileTest, TemporaryLandsInUtf8Folder) {
+    CTempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::string strSub = dir.Path("\xE5\x83\x8F");  // 像
+    ASSERT_TRUE(skivtest::MakeFolder(strSub));
+    const std::string strTarget = strSub + "/out.bin";
+    {
+        CSafeFileWriter w;
+        ASSERT_TRUE(w.Open(strTarget.c_str()));
+        EXPECT_EQ(w.TempPath().substr(0, strSub.size() + 1), strSub + "/");
+        ASSERT_TRUE(w.Write(kNew.data(), kNew.size()));
+        ASSERT_TRUE(w.Commit());
+    }
+    std::vector<uint8_t> now;
+    ASSERT_TRUE(ReadWholeFile(strTarget, now));
+    EXPECT_EQ(now, kNew);
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"\xE5\x83\x8F"});
+}
+#endif
+
 TEST(SafeFileTest, TemporaryLandsInDoubleByteFolder) {
+    const skivtest::CShiftJisScope shiftJis;
     CTempDir dir;
     // A folder whose name ends in 表 (trail byte 0x5C).
     std::string strSub = dir.Path("\x95\x5C");

@@ -4,6 +4,7 @@
 
 #include "core/Dib.h"
 #include "document/DocumentTitle.h"
+#include "ShiftJisScope.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ TEST(SaveRules, SaveOfferedForBuiltInReadersWithSelection) {
 }
 
 TEST(SaveRules, InitialName) {
+    const skivtest::CShiftJisScope shiftJis;
     struct Case { const char* path; const char* name; } cases[] = {
         {"C:\\pics\\pic.bmp", "pic"},
         {"C:\\pics\\a.b.png", "a.b"},
@@ -84,6 +86,7 @@ TEST(DocumentTitleTest, ColourParts) {
 }
 
 TEST(DocumentTitleTest, Titles) {
+    const skivtest::CShiftJisScope shiftJis;
     EXPECT_EQ(DocumentTitle("C:\\pics\\pic.bmp", false, 640, 480, 8), "pic.bmp (640 x 480, 256色)");
     EXPECT_EQ(DocumentTitle("pic.png", false, 1, 2, 24), "pic.png (1 x 2, 24ビットカラー)");
     EXPECT_EQ(DocumentTitle("C:\\" HYO "\\" SO ".bmp", false, 3, 4, 1), SO ".bmp (3 x 4, 2色)");

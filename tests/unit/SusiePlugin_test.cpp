@@ -12,6 +12,7 @@
 #include "core/Dib.h"
 #include "core/Mbcs.h"
 #include "formats/PluginLoad.h"
+#include "ShiftJisScope.h"
 
 namespace {
 
@@ -309,6 +310,7 @@ TEST(SusiePluginInfo, CutsTextsThatOverrunTheirSize) {
 }
 
 TEST(SusiePluginInfo, LowersAsciiLettersOnlyAndNeverATrailByte) {
+    const skivtest::CShiftJisScope shiftJis;
     const std::pair<std::string, std::string> cases[] = {
         {"*.JPG;*.Jpeg", "*.jpg;*.jpeg"},
         {"*.\x83\x41\x83Z", "*.\x83\x41\x83Z"},          // カ... trail bytes 'A', 'Z' stay
