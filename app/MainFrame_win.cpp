@@ -9,14 +9,7 @@
 #include "ui/ScrollView.h"
 #include "ui/Strings.h"
 
-const UINT kToolBarButtons[] = {
-    ID_FILE_OPEN, ID_FILE_SAVE_AS, 0,
-    ID_EDIT_CLEAR_SELECTION, ID_EDIT_SELECT_RANGE, ID_EDIT_REMOVE_MARGINS, 0,
-    ID_MOVE_LEFT, ID_MOVE_RIGHT, ID_MOVE_UP, ID_MOVE_DOWN, 0,
-    ID_RESIZE_LEFT, ID_RESIZE_RIGHT, ID_RESIZE_UP, ID_RESIZE_DOWN, 0,
-    ID_VIEW_INSIDE, ID_VIEW_OUTSIDE, 0,
-    ID_APP_ABOUT,
-};
+const UINT kToolBarButtons[] = {TOOLBAR_BUTTONS};
 const size_t kToolBarButtonCount = sizeof(kToolBarButtons) / sizeof(kToolBarButtons[0]);
 
 namespace {

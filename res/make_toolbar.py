@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Draws the tool-bar strip res/toolbar.bmp: one 16 x 15 image per button, in the
-order of the TOOLBAR resource in skiv.rc. Plain Python, no imaging library.
+order of TOOLBAR_BUTTONS in resource.h. Plain Python, no imaging library.
 
 The background is the 16-colour palette's light grey (192, 192, 192), which the
 tool bar maps to the button face colour. Run from anywhere:
     python3 res/make_toolbar.py
 """
 import os
+import re
 import struct
+import sys
 
 W, H = 16, 15
 
@@ -239,15 +241,29 @@ def about():
     return c
 
 
-# The button order of the TOOLBAR resource (separators have no image).
-BUTTONS = [
-    open_file(), save_as(),
-    clear_selection(), select_range(), remove_margins(),
-    move('left'), move('right'), move('up'), move('down'),
-    resize('left'), resize('right'), resize('up'), resize('down'),
-    inside(), outside(),
-    about(),
-]
+# The picture of each button's command.
+PICTURES = {
+    'ID_FILE_OPEN': open_file, 'ID_FILE_SAVE_AS': save_as,
+    'ID_EDIT_CLEAR_SELECTION': clear_selection, 'ID_EDIT_SELECT_RANGE': select_range,
+    'ID_EDIT_REMOVE_MARGINS': remove_margins,
+    'ID_MOVE_LEFT': lambda: move('left'), 'ID_MOVE_RIGHT': lambda: move('right'),
+    'ID_MOVE_UP': lambda: move('up'), 'ID_MOVE_DOWN': lambda: move('down'),
+    'ID_RESIZE_LEFT': lambda: resize('left'), 'ID_RESIZE_RIGHT': lambda: resize('right'),
+    'ID_RESIZE_UP': lambda: resize('up'), 'ID_RESIZE_DOWN': lambda: resize('down'),
+    'ID_VIEW_INSIDE': inside, 'ID_VIEW_OUTSIDE': outside,
+    'ID_APP_ABOUT': about,
+}
+
+
+def toolbar_buttons(resource_h):
+    """The command names of TOOLBAR_BUTTONS in resource.h, separators left out."""
+    with open(resource_h, encoding='utf-8') as f:
+        text = f.read()
+    m = re.search(r'^#define TOOLBAR_BUTTONS((?:.*\\\n)*.*)$', text, re.M)
+    if not m:
+        sys.exit('make_toolbar.py: no TOOLBAR_BUTTONS in ' + resource_h)
+    names = [n.strip() for n in m.group(1).replace('\\\n', ' ').split(',')]
+    return [n for n in names if n != '0']
 
 
 def write_bmp4(path, width, height, pixel):
@@ -273,10 +289,15 @@ def write_bmp4(path, width, height, pixel):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    width = W * len(BUTTONS)
+    names = toolbar_buttons(os.path.join(here, 'resource.h'))
+    missing = [n for n in names if n not in PICTURES]
+    if missing:
+        sys.exit('make_toolbar.py: no picture for ' + ', '.join(missing))
+    buttons = [PICTURES[n]() for n in names]
+    width = W * len(buttons)
 
     def pixel(x, y):
-        return INK[BUTTONS[x // W].px[y][x % W]]
+        return INK[buttons[x // W].px[y][x % W]]
 
     write_bmp4(os.path.join(here, 'toolbar.bmp'), width, H, pixel)
 

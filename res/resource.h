@@ -43,6 +43,12 @@
 #define IDC_MARGIN_BOTTOM_LEFT 1056
 #define IDC_MARGIN_BOTTOM_RIGHT 1057
 
+#ifndef RC_INVOKED
+static_assert(IDC_MARGIN_TOP_RIGHT == IDC_MARGIN_TOP_LEFT + 1 && IDC_MARGIN_BOTTOM_LEFT == IDC_MARGIN_TOP_LEFT + 2 &&
+                  IDC_MARGIN_BOTTOM_RIGHT == IDC_MARGIN_TOP_LEFT + 3,
+              "the corner buttons are one radio group in the order of the corner index");
+#endif
+
 // ---- Strings ----------------------------------------------------------------
 #define IDS_APP_TITLE 57344    // "skiv": profile name and message-box caption
 #define IDS_IDLE_MESSAGE 57345 // the status line's idle text
@@ -114,6 +120,16 @@
 #define ID_STORE_SELECTION_LAST 1055
 #define STORED_SELECTION_SLOTS 16
 
+// The tool bar's buttons from left to right, 0 for a separator; one image per
+// button in res/toolbar.bmp, which res/make_toolbar.py draws in this order.
+#define TOOLBAR_BUTTONS                                                         \
+    ID_FILE_OPEN, ID_FILE_SAVE_AS, 0,                                           \
+    ID_EDIT_CLEAR_SELECTION, ID_EDIT_SELECT_RANGE, ID_EDIT_REMOVE_MARGINS, 0,   \
+    ID_MOVE_LEFT, ID_MOVE_RIGHT, ID_MOVE_UP, ID_MOVE_DOWN, 0,                   \
+    ID_RESIZE_LEFT, ID_RESIZE_RIGHT, ID_RESIZE_UP, ID_RESIZE_DOWN, 0,           \
+    ID_VIEW_INSIDE, ID_VIEW_OUTSIDE, 0,                                         \
+    ID_APP_ABOUT
+
 #ifndef RC_INVOKED
 static_assert(ID_RECALL_SELECTION_LAST - ID_RECALL_SELECTION_FIRST + 1 == STORED_SELECTION_SLOTS,
               "one recall command per stored-selection slot");
@@ -121,6 +137,19 @@ static_assert(ID_STORE_SELECTION_LAST - ID_STORE_SELECTION_FIRST + 1 == STORED_S
               "one store command per stored-selection slot");
 static_assert(ID_STORE_SELECTION_FIRST == ID_RECALL_SELECTION_LAST + 1,
               "the two stored-selection ranges are adjacent");
+#endif
+
+// ---- The framework's own ids ------------------------------------------------
+// ui/ knows these under its own names (ui/UiIds.h), since it knows nothing of the
+// program; they must be the program's.
+#ifndef RC_INVOKED
+#include "ui/UiIds.h"
+static_assert(UI_IDS_APP_TITLE == IDS_APP_TITLE, "the framework reads the program's title string");
+static_assert(UI_IDS_IDLEMESSAGE == IDS_IDLE_MESSAGE, "the framework shows the program's idle text");
+static_assert(UI_ID_FILE_NEW == ID_FILE_NEW, "the framework carries out the program's New command");
+static_assert(UI_ID_APP_EXIT == ID_APP_EXIT, "the framework carries out the program's Exit command");
+static_assert(UI_IDW_TOOLBAR == ID_VIEW_TOOLBAR, "the tool bar's window id is its show/hide command");
+static_assert(UI_IDW_STATUS_BAR == ID_VIEW_STATUS_BAR, "the status bar's window id is its show/hide command");
 #endif
 
 // ---- Version ----------------------------------------------------------------

@@ -109,7 +109,7 @@ void SaveOne(const CSettings& s, ISettingsStore& store, const SettingEntry& e) {
     }
 }
 
-int ClampCount(int n) { return n < 0 ? 0 : n > kPutSizeSlots ? kPutSizeSlots : n; }
+int ClampCount(int n) { return n < 0 ? 0 : n > STORED_SELECTION_SLOTS ? STORED_SELECTION_SLOTS : n; }
 
 }  // namespace
 

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "res/resource.h"  // STORED_SELECTION_SLOTS
+
 constexpr const char* kSettingsRegistryKey = "ronvek";
 constexpr const char* kSettingsSection = "Settings";
 constexpr int kSettingsFolderBufferSize = 261;  // 260 bytes of path and the zero
-constexpr int kPutSizeSlots = 16;
 extern const char* const kPutSizeDefault;  // "640 x 480 : (0, 0) - (639, 479);0,0,640,480"
 
 // The members the application holds for the whole run. Constructed zero or empty;
@@ -43,7 +44,7 @@ public:
     int m_bStatusBar = 0;
     int m_bToolBar = 0;
     int m_nPutSizeCount = 0;
-    std::string m_strPutSize[kPutSizeSlots];
+    std::string m_strPutSize[STORED_SELECTION_SLOTS];
 };
 
 enum class SettingKind { Integer, String, Folder };

@@ -6,7 +6,7 @@
 //   Paints and timer ticks never restart idle processing, nor a mouse move that
 //   leaves the pointer where it was. It keeps the registry profile
 //   (HKCU\Software\<key>\<app name>\<section>), the document template, and is the
-//   last stop of command routing (57600 new, 57665 exit are its own).
+//   last stop of command routing (UI_ID_FILE_NEW and UI_ID_APP_EXIT are its own).
 // CUiDocTemplate: one document, one frame, one view, made on the first new or
 //   open and reused after that.
 // CCommandLineInfo / ParseCommandLine: the first plain argument names a file.
@@ -78,7 +78,7 @@ private:
 
 class CUiApp : public CCmdTarget {
 public:
-    // nullptr: the title is string 57344, else the executable's base name.
+    // nullptr: the title is string UI_IDS_APP_TITLE, else the executable's base name.
     explicit CUiApp(const char* pszAppName = nullptr);
     ~CUiApp() override;
 
@@ -128,8 +128,8 @@ public:
     void OnEndSession();
 
     // Framework commands.
-    void OnFileNew();   // 57600
-    void OnAppExit();   // 57665
+    void OnFileNew();   // UI_ID_FILE_NEW
+    void OnAppExit();   // UI_ID_APP_EXIT
 
     // Modeless dialogs get IsDialogMessage in the loop; modal ones in PumpMessage.
     void AddDialog(CUiDialog* pDlg);

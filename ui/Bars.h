@@ -5,6 +5,7 @@
 //   idle time; tool tips and fly-by status texts come from the command's prompt.
 // CUiStatusBar: a status bar with one pane, the message pane.
 #pragma once
+#include "ui/UiIds.h"
 #include "ui/Wnd.h"
 #include <vector>
 
@@ -34,7 +35,7 @@ class CUiToolBar : public CUiControlBar {
 public:
     ~CUiToolBar() override;
     // dwStyle: WS_CHILD | WS_VISIBLE (visibility only is taken from it).
-    bool Create(CUiFrame* pFrame, DWORD dwStyle = WS_CHILD | WS_VISIBLE, UINT nID = 59392);
+    bool Create(CUiFrame* pFrame, DWORD dwStyle = WS_CHILD | WS_VISIBLE, UINT nID = UI_IDW_TOOLBAR);
     // Images from bitmap resource nIDBitmap (its standard greys mapped to the
     // system colours), one per non-separator id, in order.
     bool LoadToolBar(UINT nIDBitmap, const UINT* pIDs, size_t nCount, int cx = 16, int cy = 15);
@@ -61,7 +62,7 @@ private:
 
 class CUiStatusBar : public CUiControlBar {
 public:
-    bool Create(CUiFrame* pFrame, DWORD dwStyle = WS_CHILD | WS_VISIBLE, UINT nID = 59393);
+    bool Create(CUiFrame* pFrame, DWORD dwStyle = WS_CHILD | WS_VISIBLE, UINT nID = UI_IDW_STATUS_BAR);
     // The message pane's text (also the bar's window text).
     void SetText(const char* pszText);
     std::string GetText() const;

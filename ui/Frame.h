@@ -44,7 +44,7 @@ public:
     virtual void OnClose();                            // SaveModified, then OnCloseDocument
 
     // The status text for a command id: the part of its prompt string before "\n";
-    // for the idle message id 57345 the string 57345 itself. Derived frames
+    // for the idle message id UI_IDS_IDLEMESSAGE that string itself. Derived frames
     // return their own idle text here.
     virtual void GetMessageString(UINT nID, std::string& rMessage) const;
     // Puts a text, or the message string of an id, into the status bar's pane.

@@ -1,6 +1,7 @@
 // Identifiers the framework layer itself knows: the application title and idle
 // message strings, the commands it carries out on its own, and the child-window
-// ids of the bars and the view. Plain #defines so resource scripts can use them.
+// ids of the bars and the view. Plain #defines so resource scripts can use them;
+// res/resource.h checks that the program's ids agree with them.
 #pragma once
 
 #define UI_IDS_APP_TITLE      57344   // string: the application's title ("skiv")

@@ -10,9 +10,9 @@
 
 class CDib;
 
-// The corner radio buttons 1054 to 1057, in the order of their index m_nCorner
-// (the ColorPoint setting): top-left, top-right, bottom-left, bottom-right.
-constexpr int32_t kIdMarginCornerFirst = 1054;
+// The corner radio buttons IDC_MARGIN_TOP_LEFT to IDC_MARGIN_BOTTOM_RIGHT, in the
+// order of their index m_nCorner (the ColorPoint setting): top-left, top-right,
+// bottom-left, bottom-right.
 enum : int32_t {
     kCornerTopLeft = 0,
     kCornerTopRight = 1,

@@ -69,19 +69,19 @@ void CSelectRangeData::InitFields() {
 
 std::vector<int32_t> CSelectRangeData::ExchangedEdits() const {
     if (m_bInitializing || m_bExchangeAll)
-        return {kIdRangeLeft, kIdRangeTop, kIdRangeRight, kIdRangeBottom, kIdRangeHeight, kIdRangeWidth};
-    if (m_nMode == kRangeModeSize) return {kIdRangeRight, kIdRangeBottom};
-    return {kIdRangeHeight, kIdRangeWidth};
+        return {IDC_RANGE_LEFT, IDC_RANGE_TOP, IDC_RANGE_RIGHT, IDC_RANGE_BOTTOM, IDC_RANGE_HEIGHT, IDC_RANGE_WIDTH};
+    if (m_nMode == kRangeModeSize) return {IDC_RANGE_RIGHT, IDC_RANGE_BOTTOM};
+    return {IDC_RANGE_HEIGHT, IDC_RANGE_WIDTH};
 }
 
 int32_t* CSelectRangeData::Field(int32_t nEditId) {
     switch (nEditId) {
-    case kIdRangeLeft: return &m_nLeft;
-    case kIdRangeTop: return &m_nTop;
-    case kIdRangeRight: return &m_nRight;
-    case kIdRangeBottom: return &m_nBottom;
-    case kIdRangeWidth: return &m_nWidth;
-    case kIdRangeHeight: return &m_nHeight;
+    case IDC_RANGE_LEFT: return &m_nLeft;
+    case IDC_RANGE_TOP: return &m_nTop;
+    case IDC_RANGE_RIGHT: return &m_nRight;
+    case IDC_RANGE_BOTTOM: return &m_nBottom;
+    case IDC_RANGE_WIDTH: return &m_nWidth;
+    case IDC_RANGE_HEIGHT: return &m_nHeight;
     default: return nullptr;
     }
 }
@@ -94,14 +94,14 @@ int32_t CSelectRangeData::FieldValue(int32_t nEditId) const {
 bool CSelectRangeData::IsControlEnabled(int32_t nControlId) const {
     const bool bCoordinates = m_nMode == kRangeModeCoordinates;
     switch (nControlId) {
-    case kIdRangeRight:
-    case kIdRangeBottom:
-    case kIdSpinRight:
-    case kIdSpinBottom: return bCoordinates;
-    case kIdRangeWidth:
-    case kIdRangeHeight:
-    case kIdSpinWidth:
-    case kIdSpinHeight: return !bCoordinates;
+    case IDC_RANGE_RIGHT:
+    case IDC_RANGE_BOTTOM:
+    case IDC_SPIN_RIGHT:
+    case IDC_SPIN_BOTTOM: return bCoordinates;
+    case IDC_RANGE_WIDTH:
+    case IDC_RANGE_HEIGHT:
+    case IDC_SPIN_WIDTH:
+    case IDC_SPIN_HEIGHT: return !bCoordinates;
     default: return true;
     }
 }
@@ -109,15 +109,15 @@ bool CSelectRangeData::IsControlEnabled(int32_t nControlId) const {
 std::vector<CSpinRange> CSelectRangeData::SpinRanges() const {
     const int64_t W = m_rcImage.Width(), H = m_rcImage.Height();
     if (m_nMode == kRangeModeSize) {
-        return {{kIdSpinLeft, 0, Spin16(W - m_nWidth)},
-                {kIdSpinTop, 0, Spin16(H - m_nHeight)},
-                {kIdSpinWidth, 1, Spin16(W - m_nLeft)},
-                {kIdSpinHeight, 1, Spin16(H - m_nTop)}};
+        return {{IDC_SPIN_LEFT, 0, Spin16(W - m_nWidth)},
+                {IDC_SPIN_TOP, 0, Spin16(H - m_nHeight)},
+                {IDC_SPIN_WIDTH, 1, Spin16(W - m_nLeft)},
+                {IDC_SPIN_HEIGHT, 1, Spin16(H - m_nTop)}};
     }
-    return {{kIdSpinLeft, 0, Spin16(m_nRight)},
-            {kIdSpinTop, 0, Spin16(m_nBottom)},
-            {kIdSpinRight, Spin16(m_nLeft), Spin16(W - 1)},
-            {kIdSpinBottom, Spin16(m_nTop), Spin16(H - 1)}};
+    return {{IDC_SPIN_LEFT, 0, Spin16(m_nRight)},
+            {IDC_SPIN_TOP, 0, Spin16(m_nBottom)},
+            {IDC_SPIN_RIGHT, Spin16(m_nLeft), Spin16(W - 1)},
+            {IDC_SPIN_BOTTOM, Spin16(m_nTop), Spin16(H - 1)}};
 }
 
 int32_t CSelectRangeData::ReadFields(const EditText& text, int32_t nRadioMode) {

@@ -10,24 +10,7 @@
 #include <vector>
 
 #include "core/Rect.h"
-
-// Control ids of the dialog (resource 130).
-enum : int32_t {
-    kIdRangeLeft = 1000,
-    kIdRangeTop = 1001,
-    kIdRangeRight = 1002,
-    kIdRangeBottom = 1003,
-    kIdRangeWidth = 1004,
-    kIdRangeHeight = 1012,
-    kIdSpinLeft = 1005,
-    kIdSpinRight = 1006,
-    kIdSpinTop = 1007,
-    kIdSpinBottom = 1008,
-    kIdSpinWidth = 1011,
-    kIdSpinHeight = 1013,
-    kIdModeCoordinates = 1009,  // first radio button of the group
-    kIdModeSize = 1010,
-};
+#include "res/resource.h"
 
 enum : int32_t {
     kRangeModeCoordinates = 0,  // top-left and bottom-right pixel

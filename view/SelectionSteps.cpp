@@ -1,5 +1,7 @@
 #include "view/SelectionSteps.h"
 
+#include "res/resource.h"
+
 CSelectionCorners CornersOfRect(const CRect& rc) {
     return {CPoint(rc.left, rc.top), CPoint(rc.right - 1, rc.bottom - 1)};
 }
@@ -13,22 +15,22 @@ namespace {
 // The sixteen keys; the one-pixel commands share the view's update handler, so
 // they are unreachable without a selection; the 32-pixel ones are always enabled.
 const CSelectionStepCommand kStepCommands[] = {
-    {32782, kStepMoveBy1, kStepLeft, true},
-    {32784, kStepMoveBy1, kStepRight, true},
-    {32783, kStepMoveBy1, kStepUp, true},
-    {32785, kStepMoveBy1, kStepDown, true},
-    {32792, kStepMoveBy32, kStepLeft, false},
-    {32794, kStepMoveBy32, kStepRight, false},
-    {32793, kStepMoveBy32, kStepUp, false},
-    {32795, kStepMoveBy32, kStepDown, false},
-    {32777, kStepResizeBy1, kStepLeft, true},
-    {32779, kStepResizeBy1, kStepRight, true},
-    {32778, kStepResizeBy1, kStepUp, true},
-    {32781, kStepResizeBy1, kStepDown, true},
-    {32796, kStepResizeBy32, kStepLeft, false},
-    {32798, kStepResizeBy32, kStepRight, false},
-    {32797, kStepResizeBy32, kStepUp, false},
-    {32799, kStepResizeBy32, kStepDown, false},
+    {ID_MOVE_LEFT, kStepMoveBy1, kStepLeft, true},
+    {ID_MOVE_RIGHT, kStepMoveBy1, kStepRight, true},
+    {ID_MOVE_UP, kStepMoveBy1, kStepUp, true},
+    {ID_MOVE_DOWN, kStepMoveBy1, kStepDown, true},
+    {ID_MOVE_LEFT32, kStepMoveBy32, kStepLeft, false},
+    {ID_MOVE_RIGHT32, kStepMoveBy32, kStepRight, false},
+    {ID_MOVE_UP32, kStepMoveBy32, kStepUp, false},
+    {ID_MOVE_DOWN32, kStepMoveBy32, kStepDown, false},
+    {ID_RESIZE_LEFT, kStepResizeBy1, kStepLeft, true},
+    {ID_RESIZE_RIGHT, kStepResizeBy1, kStepRight, true},
+    {ID_RESIZE_UP, kStepResizeBy1, kStepUp, true},
+    {ID_RESIZE_DOWN, kStepResizeBy1, kStepDown, true},
+    {ID_RESIZE_LEFT32, kStepResizeBy32, kStepLeft, false},
+    {ID_RESIZE_RIGHT32, kStepResizeBy32, kStepRight, false},
+    {ID_RESIZE_UP32, kStepResizeBy32, kStepUp, false},
+    {ID_RESIZE_DOWN32, kStepResizeBy32, kStepDown, false},
 };
 
 // Moves the pair a <= b along one axis by 32 or by what is left to the edge

@@ -60,22 +60,22 @@ namespace {
 // A count from edited settings is held to the slots that exist.
 int ClampedCount(int nCount) {
     if (nCount < 0) return 0;
-    return nCount > kStoredSelectionSlots ? kStoredSelectionSlots : nCount;
+    return nCount > STORED_SELECTION_SLOTS ? STORED_SELECTION_SLOTS : nCount;
 }
 
 }  // namespace
 
 bool StoreSelection(std::string* pSlots, int& nCount, int32_t nCommandId, const CRect& rc) {
     const int nUsed = ClampedCount(nCount);
-    const int64_t i = static_cast<int64_t>(nCommandId) - kIdStoreSelectionFirst;
-    if (pSlots == nullptr || i < 0 || i >= kStoredSelectionSlots || i > nUsed) return false;
+    const int64_t i = static_cast<int64_t>(nCommandId) - ID_STORE_SELECTION_FIRST;
+    if (pSlots == nullptr || i < 0 || i >= STORED_SELECTION_SLOTS || i > nUsed) return false;
     pSlots[i] = FormatStoredSelection(rc);
     nCount = i == nUsed ? nUsed + 1 : nUsed;
     return true;
 }
 
 const char* StoredSelectionForCommand(const std::string* pSlots, int nCount, int32_t nCommandId) {
-    const int64_t i = static_cast<int64_t>(nCommandId) - kIdRecallSelectionFirst;
+    const int64_t i = static_cast<int64_t>(nCommandId) - ID_RECALL_SELECTION_FIRST;
     if (pSlots == nullptr || i < 0 || i >= ClampedCount(nCount)) return nullptr;
     return pSlots[i].c_str();
 }

@@ -6,12 +6,7 @@
 #include <string>
 
 #include "core/Rect.h"
-
-constexpr int32_t kStoredSelectionSlots = 16;
-constexpr int32_t kIdRecallSelectionFirst = 1024;  // 1024..1039: recall slot i
-constexpr int32_t kIdStoreSelectionFirst = 1040;   // 1040..1055: store into slot i
-static_assert(kIdStoreSelectionFirst - kIdRecallSelectionFirst == kStoredSelectionSlots,
-              "the recall and store ranges hold sixteen commands each");
+#include "res/resource.h"  // the slot count and the two command ranges
 
 // "%d x %d : (%d, %d) - (%d, %d);%d,%d,%d,%d": the label (width, height, left, top,
 // inclusive bottom-right), then the rectangle itself, right and bottom exclusive.

@@ -289,14 +289,13 @@ TEST_F(MainFrameTest, SelectRangeNeedsAPicture) {
 
 // ---- Bars -------------------------------------------------------------------
 
-TEST_F(MainFrameTest, BarsAndTheirButtonsAsSpecified) {
+TEST_F(MainFrameTest, BarsCarryTheirIdsAndTheToolBarButtons) {
     Create();
-    ASSERT_NE(m_pFrame->GetControlBar(59392), nullptr);
-    ASSERT_NE(m_pFrame->GetControlBar(59393), nullptr);
-    EXPECT_EQ(::GetDlgCtrlID(m_pFrame->m_wndToolBar.m_hWnd), 59392);
-    EXPECT_EQ(::GetDlgCtrlID(m_pFrame->m_wndStatusBar.m_hWnd), 59393);
-    const std::vector<UINT> expected = {57601, 57604, 0, 57643, 32772, 32801, 0, 32782, 32784, 32783, 32785,
-                                        0, 32777, 32779, 32778, 32781, 0, 32773, 32774, 0, 57664};
+    ASSERT_NE(m_pFrame->GetControlBar(ID_VIEW_TOOLBAR), nullptr);
+    ASSERT_NE(m_pFrame->GetControlBar(ID_VIEW_STATUS_BAR), nullptr);
+    EXPECT_EQ(::GetDlgCtrlID(m_pFrame->m_wndToolBar.m_hWnd), ID_VIEW_TOOLBAR);
+    EXPECT_EQ(::GetDlgCtrlID(m_pFrame->m_wndStatusBar.m_hWnd), ID_VIEW_STATUS_BAR);
+    const std::vector<UINT> expected = {TOOLBAR_BUTTONS};
     EXPECT_EQ(m_pFrame->m_wndToolBar.GetButtonIDs(), expected);
     EXPECT_TRUE(m_pFrame->m_wndToolBar.HasToolTips());
     EXPECT_TRUE(m_pFrame->m_wndToolBar.HasFlyBy());

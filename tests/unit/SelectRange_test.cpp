@@ -53,24 +53,24 @@ TEST(SelectRange, ConstructedState) {
 TEST(SelectRange, OpensWithTheWholePictureWithoutASelection) {
     CEdits e;
     const CSelectRangeData d = Open(CRect(0, 0, 640, 480), CRect(0, 0, 640, 480), 0, e);
-    EXPECT_EQ(e.text[kIdRangeLeft], "0");
-    EXPECT_EQ(e.text[kIdRangeTop], "0");
-    EXPECT_EQ(e.text[kIdRangeRight], "639");
-    EXPECT_EQ(e.text[kIdRangeBottom], "479");
-    EXPECT_EQ(e.text[kIdRangeWidth], "640");
-    EXPECT_EQ(e.text[kIdRangeHeight], "480");
+    EXPECT_EQ(e.text[IDC_RANGE_LEFT], "0");
+    EXPECT_EQ(e.text[IDC_RANGE_TOP], "0");
+    EXPECT_EQ(e.text[IDC_RANGE_RIGHT], "639");
+    EXPECT_EQ(e.text[IDC_RANGE_BOTTOM], "479");
+    EXPECT_EQ(e.text[IDC_RANGE_WIDTH], "640");
+    EXPECT_EQ(e.text[IDC_RANGE_HEIGHT], "480");
     EXPECT_EQ(d.CheckOk(), kRangeAccepted);
 }
 
 TEST(SelectRange, ExchangeCoversTheDependentFieldsOnly) {
     CSelectRangeData d;
     d.Begin(CRect(0, 0, 10, 10), CRect(0, 0, 10, 10), kRangeModeCoordinates);
-    const std::vector<int32_t> all = {kIdRangeLeft, kIdRangeTop, kIdRangeRight, kIdRangeBottom, kIdRangeHeight, kIdRangeWidth};
+    const std::vector<int32_t> all = {IDC_RANGE_LEFT, IDC_RANGE_TOP, IDC_RANGE_RIGHT, IDC_RANGE_BOTTOM, IDC_RANGE_HEIGHT, IDC_RANGE_WIDTH};
     EXPECT_EQ(d.ExchangedEdits(), all);  // while initializing
     d.EndInit();
-    EXPECT_EQ(d.ExchangedEdits(), (std::vector<int32_t>{kIdRangeHeight, kIdRangeWidth}));
+    EXPECT_EQ(d.ExchangedEdits(), (std::vector<int32_t>{IDC_RANGE_HEIGHT, IDC_RANGE_WIDTH}));
     d.m_nMode = kRangeModeSize;
-    EXPECT_EQ(d.ExchangedEdits(), (std::vector<int32_t>{kIdRangeRight, kIdRangeBottom}));
+    EXPECT_EQ(d.ExchangedEdits(), (std::vector<int32_t>{IDC_RANGE_RIGHT, IDC_RANGE_BOTTOM}));
     d.m_bExchangeAll = 1;
     EXPECT_EQ(d.ExchangedEdits(), all);
 }
@@ -79,20 +79,20 @@ TEST(SelectRange, LiveUpdateOfTheOtherForm) {
     CEdits e;
     // Size mode: width 100 with top-left (10, 20) shows bottom-right X 109.
     CSelectRangeData d = Open(CRect(0, 0, 640, 480), CRect(10, 20, 30, 40), kRangeModeSize, e);
-    EXPECT_EQ(Type(d, e, kIdRangeWidth, "100"), 0);
-    EXPECT_EQ(e.text[kIdRangeRight], "109");
+    EXPECT_EQ(Type(d, e, IDC_RANGE_WIDTH, "100"), 0);
+    EXPECT_EQ(e.text[IDC_RANGE_RIGHT], "109");
     EXPECT_EQ(d.m_rcResult, CRect(10, 20, 110, 40));
-    EXPECT_EQ(Type(d, e, kIdRangeTop, "30"), 0);
-    EXPECT_EQ(e.text[kIdRangeBottom], "49");  // the size stays, the corner follows
+    EXPECT_EQ(Type(d, e, IDC_RANGE_TOP, "30"), 0);
+    EXPECT_EQ(e.text[IDC_RANGE_BOTTOM], "49");  // the size stays, the corner follows
     EXPECT_EQ(d.m_rcResult, CRect(10, 30, 110, 50));
 
     // Bottom-right mode: bottom-right X 109 with left 10 shows width 100.
     d = Open(CRect(0, 0, 640, 480), CRect(10, 20, 30, 40), kRangeModeCoordinates, e);
-    EXPECT_EQ(Type(d, e, kIdRangeRight, "109"), 0);
-    EXPECT_EQ(e.text[kIdRangeWidth], "100");
+    EXPECT_EQ(Type(d, e, IDC_RANGE_RIGHT, "109"), 0);
+    EXPECT_EQ(e.text[IDC_RANGE_WIDTH], "100");
     EXPECT_EQ(d.m_rcResult, CRect(10, 20, 110, 40));
-    EXPECT_EQ(Type(d, e, kIdRangeLeft, "0"), 0);
-    EXPECT_EQ(e.text[kIdRangeWidth], "110");
+    EXPECT_EQ(Type(d, e, IDC_RANGE_LEFT, "0"), 0);
+    EXPECT_EQ(e.text[IDC_RANGE_WIDTH], "110");
 }
 
 TEST(SelectRange, NoRecalculationWhileInitializing) {
@@ -100,7 +100,7 @@ TEST(SelectRange, NoRecalculationWhileInitializing) {
     d.Begin(CRect(0, 0, 640, 480), CRect(10, 20, 30, 40), 0);
     d.InitFields();
     CEdits e;
-    e.text[kIdRangeRight] = "300";
+    e.text[IDC_RANGE_RIGHT] = "300";
     EXPECT_EQ(d.OnFieldChange(e.Reader(), 0), 0);
     EXPECT_EQ(d.m_nRight, 29);
     EXPECT_EQ(d.m_rcResult, CRect(10, 20, 30, 40));
@@ -109,9 +109,9 @@ TEST(SelectRange, NoRecalculationWhileInitializing) {
 TEST(SelectRange, AnEmptiedEditStopsTheReadThere) {
     CEdits e;
     CSelectRangeData d = Open(CRect(0, 0, 640, 480), CRect(10, 20, 30, 40), kRangeModeCoordinates, e);
-    e.text[kIdRangeRight] = "99";
-    e.text[kIdRangeTop] = "";  // being retyped
-    EXPECT_EQ(d.OnFieldChange(e.Reader(), 0), kIdRangeTop);
+    e.text[IDC_RANGE_RIGHT] = "99";
+    e.text[IDC_RANGE_TOP] = "";  // being retyped
+    EXPECT_EQ(d.OnFieldChange(e.Reader(), 0), IDC_RANGE_TOP);
     // Top and everything after it in the exchange order keep their old values.
     EXPECT_EQ(d.m_nTop, 20);
     EXPECT_EQ(d.m_nRight, 29);
@@ -127,12 +127,12 @@ TEST(SelectRange, SwitchingTheModeKeepsTheRectangle) {
     EXPECT_EQ(d.m_bExchangeAll, 1);
     EXPECT_EQ(d.m_rcResult, CRect(10, 20, 30, 40));
     EXPECT_EQ(d.CheckOk(), kRangeAccepted);
-    EXPECT_FALSE(d.IsControlEnabled(kIdRangeRight));
-    EXPECT_FALSE(d.IsControlEnabled(kIdSpinBottom));
-    EXPECT_TRUE(d.IsControlEnabled(kIdRangeWidth));
-    EXPECT_TRUE(d.IsControlEnabled(kIdSpinHeight));
-    EXPECT_TRUE(d.IsControlEnabled(kIdRangeLeft));
-    EXPECT_TRUE(d.IsControlEnabled(kIdSpinTop));
+    EXPECT_FALSE(d.IsControlEnabled(IDC_RANGE_RIGHT));
+    EXPECT_FALSE(d.IsControlEnabled(IDC_SPIN_BOTTOM));
+    EXPECT_TRUE(d.IsControlEnabled(IDC_RANGE_WIDTH));
+    EXPECT_TRUE(d.IsControlEnabled(IDC_SPIN_HEIGHT));
+    EXPECT_TRUE(d.IsControlEnabled(IDC_RANGE_LEFT));
+    EXPECT_TRUE(d.IsControlEnabled(IDC_SPIN_TOP));
 }
 
 TEST(SelectRange, SpinRangesOfEachMode) {
@@ -145,19 +145,19 @@ TEST(SelectRange, SpinRangesOfEachMode) {
         EXPECT_EQ(s.nLower, lo) << nId;
         EXPECT_EQ(s.nUpper, hi) << nId;
     };
-    expect(r[0], kIdSpinLeft, 0, 109);
-    expect(r[1], kIdSpinTop, 0, 69);
-    expect(r[2], kIdSpinRight, 10, 639);
-    expect(r[3], kIdSpinBottom, 20, 479);
+    expect(r[0], IDC_SPIN_LEFT, 0, 109);
+    expect(r[1], IDC_SPIN_TOP, 0, 69);
+    expect(r[2], IDC_SPIN_RIGHT, 10, 639);
+    expect(r[3], IDC_SPIN_BOTTOM, 20, 479);
     d.m_nMode = kRangeModeSize;
     r = d.SpinRanges();
-    expect(r[0], kIdSpinLeft, 0, 540);
-    expect(r[1], kIdSpinTop, 0, 430);
-    expect(r[2], kIdSpinWidth, 1, 630);
-    expect(r[3], kIdSpinHeight, 1, 460);
+    expect(r[0], IDC_SPIN_LEFT, 0, 540);
+    expect(r[1], IDC_SPIN_TOP, 0, 430);
+    expect(r[2], IDC_SPIN_WIDTH, 1, 630);
+    expect(r[3], IDC_SPIN_HEIGHT, 1, 460);
     // A picture wider than a spin can count is held at the 16-bit limit.
     d = Open(CRect(0, 0, 70000, 10), CRect(0, 0, 70000, 10), kRangeModeCoordinates, e);
-    expect(d.SpinRanges()[2], kIdSpinRight, 0, 32767);
+    expect(d.SpinRanges()[2], IDC_SPIN_RIGHT, 0, 32767);
 }
 
 TEST(SelectRange, CheckAtOk) {
@@ -171,23 +171,23 @@ TEST(SelectRange, CheckAtOk) {
     // Each case types one value into the dialog opened on (10, 20, 110, 70) of a
     // 640 x 480 picture.
     const Case cases[] = {
-        {"untouched", 0, kIdRangeRight, "109", kRangeAccepted},
-        {"right beyond the picture", 0, kIdRangeRight, "640", kRangeExceedsPicture},
-        {"right at the last column", 0, kIdRangeRight, "639", kRangeAccepted},
-        {"bottom beyond the picture", 0, kIdRangeBottom, "480", kRangeExceedsPicture},
-        {"left 600 with right 109: negative width", 0, kIdRangeLeft, "600", kRangeRefused},
-        {"right left of left: zero width", 0, kIdRangeRight, "9", kRangeRefused},
-        {"bottom above top", 0, kIdRangeBottom, "5", kRangeRefused},
-        {"pasted minus sign in left", 0, kIdRangeLeft, "-5", kRangeRefused},
-        {"pasted minus sign in top", 1, kIdRangeTop, "-1", kRangeRefused},
-        {"size 0 wide", 1, kIdRangeWidth, "0", kRangeRefused},
-        {"size 0 high", 1, kIdRangeHeight, "0", kRangeRefused},
-        {"negative size", 1, kIdRangeWidth, "-20", kRangeRefused},
-        {"size to the edge", 1, kIdRangeWidth, "630", kRangeAccepted},
-        {"size beyond the edge", 1, kIdRangeWidth, "631", kRangeExceedsPicture},
-        {"huge size does not wrap", 1, kIdRangeWidth, "2147483647", kRangeExceedsPicture},
-        {"huge left does not wrap", 1, kIdRangeLeft, "2147483647", kRangeExceedsPicture},
-        {"most negative left", 0, kIdRangeLeft, "-2147483648", kRangeRefused},
+        {"untouched", 0, IDC_RANGE_RIGHT, "109", kRangeAccepted},
+        {"right beyond the picture", 0, IDC_RANGE_RIGHT, "640", kRangeExceedsPicture},
+        {"right at the last column", 0, IDC_RANGE_RIGHT, "639", kRangeAccepted},
+        {"bottom beyond the picture", 0, IDC_RANGE_BOTTOM, "480", kRangeExceedsPicture},
+        {"left 600 with right 109: negative width", 0, IDC_RANGE_LEFT, "600", kRangeRefused},
+        {"right left of left: zero width", 0, IDC_RANGE_RIGHT, "9", kRangeRefused},
+        {"bottom above top", 0, IDC_RANGE_BOTTOM, "5", kRangeRefused},
+        {"pasted minus sign in left", 0, IDC_RANGE_LEFT, "-5", kRangeRefused},
+        {"pasted minus sign in top", 1, IDC_RANGE_TOP, "-1", kRangeRefused},
+        {"size 0 wide", 1, IDC_RANGE_WIDTH, "0", kRangeRefused},
+        {"size 0 high", 1, IDC_RANGE_HEIGHT, "0", kRangeRefused},
+        {"negative size", 1, IDC_RANGE_WIDTH, "-20", kRangeRefused},
+        {"size to the edge", 1, IDC_RANGE_WIDTH, "630", kRangeAccepted},
+        {"size beyond the edge", 1, IDC_RANGE_WIDTH, "631", kRangeExceedsPicture},
+        {"huge size does not wrap", 1, IDC_RANGE_WIDTH, "2147483647", kRangeExceedsPicture},
+        {"huge left does not wrap", 1, IDC_RANGE_LEFT, "2147483647", kRangeExceedsPicture},
+        {"most negative left", 0, IDC_RANGE_LEFT, "-2147483648", kRangeRefused},
     };
     for (const Case& c : cases) {
         CEdits e;
@@ -202,8 +202,8 @@ TEST(SelectRange, CheckAtOk) {
     // The example of the warning: top-left X 600, bottom-right X 700, 640 wide.
     CEdits e;
     CSelectRangeData d = Open(CRect(0, 0, 640, 480), CRect(10, 20, 110, 70), 0, e);
-    Type(d, e, kIdRangeRight, "700");
-    Type(d, e, kIdRangeLeft, "600");
+    Type(d, e, IDC_RANGE_RIGHT, "700");
+    Type(d, e, IDC_RANGE_LEFT, "600");
     EXPECT_EQ(d.CheckOk(), kRangeExceedsPicture);
     EXPECT_STREQ(CSelectRangeData::VerdictMessage(kRangeExceedsPicture), "選択範囲が画像サイズを超えています");
     EXPECT_STREQ(CSelectRangeData::VerdictMessage(kRangeRefused), "選択範囲の幅と高さは1以上、左上は画像の中にしてください");

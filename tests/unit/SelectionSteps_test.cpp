@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "res/resource.h"
+
 namespace {
 
 CSelectionRecord Picture(int32_t w, int32_t h) {
@@ -42,14 +44,22 @@ TEST(SelectionSteps, CommandTableMapsEveryKey) {
         bool bNeeds;
     };
     const Row rows[] = {
-        {32782, kStepMoveBy1, kStepLeft, true},      {32784, kStepMoveBy1, kStepRight, true},
-        {32783, kStepMoveBy1, kStepUp, true},        {32785, kStepMoveBy1, kStepDown, true},
-        {32792, kStepMoveBy32, kStepLeft, false},    {32794, kStepMoveBy32, kStepRight, false},
-        {32793, kStepMoveBy32, kStepUp, false},      {32795, kStepMoveBy32, kStepDown, false},
-        {32777, kStepResizeBy1, kStepLeft, true},    {32779, kStepResizeBy1, kStepRight, true},
-        {32778, kStepResizeBy1, kStepUp, true},      {32781, kStepResizeBy1, kStepDown, true},
-        {32796, kStepResizeBy32, kStepLeft, false},  {32798, kStepResizeBy32, kStepRight, false},
-        {32797, kStepResizeBy32, kStepUp, false},    {32799, kStepResizeBy32, kStepDown, false},
+        {ID_MOVE_LEFT, kStepMoveBy1, kStepLeft, true},
+        {ID_MOVE_RIGHT, kStepMoveBy1, kStepRight, true},
+        {ID_MOVE_UP, kStepMoveBy1, kStepUp, true},
+        {ID_MOVE_DOWN, kStepMoveBy1, kStepDown, true},
+        {ID_MOVE_LEFT32, kStepMoveBy32, kStepLeft, false},
+        {ID_MOVE_RIGHT32, kStepMoveBy32, kStepRight, false},
+        {ID_MOVE_UP32, kStepMoveBy32, kStepUp, false},
+        {ID_MOVE_DOWN32, kStepMoveBy32, kStepDown, false},
+        {ID_RESIZE_LEFT, kStepResizeBy1, kStepLeft, true},
+        {ID_RESIZE_RIGHT, kStepResizeBy1, kStepRight, true},
+        {ID_RESIZE_UP, kStepResizeBy1, kStepUp, true},
+        {ID_RESIZE_DOWN, kStepResizeBy1, kStepDown, true},
+        {ID_RESIZE_LEFT32, kStepResizeBy32, kStepLeft, false},
+        {ID_RESIZE_RIGHT32, kStepResizeBy32, kStepRight, false},
+        {ID_RESIZE_UP32, kStepResizeBy32, kStepUp, false},
+        {ID_RESIZE_DOWN32, kStepResizeBy32, kStepDown, false},
     };
     for (const Row& row : rows) {
         const CSelectionStepCommand* cmd = FindSelectionStepCommand(row.nId);
@@ -58,13 +68,14 @@ TEST(SelectionSteps, CommandTableMapsEveryKey) {
         EXPECT_EQ(cmd->direction, row.dir) << row.nId;
         EXPECT_EQ(cmd->bNeedsSelection, row.bNeeds) << row.nId;
     }
-    EXPECT_EQ(FindSelectionStepCommand(32780), nullptr);
-    EXPECT_EQ(FindSelectionStepCommand(57643), nullptr);
+    EXPECT_EQ(FindSelectionStepCommand(ID_EDIT_SELECT_RANGE), nullptr);
+    EXPECT_EQ(FindSelectionStepCommand(ID_EDIT_CLEAR_SELECTION), nullptr);
 }
 
 TEST(SelectionSteps, OnePixelAtOriginIgnoresKeysTowardTheOrigin) {
     const CSelectionRecord r = Selected(100, 100, CRect(0, 0, 1, 1));
-    for (int32_t nId : {32782, 32783, 32777, 32778, 32796, 32797, 32792, 32793}) {
+    for (int32_t nId : {ID_MOVE_LEFT, ID_MOVE_UP, ID_RESIZE_LEFT, ID_RESIZE_UP, ID_RESIZE_LEFT32, ID_RESIZE_UP32,
+                        ID_MOVE_LEFT32, ID_MOVE_UP32}) {
         CSelectionStepResult res = RunCommand(r, nId);
         EXPECT_FALSE(res.bChanged) << nId;
         EXPECT_EQ(res.record.m_rcSelection, CRect(0, 0, 1, 1)) << nId;
@@ -81,26 +92,26 @@ TEST(SelectionSteps, StepRulesTable) {
         CRect after;
     };
     const Case cases[] = {
-        {"left by 1", 100, 100, CRect(10, 10, 20, 20), 32782, true, CRect(9, 10, 19, 20)},
-        {"down by 1", 100, 100, CRect(10, 10, 20, 20), 32785, true, CRect(10, 11, 20, 21)},
-        {"right by 1 at the edge", 100, 100, CRect(90, 10, 100, 20), 32784, false, CRect(90, 10, 100, 20)},
-        {"ctrl+left from 20 stops at 0", 100, 100, CRect(20, 5, 70, 9), 32792, true, CRect(0, 5, 50, 9)},
-        {"ctrl+left at 0 does nothing", 100, 100, CRect(0, 5, 50, 9), 32792, false, CRect(0, 5, 50, 9)},
-        {"ctrl+left by a full 32", 100, 100, CRect(40, 5, 50, 9), 32792, true, CRect(8, 5, 18, 9)},
-        {"ctrl+right 9 to the edge", 100, 100, CRect(50, 0, 91, 1), 32794, true, CRect(59, 0, 100, 1)},
-        {"ctrl+right by a full 32", 100, 100, CRect(10, 0, 20, 1), 32794, true, CRect(42, 0, 52, 1)},
-        {"ctrl+right exactly 32 left", 100, 100, CRect(10, 0, 67, 1), 32794, true, CRect(42, 0, 99, 1)},
-        {"ctrl+down to the edge", 100, 50, CRect(0, 30, 5, 40), 32795, true, CRect(0, 40, 5, 50)},
-        {"ctrl+up short of 32", 100, 50, CRect(0, 31, 5, 40), 32793, true, CRect(0, 0, 5, 9)},
-        {"shift+left shrinks", 100, 100, CRect(10, 10, 20, 20), 32777, true, CRect(10, 10, 19, 20)},
-        {"shift+left never below 1", 100, 100, CRect(10, 10, 11, 20), 32777, false, CRect(10, 10, 11, 20)},
-        {"shift+right at last column", 100, 100, CRect(10, 10, 100, 20), 32779, false, CRect(10, 10, 100, 20)},
-        {"shift+down grows", 100, 100, CRect(10, 10, 20, 20), 32781, true, CRect(10, 10, 20, 21)},
-        {"ctrl+shift+left 10 wide to 1", 100, 100, CRect(10, 10, 20, 20), 32796, true, CRect(10, 10, 11, 20)},
-        {"ctrl+shift+left by 32", 100, 100, CRect(10, 10, 60, 20), 32796, true, CRect(10, 10, 28, 20)},
-        {"ctrl+shift+right to edge", 100, 100, CRect(10, 10, 80, 20), 32798, true, CRect(10, 10, 100, 20)},
-        {"ctrl+shift+up 33 high", 100, 100, CRect(0, 0, 1, 33), 32797, true, CRect(0, 0, 1, 1)},
-        {"ctrl+shift+down by 32", 100, 100, CRect(0, 0, 1, 10), 32799, true, CRect(0, 0, 1, 42)},
+        {"left by 1", 100, 100, CRect(10, 10, 20, 20), ID_MOVE_LEFT, true, CRect(9, 10, 19, 20)},
+        {"down by 1", 100, 100, CRect(10, 10, 20, 20), ID_MOVE_DOWN, true, CRect(10, 11, 20, 21)},
+        {"right by 1 at the edge", 100, 100, CRect(90, 10, 100, 20), ID_MOVE_RIGHT, false, CRect(90, 10, 100, 20)},
+        {"ctrl+left from 20 stops at 0", 100, 100, CRect(20, 5, 70, 9), ID_MOVE_LEFT32, true, CRect(0, 5, 50, 9)},
+        {"ctrl+left at 0 does nothing", 100, 100, CRect(0, 5, 50, 9), ID_MOVE_LEFT32, false, CRect(0, 5, 50, 9)},
+        {"ctrl+left by a full 32", 100, 100, CRect(40, 5, 50, 9), ID_MOVE_LEFT32, true, CRect(8, 5, 18, 9)},
+        {"ctrl+right 9 to the edge", 100, 100, CRect(50, 0, 91, 1), ID_MOVE_RIGHT32, true, CRect(59, 0, 100, 1)},
+        {"ctrl+right by a full 32", 100, 100, CRect(10, 0, 20, 1), ID_MOVE_RIGHT32, true, CRect(42, 0, 52, 1)},
+        {"ctrl+right exactly 32 left", 100, 100, CRect(10, 0, 67, 1), ID_MOVE_RIGHT32, true, CRect(42, 0, 99, 1)},
+        {"ctrl+down to the edge", 100, 50, CRect(0, 30, 5, 40), ID_MOVE_DOWN32, true, CRect(0, 40, 5, 50)},
+        {"ctrl+up short of 32", 100, 50, CRect(0, 31, 5, 40), ID_MOVE_UP32, true, CRect(0, 0, 5, 9)},
+        {"shift+left shrinks", 100, 100, CRect(10, 10, 20, 20), ID_RESIZE_LEFT, true, CRect(10, 10, 19, 20)},
+        {"shift+left never below 1", 100, 100, CRect(10, 10, 11, 20), ID_RESIZE_LEFT, false, CRect(10, 10, 11, 20)},
+        {"shift+right at last column", 100, 100, CRect(10, 10, 100, 20), ID_RESIZE_RIGHT, false, CRect(10, 10, 100, 20)},
+        {"shift+down grows", 100, 100, CRect(10, 10, 20, 20), ID_RESIZE_DOWN, true, CRect(10, 10, 20, 21)},
+        {"ctrl+shift+left 10 wide to 1", 100, 100, CRect(10, 10, 20, 20), ID_RESIZE_LEFT32, true, CRect(10, 10, 11, 20)},
+        {"ctrl+shift+left by 32", 100, 100, CRect(10, 10, 60, 20), ID_RESIZE_LEFT32, true, CRect(10, 10, 28, 20)},
+        {"ctrl+shift+right to edge", 100, 100, CRect(10, 10, 80, 20), ID_RESIZE_RIGHT32, true, CRect(10, 10, 100, 20)},
+        {"ctrl+shift+up 33 high", 100, 100, CRect(0, 0, 1, 33), ID_RESIZE_UP32, true, CRect(0, 0, 1, 1)},
+        {"ctrl+shift+down by 32", 100, 100, CRect(0, 0, 1, 10), ID_RESIZE_DOWN32, true, CRect(0, 0, 1, 42)},
     };
     for (const Case& c : cases) {
         const CSelectionRecord r = Selected(c.w, c.h, c.before);
@@ -114,7 +125,7 @@ TEST(SelectionSteps, StepRulesTable) {
 
 TEST(SelectionSteps, NothingHappensWithoutASelection) {
     const CSelectionRecord r = Picture(640, 480);
-    for (int32_t nId = 32777; nId <= 32799; ++nId) {
+    for (int32_t nId = ID_RESIZE_LEFT; nId <= ID_RESIZE_DOWN32; ++nId) {
         if (!FindSelectionStepCommand(nId)) continue;
         const CSelectionStepResult res = RunCommand(r, nId);
         EXPECT_FALSE(res.bChanged) << nId;
@@ -151,8 +162,10 @@ TEST(SelectionSteps, GuardsMatchTheRuleSoEveryAllowedStepChangesSomething) {
     // the resize steps.
     std::mt19937 rng(12345);
     const int32_t sizes[][2] = {{1, 1}, {1, 40}, {40, 1}, {2, 3}, {33, 33}, {64, 65}, {100, 37}};
-    const int32_t ids[] = {32782, 32784, 32783, 32785, 32792, 32794, 32793, 32795,
-                           32777, 32779, 32778, 32781, 32796, 32798, 32797, 32799};
+    const int32_t ids[] = {ID_MOVE_LEFT,     ID_MOVE_RIGHT,     ID_MOVE_UP,       ID_MOVE_DOWN,
+                           ID_MOVE_LEFT32,   ID_MOVE_RIGHT32,   ID_MOVE_UP32,     ID_MOVE_DOWN32,
+                           ID_RESIZE_LEFT,   ID_RESIZE_RIGHT,   ID_RESIZE_UP,     ID_RESIZE_DOWN,
+                           ID_RESIZE_LEFT32, ID_RESIZE_RIGHT32, ID_RESIZE_UP32,   ID_RESIZE_DOWN32};
     for (const auto& size : sizes) {
         const int32_t w = size[0], h = size[1];
         CSelectionRecord r = Picture(w, h);

@@ -59,7 +59,7 @@ TEST(StoredSelections, RecallClipsToThePictureOrRefuses) {
 }
 
 TEST(StoredSelections, StoringFillsSlotsAndGrowsTheCount) {
-    std::string slots[kStoredSelectionSlots];
+    std::string slots[STORED_SELECTION_SLOTS];
     int nCount = 0;
     ASSERT_TRUE(StoreSelection(slots, nCount, 1040, CRect(10, 20, 110, 70)));
     EXPECT_EQ(nCount, 1);
@@ -80,9 +80,9 @@ TEST(StoredSelections, StoringFillsSlotsAndGrowsTheCount) {
 }
 
 TEST(StoredSelections, FullListOnlyOverwrites) {
-    std::string slots[kStoredSelectionSlots];
+    std::string slots[STORED_SELECTION_SLOTS];
     int nCount = 0;
-    for (int32_t i = 0; i < kStoredSelectionSlots; ++i)
+    for (int32_t i = 0; i < STORED_SELECTION_SLOTS; ++i)
         ASSERT_TRUE(StoreSelection(slots, nCount, 1040 + i, CRect(i, 0, i + 1, 1)));
     EXPECT_EQ(nCount, 16);
     EXPECT_FALSE(StoreSelection(slots, nCount, 1056, CRect(0, 0, 1, 1)));
@@ -93,7 +93,7 @@ TEST(StoredSelections, FullListOnlyOverwrites) {
 }
 
 TEST(StoredSelections, EditedCountIsHeldToTheSlots) {
-    std::string slots[kStoredSelectionSlots];
+    std::string slots[STORED_SELECTION_SLOTS];
     int nCount = 1000;
     EXPECT_EQ(StoredSelectionForCommand(slots, nCount, 1039), slots[15].c_str());
     EXPECT_EQ(StoredSelectionForCommand(slots, nCount, 1040), nullptr);

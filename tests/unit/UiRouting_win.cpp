@@ -552,9 +552,9 @@ TEST(UiStrings, PromptPartsAndFileNames) {
 }
 
 TEST(UiStrings, TestTableComesFirst) {
-    std::map<UINT, std::string> table = {{57345, "ﾚﾃﾞｨ"}};
+    std::map<UINT, std::string> table = {{UI_IDS_IDLEMESSAGE, "ﾚﾃﾞｨ"}};
     UiSetTestStrings(&table);
-    EXPECT_EQ(UiLoadString(57345), "ﾚﾃﾞｨ");
+    EXPECT_EQ(UiLoadString(UI_IDS_IDLEMESSAGE), "ﾚﾃﾞｨ");
     std::string s;
     EXPECT_FALSE(UiLoadString(57999, s));
     UiSetTestStrings(nullptr);

@@ -891,11 +891,11 @@ TEST(ViewEditingKeys, ShippedAcceleratorsBindTheSixteenStepsAndClear) {
         WORD vk;
         WORD nID;
     } want[] = {
-        {0, VK_LEFT, 32782},      {0, VK_RIGHT, 32784},      {0, VK_UP, 32783},      {0, VK_DOWN, 32785},
-        {C, VK_LEFT, 32792},      {C, VK_RIGHT, 32794},      {C, VK_UP, 32793},      {C, VK_DOWN, 32795},
-        {S, VK_LEFT, 32777},      {S, VK_RIGHT, 32779},      {S, VK_UP, 32778},      {S, VK_DOWN, 32781},
-        {BYTE(C | S), VK_LEFT, 32796}, {BYTE(C | S), VK_RIGHT, 32798}, {BYTE(C | S), VK_UP, 32797},
-        {BYTE(C | S), VK_DOWN, 32799}, {A, VK_BACK, 57643},   {C, 'Z', 57643},
+        {0, VK_LEFT, ID_MOVE_LEFT},      {0, VK_RIGHT, ID_MOVE_RIGHT},      {0, VK_UP, ID_MOVE_UP},      {0, VK_DOWN, ID_MOVE_DOWN},
+        {C, VK_LEFT, ID_MOVE_LEFT32},      {C, VK_RIGHT, ID_MOVE_RIGHT32},      {C, VK_UP, ID_MOVE_UP32},      {C, VK_DOWN, ID_MOVE_DOWN32},
+        {S, VK_LEFT, ID_RESIZE_LEFT},      {S, VK_RIGHT, ID_RESIZE_RIGHT},      {S, VK_UP, ID_RESIZE_UP},      {S, VK_DOWN, ID_RESIZE_DOWN},
+        {BYTE(C | S), VK_LEFT, ID_RESIZE_LEFT32}, {BYTE(C | S), VK_RIGHT, ID_RESIZE_RIGHT32}, {BYTE(C | S), VK_UP, ID_RESIZE_UP32},
+        {BYTE(C | S), VK_DOWN, ID_RESIZE_DOWN32}, {A, VK_BACK, ID_EDIT_CLEAR_SELECTION},   {C, 'Z', ID_EDIT_CLEAR_SELECTION},
     };
     const BYTE kMods = FCONTROL | FSHIFT | FALT;
     for (const auto& w : want) {
@@ -930,13 +930,13 @@ TEST_F(ViewEditingTest, RangeDialogResourceHasEveryControlAtItsPlace) {
         const char* pszText;
         int x, y, cx, cy;
     } want[] = {
-        {-1, "左上座標", 20, 8, 30, 10}, {-1, "X", 22, 22, 8, 10}, {1000, "", 30, 20, 35, 12},
-        {1005, "", 60, 20, 9, 15},       {-1, "Y", 72, 22, 8, 10}, {1001, "", 80, 20, 35, 12},
-        {1007, "", 105, 20, 9, 15},      {1009, "右下座標", 10, 38, 46, 10}, {1010, "サイズ", 10, 68, 35, 10},
-        {-1, "X", 22, 52, 8, 10},        {1002, "", 30, 50, 35, 12}, {1006, "", 60, 50, 9, 15},
-        {-1, "Y", 72, 52, 8, 10},        {1003, "", 80, 50, 35, 12}, {1008, "", 105, 50, 9, 15},
-        {-1, "横", 20, 82, 10, 10},      {1004, "", 30, 80, 35, 12}, {1011, "", 60, 80, 9, 15},
-        {-1, "縦", 70, 82, 10, 10},      {1012, "", 80, 80, 35, 12}, {1013, "", 105, 80, 9, 15},
+        {-1, "左上座標", 20, 8, 30, 10}, {-1, "X", 22, 22, 8, 10}, {IDC_RANGE_LEFT, "", 30, 20, 35, 12},
+        {IDC_SPIN_LEFT, "", 60, 20, 9, 15},       {-1, "Y", 72, 22, 8, 10}, {IDC_RANGE_TOP, "", 80, 20, 35, 12},
+        {IDC_SPIN_TOP, "", 105, 20, 9, 15},      {IDC_RANGE_MODE_COORDINATES, "右下座標", 10, 38, 46, 10}, {IDC_RANGE_MODE_SIZE, "サイズ", 10, 68, 35, 10},
+        {-1, "X", 22, 52, 8, 10},        {IDC_RANGE_RIGHT, "", 30, 50, 35, 12}, {IDC_SPIN_RIGHT, "", 60, 50, 9, 15},
+        {-1, "Y", 72, 52, 8, 10},        {IDC_RANGE_BOTTOM, "", 80, 50, 35, 12}, {IDC_SPIN_BOTTOM, "", 105, 50, 9, 15},
+        {-1, "横", 20, 82, 10, 10},      {IDC_RANGE_WIDTH, "", 30, 80, 35, 12}, {IDC_SPIN_WIDTH, "", 60, 80, 9, 15},
+        {-1, "縦", 70, 82, 10, 10},      {IDC_RANGE_HEIGHT, "", 80, 80, 35, 12}, {IDC_SPIN_HEIGHT, "", 105, 80, 9, 15},
         {1, "OK", 125, 20, 45, 14},      {2, "ｷｬﾝｾﾙ", 125, 40, 45, 14},
     };
     ASSERT_EQ(d.controls.size(), sizeof(want) / sizeof(want[0]));
@@ -952,15 +952,15 @@ TEST_F(ViewEditingTest, RangeDialogResourceHasEveryControlAtItsPlace) {
         if (c.strKind == "EDITTEXT") {
             EXPECT_TRUE(c.dwStyle & ES_NUMBER) << i;
             EXPECT_TRUE(c.dwStyle & ES_RIGHT) << i;
-            EXPECT_EQ((c.dwStyle & WS_TABSTOP) != 0, c.nId != 1004) << i;
+            EXPECT_EQ((c.dwStyle & WS_TABSTOP) != 0, c.nId != IDC_RANGE_WIDTH) << i;
         }
         if (c.strClass == "msctls_updown32") {
             const DWORD kSpin = UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_NOTHOUSANDS;
             EXPECT_EQ(c.dwStyle & kSpin, kSpin) << i;
         }
     }
-    EXPECT_TRUE(d.controls[7].dwStyle & WS_GROUP);    // 1009 opens the group
-    EXPECT_FALSE(d.controls[8].dwStyle & WS_GROUP);   // 1010 belongs to it
+    EXPECT_TRUE(d.controls[7].dwStyle & WS_GROUP);    // IDC_RANGE_MODE_COORDINATES opens the group
+    EXPECT_FALSE(d.controls[8].dwStyle & WS_GROUP);   // IDC_RANGE_MODE_SIZE belongs to it
     EXPECT_TRUE(d.controls[9].dwStyle & WS_GROUP);    // and the next control ends it
     EXPECT_EQ(d.controls[21].dwStyle & 0xF, static_cast<DWORD>(BS_DEFPUSHBUTTON));
 }
@@ -968,32 +968,32 @@ TEST_F(ViewEditingTest, RangeDialogResourceHasEveryControlAtItsPlace) {
 TEST_F(ViewEditingTest, RangeDialogOpensWithTheWholePictureAndFollowsInSizeMode) {
     Open(640, 480);
     RunDialog(ID_EDIT_SELECT_RANGE, [&](HWND h) {
-        EXPECT_EQ(ItemText(h, 1000), "0");
-        EXPECT_EQ(ItemText(h, 1001), "0");
-        EXPECT_EQ(ItemText(h, 1002), "639");
-        EXPECT_EQ(ItemText(h, 1003), "479");
-        EXPECT_EQ(ItemText(h, 1004), "640");
-        EXPECT_EQ(ItemText(h, 1012), "480");
-        EXPECT_TRUE(Checked(h, 1009));
-        EXPECT_TRUE(ItemEnabled(h, 1002));
-        EXPECT_FALSE(ItemEnabled(h, 1004));
-        EXPECT_FALSE(ItemEnabled(h, 1013));
+        EXPECT_EQ(ItemText(h, IDC_RANGE_LEFT), "0");
+        EXPECT_EQ(ItemText(h, IDC_RANGE_TOP), "0");
+        EXPECT_EQ(ItemText(h, IDC_RANGE_RIGHT), "639");
+        EXPECT_EQ(ItemText(h, IDC_RANGE_BOTTOM), "479");
+        EXPECT_EQ(ItemText(h, IDC_RANGE_WIDTH), "640");
+        EXPECT_EQ(ItemText(h, IDC_RANGE_HEIGHT), "480");
+        EXPECT_TRUE(Checked(h, IDC_RANGE_MODE_COORDINATES));
+        EXPECT_TRUE(ItemEnabled(h, IDC_RANGE_RIGHT));
+        EXPECT_FALSE(ItemEnabled(h, IDC_RANGE_WIDTH));
+        EXPECT_FALSE(ItemEnabled(h, IDC_SPIN_HEIGHT));
         int lo = 0, hi = 0;
-        ::SendDlgItemMessageA(h, 1006, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
+        ::SendDlgItemMessageA(h, IDC_SPIN_RIGHT, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
         EXPECT_EQ(lo, 0);
         EXPECT_EQ(hi, 639);
 
-        Click(h, 1010);
-        EXPECT_TRUE(Checked(h, 1010));
-        EXPECT_FALSE(ItemEnabled(h, 1002));
-        EXPECT_TRUE(ItemEnabled(h, 1004));
-        SetItem(h, 1000, "10");
-        SetItem(h, 1001, "20");
-        SetItem(h, 1004, "100");
-        EXPECT_EQ(ItemText(h, 1002), "109");
-        SetItem(h, 1012, "50");
-        EXPECT_EQ(ItemText(h, 1003), "69");
-        ::SendDlgItemMessageA(h, 1011, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
+        Click(h, IDC_RANGE_MODE_SIZE);
+        EXPECT_TRUE(Checked(h, IDC_RANGE_MODE_SIZE));
+        EXPECT_FALSE(ItemEnabled(h, IDC_RANGE_RIGHT));
+        EXPECT_TRUE(ItemEnabled(h, IDC_RANGE_WIDTH));
+        SetItem(h, IDC_RANGE_LEFT, "10");
+        SetItem(h, IDC_RANGE_TOP, "20");
+        SetItem(h, IDC_RANGE_WIDTH, "100");
+        EXPECT_EQ(ItemText(h, IDC_RANGE_RIGHT), "109");
+        SetItem(h, IDC_RANGE_HEIGHT, "50");
+        EXPECT_EQ(ItemText(h, IDC_RANGE_BOTTOM), "69");
+        ::SendDlgItemMessageA(h, IDC_SPIN_WIDTH, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
         EXPECT_EQ(lo, 1);
         EXPECT_EQ(hi, 630);
         Click(h, IDOK);
@@ -1005,10 +1005,10 @@ TEST_F(ViewEditingTest, RangeDialogOpensWithTheWholePictureAndFollowsInSizeMode)
 
     // The mode chosen at OK comes back; the dialog starts from the selection.
     RunDialog(ID_EDIT_SELECT_RANGE, [&](HWND h) {
-        EXPECT_TRUE(Checked(h, 1010));
-        EXPECT_EQ(ItemText(h, 1000), "10");
-        EXPECT_EQ(ItemText(h, 1004), "100");
-        Click(h, 1009);  // switching alone changes nothing
+        EXPECT_TRUE(Checked(h, IDC_RANGE_MODE_SIZE));
+        EXPECT_EQ(ItemText(h, IDC_RANGE_LEFT), "10");
+        EXPECT_EQ(ItemText(h, IDC_RANGE_WIDTH), "100");
+        Click(h, IDC_RANGE_MODE_COORDINATES);  // switching alone changes nothing
         Click(h, IDCANCEL);
     });
     EXPECT_EQ(GetLastSelectRangeMode(), kRangeModeSize);
@@ -1040,10 +1040,10 @@ TEST_F(ViewEditingTest, RangeDialogRefusesWhatCannotBeASelectionAndStaysOpen) {
         m_prompts.m_records.clear();
         bool bStillOpen = false;
         RunDialog(ID_EDIT_SELECT_RANGE, [&](HWND h) {
-            SetItem(h, 1002, c.pszRight);
-            SetItem(h, 1003, c.pszBottom);
-            SetItem(h, 1001, c.pszTop);
-            SetItem(h, 1000, c.pszLeft);
+            SetItem(h, IDC_RANGE_RIGHT, c.pszRight);
+            SetItem(h, IDC_RANGE_BOTTOM, c.pszBottom);
+            SetItem(h, IDC_RANGE_TOP, c.pszTop);
+            SetItem(h, IDC_RANGE_LEFT, c.pszLeft);
             if (*c.pszLeft) Click(h, IDOK);
             bStillOpen = ::IsWindow(h) && ::IsWindowVisible(h);
             Click(h, IDCANCEL);
@@ -1058,10 +1058,10 @@ TEST_F(ViewEditingTest, RangeDialogRefusesWhatCannotBeASelectionAndStaysOpen) {
 
     // A valid replacement, scrolled: one frame at the new place.
     RunDialog(ID_EDIT_SELECT_RANGE, [&](HWND h) {
-        SetItem(h, 1000, "120");
-        SetItem(h, 1001, "60");
-        SetItem(h, 1002, "250");
-        SetItem(h, 1003, "199");
+        SetItem(h, IDC_RANGE_LEFT, "120");
+        SetItem(h, IDC_RANGE_TOP, "60");
+        SetItem(h, IDC_RANGE_RIGHT, "250");
+        SetItem(h, IDC_RANGE_BOTTOM, "199");
         Click(h, IDOK);
     });
     EXPECT_EQ(m_pDoc->m_rcSelection, CRect(120, 60, 251, 200));
@@ -1084,7 +1084,7 @@ TEST_F(ViewEditingTest, MarginDialogHasItsCornersAndRemovesAWhiteBorder) {
     EXPECT_EQ(Ansi(d.controls[1].strText), "余白の色");
     const char* kCorners[] = {"左上点のピクセル", "右上点のピクセル", "左下点のピクセル", "右下点のピクセル"};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(d.controls[2 + i].nId, 1054 + i);
+        EXPECT_EQ(d.controls[2 + i].nId, IDC_MARGIN_TOP_LEFT + i);
         EXPECT_EQ(Ansi(d.controls[2 + i].strText), kCorners[i]);
         EXPECT_EQ(d.controls[2 + i].y, 20 + 13 * i);
     }
@@ -1092,8 +1092,8 @@ TEST_F(ViewEditingTest, MarginDialogHasItsCornersAndRemovesAWhiteBorder) {
     Open(100, 100, Bordered);
     m_pApp->m_nColorPoint = 0;
     RunDialog(ID_EDIT_REMOVE_MARGINS, [&](HWND h) {
-        EXPECT_TRUE(Checked(h, 1054));
-        EXPECT_FALSE(Checked(h, 1057));
+        EXPECT_TRUE(Checked(h, IDC_MARGIN_TOP_LEFT));
+        EXPECT_FALSE(Checked(h, IDC_MARGIN_BOTTOM_RIGHT));
         Click(h, IDOK);
     });
     EXPECT_EQ(m_pDoc->m_bSelected, 1);
@@ -1103,7 +1103,7 @@ TEST_F(ViewEditingTest, MarginDialogHasItsCornersAndRemovesAWhiteBorder) {
 
     // Again from inside the photo: nothing uniform to peel, the selection stays.
     RunDialog(ID_EDIT_REMOVE_MARGINS, [&](HWND h) {
-        Click(h, 1057);
+        Click(h, IDC_MARGIN_BOTTOM_RIGHT);
         Click(h, IDOK);
     });
     EXPECT_EQ(m_pApp->m_nColorPoint, 3);
@@ -1112,7 +1112,7 @@ TEST_F(ViewEditingTest, MarginDialogHasItsCornersAndRemovesAWhiteBorder) {
 
     // Cancel stores nothing.
     RunDialog(ID_EDIT_REMOVE_MARGINS, [&](HWND h) {
-        Click(h, 1055);
+        Click(h, IDC_MARGIN_TOP_RIGHT);
         Click(h, IDCANCEL);
     });
     EXPECT_EQ(m_pApp->m_nColorPoint, 3);
@@ -1122,7 +1122,7 @@ TEST_F(ViewEditingTest, MarginRemovalOnOneColourSaysSoAndAnOddCornerMeansTopLeft
     Open(40, 30, [](int, int) { return RGB(255, 255, 255); });
     m_pApp->m_nColorPoint = 7;
     RunDialog(ID_EDIT_REMOVE_MARGINS, [&](HWND h) {
-        for (int nId = 1054; nId <= 1057; ++nId) EXPECT_FALSE(Checked(h, nId)) << nId;
+        for (int nId = IDC_MARGIN_TOP_LEFT; nId <= IDC_MARGIN_BOTTOM_RIGHT; ++nId) EXPECT_FALSE(Checked(h, nId)) << nId;
         Click(h, IDOK);
     });
     EXPECT_EQ(LastPrompt(), kNothingToSelectMessage);
@@ -1153,7 +1153,7 @@ TEST_F(ViewEditingTest, StoreAndRecallThroughTheSubmenus) {
     EXPECT_EQ(::GetMenuItemCount(hRecall), 1);
     EXPECT_EQ(::GetMenuItemCount(hStore), 3);
     char sz[80] = "";
-    ::GetMenuStringA(hStore, 1041, sz, sizeof(sz), MF_BYCOMMAND);
+    ::GetMenuStringA(hStore, ID_STORE_SELECTION_FIRST + 1, sz, sizeof(sz), MF_BYCOMMAND);
     EXPECT_EQ(std::string(sz), "新規(&N)");
 
     // The slot text goes out with the settings.
@@ -1203,7 +1203,7 @@ TEST_F(ViewEditingTest, MixedEditsKeepOneFrame) {
     EXPECT_EQ(m_pDoc->m_rcSelection, CRect(rc.left + 7, rc.top - 5, rc.right + 7, rc.bottom - 5));
     ExpectOneFrame("moved");
     RunDialog(ID_EDIT_SELECT_RANGE, [&](HWND h) {
-        SetItem(h, 1002, "150");
+        SetItem(h, IDC_RANGE_RIGHT, "150");
         Click(h, IDOK);
     });
     EXPECT_EQ(m_pDoc->m_rcSelection.right, 151);
