@@ -38,7 +38,8 @@ public:
     // picture, or "Untitled" while the picture is empty.
     void SetTitle(const char* pszTitle) override;
     void DeleteContents() override;
-    // Reloads the plug-ins, rebuilds the Open filter and empties the document.
+    // Reloads the plug-ins, rebuilds the Open filter and empties the document,
+    // which then has no selection.
     BOOL OnNewDocument() override;
     BOOL OnOpenDocument(const char* pszPath) override;
     // Unloads the plug-ins, then closes as the framework does.

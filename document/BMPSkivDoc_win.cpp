@@ -109,6 +109,10 @@ BOOL CBMPSkivDoc::OnNewDocument() {
     m_strOpenFilter = BuildOpenFilter(types);
     if (CBMPSkivApp* pApp = GetSkivApp())
         pApp->m_nLoadFilterIndex = ClampLoadFilterIndex(pApp->m_nLoadFilterIndex, types.size());
+    // The empty document has no selection: nothing may act on the old one, and its
+    // text leaves the status line.
+    ForgetPicture();
+    SetStatus(nullptr);
     return CUiDocument::OnNewDocument();
 }
 

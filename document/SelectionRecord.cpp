@@ -1,6 +1,5 @@
 #include "document/SelectionRecord.h"
 
-
 bool CSelectionRecord::IsValidSelection(const CRect& rc) const {
     return !rc.IsRectEmpty() && rc.left >= m_rcImage.left && rc.top >= m_rcImage.top &&
            rc.right <= m_rcImage.right && rc.bottom <= m_rcImage.bottom;
@@ -16,6 +15,11 @@ bool CSelectionRecord::SetSelection(const CRect& rc) {
 void CSelectionRecord::ClearSelection() {
     m_bSelected = 0;
     m_rcSelection = m_rcImage;
+}
+
+void CSelectionRecord::ForgetPicture() {
+    m_rcImage = CRect();
+    ClearSelection();
 }
 
 bool CSelectionRecord::ApplyCarryOver(bool bEnclosureSuccession, int32_t nWidth, int32_t nHeight) {

@@ -34,6 +34,10 @@ struct CSelectionRecord {
     // The picture could not be read: whatever was selected is gone.
     void OnReadFailed() { ClearSelection(); }
 
+    // The document was emptied (a new document): no picture, so no selection and
+    // nothing for carry-over to keep when the next picture comes.
+    void ForgetPicture();
+
     // After a new picture of nWidth x nHeight was read successfully. The selection
     // is kept only when carry-over is on, a selection exists and the new picture
     // has exactly the previous one's size; otherwise the record starts afresh on

@@ -233,15 +233,36 @@ TEST_F(DocumentTest, NewDocumentKeepsOnlyALoadFilterIndexThatExists) {
     }
 }
 
-TEST_F(DocumentTest, NewDocumentEmptiesThePictureButLeavesTheFlag) {
+// A new, empty document has no selection: nothing that acts on one is enabled or
+// acts, the status line drops the old selection's text, and carry-over finds
+// nothing to carry to the next picture of the same size.
+TEST_F(DocumentTest, NewDocumentHasNoSelection) {
     ASSERT_TRUE(WritePicture(P("a.bmp"), 8, 4, 3));
     ASSERT_TRUE(Open(P("a.bmp")));
     Select(1, 1, 3, 2);
+    m_pDoc->ShowSelectionStatus();
+    ASSERT_TRUE(Enabled(ID_FILE_SAVE_AS));
     m_pApp->OnFileNew();
     EXPECT_TRUE(m_pDoc->m_picture.IsEmpty());
     EXPECT_TRUE(m_pDoc->GetPathName().empty());
     EXPECT_EQ(m_pDoc->GetTitle(), "Untitled");
-    EXPECT_NE(m_pDoc->m_bSelected, 0);
+    EXPECT_EQ(m_pDoc->m_bSelected, 0);
+    EXPECT_EQ(m_pDoc->m_rcImage, CRect());
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect());
+    EXPECT_EQ(m_pFrame->m_strStatusText, kReady);
+    for (UINT id : {ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_BATCH, ID_VIEW_INSIDE, ID_VIEW_OUTSIDE,
+                    ID_EDIT_CLEAR_SELECTION, ID_MOVE_RIGHT, ID_MOVE_UP, ID_RESIZE_LEFT, ID_RESIZE_DOWN})
+        EXPECT_FALSE(Enabled(id)) << id;
+    Command(ID_MOVE_RIGHT);
+    Command(ID_RESIZE_DOWN32);
+    EXPECT_EQ(m_pDoc->m_bSelected, 0);
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect());
+    EXPECT_EQ(m_pFrame->m_strStatusText, kReady);
+
+    m_pApp->m_bEnclosureSuccession = 1;
+    ASSERT_TRUE(Open(P("a.bmp")));
+    EXPECT_EQ(m_pDoc->m_bSelected, 0);
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(0, 0, 4, 3));
 }
 
 // ------------------------------------------------------------------ reading

@@ -51,6 +51,18 @@ TEST(SelectionRecord, ClearRestoresWholePicture) {
     EXPECT_EQ(rec.m_rcSelection, CRect(0, 0, 30, 40));
 }
 
+TEST(SelectionRecord, ForgottenPictureLeavesNothingToCarryOver) {
+    CSelectionRecord rec = OpenedRecord(640, 480);
+    ASSERT_TRUE(rec.SetSelection({10, 20, 110, 70}));
+    rec.ForgetPicture();
+    EXPECT_EQ(rec.m_bSelected, 0);
+    EXPECT_EQ(rec.m_rcImage, CRect());
+    EXPECT_EQ(rec.m_rcSelection, CRect());
+    EXPECT_EQ(rec.StatusText(), " 選択範囲なし");
+    EXPECT_FALSE(rec.ApplyCarryOver(true, 640, 480));
+    EXPECT_EQ(rec.m_rcSelection, CRect(0, 0, 640, 480));
+}
+
 TEST(SelectionRecord, CarryOverRule) {
     struct Case { bool bCarry; bool bSelected; int32_t w, h; bool kept; } cases[] = {
         {true, true, 640, 480, true},
