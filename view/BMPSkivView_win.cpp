@@ -236,6 +236,14 @@ void CBMPSkivView::FitFrameToPicture() {
     in.nImageHeight = m_nImageHeight;
     in.rcRestoredFrame = CRect(wp.rcNormalPosition.left, wp.rcNormalPosition.top, wp.rcNormalPosition.right,
                                wp.rcNormalPosition.bottom);
+    MONITORINFO mi = {};
+    mi.cbSize = sizeof(mi);
+    if (::GetMonitorInfoA(::MonitorFromWindow(pFrame->m_hWnd, MONITOR_DEFAULTTOPRIMARY), &mi)) {
+        in.rcRestoredFrame = WorkspaceToScreen(in.rcRestoredFrame,
+                                               CRect(mi.rcWork.left, mi.rcWork.top, mi.rcWork.right, mi.rcWork.bottom),
+                                               CRect(mi.rcMonitor.left, mi.rcMonitor.top, mi.rcMonitor.right,
+                                                     mi.rcMonitor.bottom));
+    }
     in.nClientWidth = m_nClientWidth;
     in.nClientHeight = m_nClientHeight;
     in.nScreenWidth = ::GetSystemMetrics(SM_CXSCREEN);

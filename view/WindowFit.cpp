@@ -1,5 +1,11 @@
 #include "view/WindowFit.h"
 
+CRect WorkspaceToScreen(const CRect& rcWorkspace, const CRect& rcWorkArea, const CRect& rcMonitor) {
+    const int64_t dx = int64_t(rcWorkArea.left) - rcMonitor.left, dy = int64_t(rcWorkArea.top) - rcMonitor.top;
+    return CRect(SaturateToInt32(rcWorkspace.left + dx), SaturateToInt32(rcWorkspace.top + dy),
+                 SaturateToInt32(rcWorkspace.right + dx), SaturateToInt32(rcWorkspace.bottom + dy));
+}
+
 CWindowFit FitFrameToPicture(const CWindowFitInput& in) {
     const int64_t sw = in.nScreenWidth, sh = in.nScreenHeight;
     int64_t w = int64_t(in.nImageWidth) + (int64_t(in.rcRestoredFrame.Width()) - in.nClientWidth);

@@ -27,6 +27,13 @@ struct CWindowFit {
     int32_t cy = 0;
 };
 
+// The frame's restored rectangle as WINDOWPLACEMENT gives it is in workspace
+// coordinates, whose origin is the top-left of the monitor's work area; the fit
+// and SetWindowPos work in screen coordinates. A task bar at the top or the left
+// puts the two origins apart by its size. rcWorkArea and rcMonitor are the
+// monitor's work area and whole area in screen coordinates.
+CRect WorkspaceToScreen(const CRect& rcWorkspace, const CRect& rcWorkArea, const CRect& rcMonitor);
+
 // The frame's new position and size: as large as the picture plus the frame's
 // own borders, kept on the screen (room for a scroll bar where the picture does
 // not fit), and never narrower than kMinFrameWidth.

@@ -59,6 +59,23 @@ TEST(WindowFit, HugeSizesDoNotOverflow) {
     EXPECT_EQ(f.y, 0);
 }
 
+// The restored rectangle comes in workspace coordinates, whose origin is the
+// work area's top-left; the fit places the frame in screen coordinates.
+TEST(WindowFit, WorkspaceToScreenOffsetsByTheWorkArea) {
+    const CRect rcMonitor(0, 0, 1024, 768);
+    const struct { const char* pszWhere; CRect rcWork; CRect rcScreen; } cases[] = {
+        {"task bar at the bottom", CRect(0, 0, 1024, 728), CRect(100, 50, 616, 470)},
+        {"task bar at the right", CRect(0, 0, 964, 768), CRect(100, 50, 616, 470)},
+        {"task bar at the top", CRect(0, 40, 1024, 768), CRect(100, 90, 616, 510)},
+        {"task bar at the left", CRect(60, 0, 1024, 768), CRect(160, 50, 676, 470)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WorkspaceToScreen(CRect(100, 50, 616, 470), c.rcWork, rcMonitor), c.rcScreen) << c.pszWhere;
+    // A second monitor right of the first, its task bar at its top.
+    EXPECT_EQ(WorkspaceToScreen(CRect(100, 50, 616, 470), CRect(1024, 30, 2048, 768), CRect(1024, 0, 2048, 768)),
+              CRect(100, 80, 616, 500));
+}
+
 TEST(WindowFit, ScrollSizes) {
     EXPECT_EQ(ViewScrollSize(true, 0, 0).cx, 100);
     EXPECT_EQ(ViewScrollSize(true, 0, 0).cy, 100);
