@@ -6,14 +6,34 @@
 #pragma once
 #include <string>
 
+#include "document/BMPSkivDoc.h"
+#include "document/StatusSink.h"
+#include "res/resource.h"
 #include "settings/Settings.h"
 #include "ui/App.h"
 #include "ui/Dialog.h"
+#include "ui/Prompts.h"
 
 class CMainFrame;
-class CBMPSkivDoc;
+class CBMPSkivView;
 
-class CBMPSkivApp : public CUiApp, public CSettings {
+// The one template of the program. The document gets the settings, the host and
+// the prompts; each frame is made plain, and its view gets the settings, that
+// frame as its host and the prompts. Tests put kinds of their own in.
+template <class TFrame, class TView, class TDoc = CBMPSkivDoc>
+std::unique_ptr<CUiDocTemplate> MakeSkivDocTemplate(CSettings& settings, IDocumentHost& host, IPrompts& prompts) {
+    return std::make_unique<CUiDocTemplate>(
+        IDR_MAINFRAME,
+        [&settings, &host, &prompts] { return std::unique_ptr<CUiDocument>(new TDoc(settings, host, prompts)); },
+        [] { return std::unique_ptr<CUiFrame>(new TFrame); },
+        [&settings, &prompts](CUiFrame& frame) {
+            return std::unique_ptr<CUiScrollView>(new TView(settings, static_cast<TFrame&>(frame), prompts));
+        });
+}
+
+// The application is the document's host: the status line is its main frame's,
+// and it notes each return to idle.
+class CBMPSkivApp : public CUiApp, public CSettings, public IDocumentHost {
 public:
     CBMPSkivApp();
     ~CBMPSkivApp() override;
@@ -38,6 +58,11 @@ public:
 
     // The help page beside the program: <exe name>.html.
     static std::string HelpPagePath();
+
+    // IDocumentHost.
+    void SetStatusText(const char* pszText) override;
+    void RunPendingMessages() override { PumpPendingMessages(); }
+    bool TakeIdleNote() override;
 
     CMainFrame* GetMainFrame() const;
     CBMPSkivDoc* GetDocument() const;

@@ -35,6 +35,16 @@ CBMPSkivDoc* CBMPSkivApp::GetDocument() const {
     return pTemplate ? dynamic_cast<CBMPSkivDoc*>(pTemplate->GetDocument()) : nullptr;
 }
 
+void CBMPSkivApp::SetStatusText(const char* pszText) {
+    if (CMainFrame* pFrame = GetMainFrame()) pFrame->SetStatusText(pszText);
+}
+
+bool CBMPSkivApp::TakeIdleNote() {
+    if (!m_bIdleReached) return false;
+    m_bIdleReached = FALSE;
+    return true;
+}
+
 BOOL CBMPSkivApp::InitInstance() {
     Enable3dControlsStatic();
     SetRegistryKey(kSettingsRegistryKey);
@@ -48,7 +58,7 @@ BOOL CBMPSkivApp::InitInstance() {
         if (n > 0 && n < sizeof(szFull)) info.m_strFileName = szFull;
     }
     LoadSettingsFromProfile();
-    AddDocTemplate(CUiDocTemplate::Make<CBMPSkivDoc, CMainFrame, CBMPSkivView>(IDR_MAINFRAME));
+    AddDocTemplate(MakeSkivDocTemplate<CMainFrame, CBMPSkivView>(*this, *this, UiPrompts()));
     return StartWithCommandLine(info);
 }
 

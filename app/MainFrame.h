@@ -11,12 +11,15 @@
 
 #include "ui/Bars.h"
 #include "ui/Frame.h"
+#include "view/ViewHost.h"
 
 // The tool-bar buttons in order, 0 for a separator.
 extern const UINT kToolBarButtons[];
 extern const size_t kToolBarButtonCount;
 
-class CMainFrame : public CUiFrame {
+// The status line and the view's host of the program: the document reaches it
+// through the application (IDocumentHost), the view directly (IViewHost).
+class CMainFrame : public CUiFrame, public IViewHost {
 public:
     CMainFrame();
     ~CMainFrame() override;
@@ -39,7 +42,10 @@ public:
     // The one way the program's parts put a text into the status pane. Null: the
     // idle text "ﾚﾃﾞｨ", always put. Otherwise only a changed text is put, so
     // repeating a text does not repaint the pane.
-    void SetStatusText(const char* pszText);
+    void SetStatusText(const char* pszText) override;
+    void NoteViewOnScreen(const CRect& rcScreen) override;
+    // Builds the two submenus again.
+    void StoredSelectionsChanged() override;
 
     // Builds the recall and store submenus of the Edit menu from the stored list;
     // bRebuild first removes the two built before.

@@ -157,6 +157,12 @@ void CMainFrame::SetStatusText(const char* pszText) {
     if (m_wndStatusBar.m_hWnd) m_wndStatusBar.SetText(m_strStatusText.c_str());
 }
 
+void CMainFrame::NoteViewOnScreen(const CRect& rcScreen) {
+    ::SetRect(&m_rcViewOnScreen, rcScreen.left, rcScreen.top, rcScreen.right, rcScreen.bottom);
+}
+
+void CMainFrame::StoredSelectionsChanged() { BuildStoredSelectionMenus(TRUE); }
+
 void CMainFrame::GetMessageString(UINT nID, std::string& rMessage) const {
     if (nID == IDS_IDLE_MESSAGE)
         rMessage = m_strStatusText;

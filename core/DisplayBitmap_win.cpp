@@ -1,4 +1,4 @@
-#include "core/DisplayBitmap.h"
+#include "core/DisplayBitmap_win.h"
 
 #include <cstring>
 #include <vector>

@@ -7,19 +7,26 @@
 // Bodies: BMPSkivDoc_win.cpp (reading, title, status, life cycle, enabling),
 // DocFileCommands_win.cpp (Open, Save, Save As), DocNavigation_win.cpp (next and
 // previous file).
+//
+// It works with what it is given at creation: the settings of the run, the
+// host around it (status line, waiting messages, the idle note) and the prompts.
+// It knows neither the application object nor the main frame.
 #pragma once
 #include <string>
 
 #include "core/Dib.h"
 #include "document/SelectionRecord.h"
+#include "document/StatusSink.h"
 #include "ui/Document.h"
 
 class CCmdUI;
-class CMainFrame;
+class CSettings;
+class IPrompts;
 
 class CBMPSkivDoc : public CUiDocument, public CSelectionRecord {
 public:
-    CBMPSkivDoc();
+    // All three outlive the document.
+    CBMPSkivDoc(CSettings& settings, IDocumentHost& host, IPrompts& prompts);
     ~CBMPSkivDoc() override;
 
     // The one way a file comes into the document: frees the old picture, shows the
@@ -67,6 +74,13 @@ private:
     void ReopenAfterWrite();
     // Next (bNext) or previous picture of the working folder.
     void StepFolder(bool bNext);
-    // The main frame's status line; nullptr puts the idle text back.
-    static void SetStatus(const char* pszText);
+    // The host's status line; nullptr puts the idle text back.
+    void SetStatus(const char* pszText);
+    // A message box through the document's prompts.
+    int Ask(const std::string& strText, unsigned nFlags);
+
+protected:
+    CSettings& m_settings;
+    IDocumentHost& m_host;
+    IPrompts& m_prompts;
 };

@@ -6,8 +6,6 @@
 
 #include <vector>
 
-#include "app/BMPSkivApp.h"
-#include "app/MainFrame.h"
 #include "folder/CurrentFolder_win.h"
 #include "document/DocumentTitle.h"
 #include "folder/FolderNavigation.h"
@@ -15,13 +13,14 @@
 #include "document/SaveAsName.h"
 #include "formats/SusiePlugin.h"
 #include "res/resource.h"
-#include "ui/App.h"
+#include "settings/Settings.h"
 #include "ui/Prompts.h"
 #include "ui/Strings.h"
 
 const char CBMPSkivDoc::kReadingFormat[] = " 読込み中 : %s";
 
-CBMPSkivDoc::CBMPSkivDoc() {
+CBMPSkivDoc::CBMPSkivDoc(CSettings& settings, IDocumentHost& host, IPrompts& prompts)
+    : m_settings(settings), m_host(host), m_prompts(prompts) {
     AddCommand(ID_FILE_OPEN, &CBMPSkivDoc::OnFileOpen);
     AddCommand(ID_FILE_SAVE, &CBMPSkivDoc::OnFileSave);
     AddUpdate(ID_FILE_SAVE, &CBMPSkivDoc::OnUpdateFileSave);
@@ -37,10 +36,9 @@ CBMPSkivDoc::CBMPSkivDoc() {
 
 CBMPSkivDoc::~CBMPSkivDoc() = default;
 
-void CBMPSkivDoc::SetStatus(const char* pszText) {
-    if (CMainFrame* pFrame = dynamic_cast<CMainFrame*>(UiGetMainFrame()))
-        pFrame->SetStatusText(pszText);
-}
+void CBMPSkivDoc::SetStatus(const char* pszText) { m_host.SetStatusText(pszText); }
+
+int CBMPSkivDoc::Ask(const std::string& strText, unsigned nFlags) { return UiMessageBox(m_prompts, strText, nFlags); }
 
 BOOL CBMPSkivDoc::LoadPicture(const char* pszPath, BOOL bTrackFolder) {
     // A copy: the caller's text may be the document's own path, and the messages
@@ -50,22 +48,21 @@ BOOL CBMPSkivDoc::LoadPicture(const char* pszPath, BOOL bTrackFolder) {
     SetStatus(UiFormat(kReadingFormat, strPath.c_str()).c_str());
 
     // Let the status bar paint the notice before the read holds the thread.
-    if (CUiApp* pApp = UiGetApp()) pApp->PumpPendingMessages();
+    m_host.RunPendingMessages();
 
     const int32_t nCode = m_picture.Load(strPath.c_str());
     if (nCode != kDibOk) {
         m_picture.Free();
-        UiMessageBox(strPath + "\n\n" + CDib::ErrorMessage(nCode), MB_OK);
+        Ask(strPath + "\n\n" + CDib::ErrorMessage(nCode), MB_OK);
         OnReadFailed();
         SetTitle(kUntitled);
         SetStatus(nullptr);
         return FALSE;
     }
 
-    CBMPSkivApp* pApp = GetSkivApp();
-    ApplyCarryOver(pApp && pApp->m_bEnclosureSuccession, m_picture.Width(), m_picture.Height());
+    ApplyCarryOver(m_settings.m_bEnclosureSuccession != 0, m_picture.Width(), m_picture.Height());
 
-    if (bTrackFolder && pApp) {
+    if (bTrackFolder) {
         std::string strCurrent;
         const bool bKnown = ReadCurrentFolder(strCurrent);
         std::string strFolder;
@@ -73,10 +70,10 @@ BOOL CBMPSkivDoc::LoadPicture(const char* pszPath, BOOL bTrackFolder) {
         // A folder that is current already still becomes the working folder:
         // otherwise Space and Backspace would step through whatever folder the
         // setting named before (or stay off on a first start).
-        const bool bCurrent = bChange ? strFolder.size() < sizeof(pApp->m_szCurrentDirectory) &&
+        const bool bCurrent = bChange ? strFolder.size() < sizeof(m_settings.m_szCurrentDirectory) &&
                                             ::SetCurrentDirectoryA(strFolder.c_str())
                                       : bKnown && !strFolder.empty();
-        if (bCurrent) StoreFolderSetting(pApp->m_szCurrentDirectory, strFolder);
+        if (bCurrent) StoreFolderSetting(m_settings.m_szCurrentDirectory, strFolder);
     }
     return TRUE;
 }
@@ -107,8 +104,7 @@ BOOL CBMPSkivDoc::OnNewDocument() {
         }
     }
     m_strOpenFilter = BuildOpenFilter(types);
-    if (CBMPSkivApp* pApp = GetSkivApp())
-        pApp->m_nLoadFilterIndex = ClampLoadFilterIndex(pApp->m_nLoadFilterIndex, types.size());
+    m_settings.m_nLoadFilterIndex = ClampLoadFilterIndex(m_settings.m_nLoadFilterIndex, types.size());
     // The empty document has no selection: nothing may act on the old one, and its
     // text leaves the status line.
     ForgetPicture();
@@ -137,6 +133,5 @@ void CBMPSkivDoc::OnUpdateFileSave(CCmdUI* pCmdUI) {
 void CBMPSkivDoc::OnUpdateFileSaveAs(CCmdUI* pCmdUI) { pCmdUI->Enable(CanSaveAs(m_bSelected != 0)); }
 
 void CBMPSkivDoc::OnUpdateFileNextPrev(CCmdUI* pCmdUI) {
-    CBMPSkivApp* pApp = GetSkivApp();
-    pCmdUI->Enable(pApp && CanStepFolder(m_strPathName, pApp->m_szCurrentDirectory));
+    pCmdUI->Enable(CanStepFolder(m_strPathName, m_settings.m_szCurrentDirectory));
 }

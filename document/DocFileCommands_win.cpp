@@ -6,9 +6,9 @@
 #include <windows.h>
 #include <commdlg.h>
 
-#include "app/BMPSkivApp.h"
-#include "folder/CurrentFolder_win.h"
 #include "document/SaveAsName.h"
+#include "folder/CurrentFolder_win.h"
+#include "settings/Settings.h"
 #include "ui/Prompts.h"
 
 namespace {
@@ -17,38 +17,37 @@ bool PathExists(const std::string& strPath) {
     return ::GetFileAttributesA(strPath.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool AskOverwrite() { return UiMessageBox(kAskOverwrite, MB_YESNO | MB_DEFBUTTON2) == IDYES; }
+bool AskOverwrite(IPrompts& prompts) {
+    return UiMessageBox(prompts, kAskOverwrite, MB_YESNO | MB_DEFBUTTON2) == IDYES;
+}
 
 // Writes the selected part of the picture; a failure is told to the user.
-void WriteSelection(const CDib& picture, const std::string& strPath, bool bPng, const CRect& rc) {
+void WriteSelection(IPrompts& prompts, const CDib& picture, const std::string& strPath, bool bPng,
+                    const CRect& rc) {
     const int32_t nCode = bPng ? picture.SavePng(strPath.c_str(), rc.left, rc.top, rc.right, rc.bottom)
                                : picture.SaveBmp(strPath.c_str(), rc.left, rc.top, rc.right, rc.bottom);
     if (nCode != kDibOk)
-        UiMessageBox(CDib::ErrorMessage(nCode), MB_OK);
+        UiMessageBox(prompts, CDib::ErrorMessage(nCode), MB_OK);
 }
 
 }  // namespace
 
 void CBMPSkivDoc::OnFileOpen() {
-    CBMPSkivApp* pApp = GetSkivApp();
     CFileDialogRequest request;
     request.bOpen = true;
     request.strFilter = m_strOpenFilter;
     request.dwFlags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
-    request.nFilterIndex = pApp ? pApp->m_nLoadFilterIndex : 1;
-    const bool bOk = UiPrompts().FileDialog(request);
+    request.nFilterIndex = m_settings.m_nLoadFilterIndex;
+    const bool bOk = m_prompts.FileDialog(request);
 
     // The dialog leaves the current folder where the user chose the file: that is
     // the working folder from now on, whatever the outcome.
-    if (pApp) {
-        std::string strCurrent;
-        ReadCurrentFolder(strCurrent);
-        StoreFolderSetting(pApp->m_szCurrentDirectory, strCurrent);
-    }
+    std::string strCurrent;
+    ReadCurrentFolder(strCurrent);
+    StoreFolderSetting(m_settings.m_szCurrentDirectory, strCurrent);
     if (!bOk)
         return;
-    if (pApp)
-        pApp->m_nLoadFilterIndex = request.nFilterIndex;
+    m_settings.m_nLoadFilterIndex = request.nFilterIndex;
 
     const std::string strPath = request.strFileName;
     if (LoadPicture(strPath.c_str(), FALSE))
@@ -61,7 +60,7 @@ void CBMPSkivDoc::ReopenAfterWrite() {
     if (LoadPicture(strPath.c_str(), FALSE))
         SetTitle(strPath.c_str());
     else
-        UiMessageBox(kReopenFailed, MB_OK);
+        Ask(kReopenFailed, MB_OK);
     UpdateAllViews(nullptr);
 }
 
@@ -72,54 +71,50 @@ void CBMPSkivDoc::OnFileSave() {
         return;
     const CSaveDecision decision = DecideSave(m_picture.SourceFormat());
     if (decision.nAction == CSaveDecision::kRefuse) {
-        UiMessageBox(decision.pszMessage, MB_OK);
+        Ask(decision.pszMessage, MB_OK);
         return;
     }
-    if (!AskOverwrite())
+    if (!AskOverwrite(m_prompts))
         return;
-    WriteSelection(m_picture, m_strPathName, decision.nAction == CSaveDecision::kSavePng, m_rcSelection);
+    WriteSelection(m_prompts, m_picture, m_strPathName, decision.nAction == CSaveDecision::kSavePng, m_rcSelection);
     // Also after a failed write: the document then shows what the file holds.
     ReopenAfterWrite();
 }
 
 void CBMPSkivDoc::OnFileSaveAs() {
-    CBMPSkivApp* pApp = GetSkivApp();
     CFileDialogRequest request;
     request.bOpen = false;
     request.strFilter = kSaveAsFilter;
     request.strFileName = SaveAsInitialName(m_strPathName);
     request.dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
-    request.nFilterIndex = pApp ? pApp->m_nSaveFilterIndex : 1;
+    request.nFilterIndex = m_settings.m_nSaveFilterIndex;
 
     // The dialog opens in the folder of the previous Save As; the working folder
     // is put back afterwards.
     std::string strRemembered;
     ReadCurrentFolder(strRemembered);
-    if (pApp && pApp->m_szSaveDirectory[0] && strRemembered != pApp->m_szSaveDirectory) {
-        ::SetCurrentDirectoryA(pApp->m_szSaveDirectory);
+    if (m_settings.m_szSaveDirectory[0] && strRemembered != m_settings.m_szSaveDirectory) {
+        ::SetCurrentDirectoryA(m_settings.m_szSaveDirectory);
         // Newer dialogs prefer their own recent folder to the current one.
-        request.strInitialDir = pApp->m_szSaveDirectory;
+        request.strInitialDir = m_settings.m_szSaveDirectory;
     }
-    const bool bOk = UiPrompts().FileDialog(request);
-    if (pApp) {
-        std::string strAfter;
-        ReadCurrentFolder(strAfter);
-        StoreFolderSetting(pApp->m_szSaveDirectory, strAfter);
-        if (!strRemembered.empty() && strRemembered != pApp->m_szSaveDirectory)
-            ::SetCurrentDirectoryA(strRemembered.c_str());
-    }
+    const bool bOk = m_prompts.FileDialog(request);
+    std::string strAfter;
+    ReadCurrentFolder(strAfter);
+    StoreFolderSetting(m_settings.m_szSaveDirectory, strAfter);
+    if (!strRemembered.empty() && strRemembered != m_settings.m_szSaveDirectory)
+        ::SetCurrentDirectoryA(strRemembered.c_str());
     if (!bOk)
         return;
 
-    if (pApp)
-        pApp->m_nSaveFilterIndex = request.nFilterIndex;
+    m_settings.m_nSaveFilterIndex = request.nFilterIndex;
     const std::string strDialogPath = request.strFileName;
     const CSaveAsTarget target = SaveAsTarget(strDialogPath, request.nFilterIndex);
     // The dialog asked about the name it returned; a name completed here was never
     // asked about.
-    if (target.bExtensionAdded && PathExists(target.strPath) && !AskOverwrite())
+    if (target.bExtensionAdded && PathExists(target.strPath) && !AskOverwrite(m_prompts))
         return;
-    WriteSelection(m_picture, target.strPath, target.bPng, m_rcSelection);
+    WriteSelection(m_prompts, m_picture, target.strPath, target.bPng, m_rcSelection);
 
     // The open file was rewritten, whether it was named as the dialog returned it
     // or only once its extension was added: show what it holds now.

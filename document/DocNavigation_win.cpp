@@ -6,36 +6,33 @@
 
 #include <vector>
 
-#include "app/BMPSkivApp.h"
 #include "folder/FolderNavigation.h"
 #include "folder/OpenFilter.h"
-#include "ui/Prompts.h"
+#include "settings/Settings.h"
 
 void CBMPSkivDoc::OnFileNext() { StepFolder(true); }
 
 void CBMPSkivDoc::OnFilePrev() { StepFolder(false); }
 
 void CBMPSkivDoc::StepFolder(bool bNext) {
-    CBMPSkivApp* pApp = GetSkivApp();
     // A held key queues repeats while a picture is read; one step per return of
-    // the application to idle swallows them.
-    if (!pApp || !pApp->m_bIdleReached)
+    // the program to idle swallows them.
+    if (!m_host.TakeIdleNote())
         return;
 
-    const std::string strFolder = pApp->m_szCurrentDirectory;
-    const std::string strPatternText = FilterPatternText(m_strOpenFilter, pApp->m_nLoadFilterIndex);
+    const std::string strFolder = m_settings.m_szCurrentDirectory;
+    const std::string strPatternText = FilterPatternText(m_strOpenFilter, m_settings.m_nLoadFilterIndex);
     std::vector<CFolderEntry> entries;
     ListFolder(strFolder, entries);
     const std::vector<std::string> names = BuildNameList(entries, strPatternText);
-    pApp->m_bIdleReached = FALSE;
 
     const CNavigationChoice choice = ChooseNeighbour(names, m_strPathName, bNext);
     switch (choice.nOutcome) {
     case CNavigationChoice::kNoFiles:
-        UiMessageBox(choice.pszMessage, MB_OK);
+        Ask(choice.pszMessage, MB_OK);
         return;
     case CNavigationChoice::kAskWrap:
-        if (UiMessageBox(choice.pszMessage, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
+        if (Ask(choice.pszMessage, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
             return;
         break;
     case CNavigationChoice::kOpen:

@@ -68,7 +68,7 @@ bool CUiDocTemplate::CreateFrame(bool bMakeVisible) {
     m_pFrame = m_frameFactory();
     if (!m_pFrame)
         return false;
-    m_pFrame->AttachDocView(m_pDoc.get(), m_viewFactory ? m_viewFactory() : nullptr);
+    m_pFrame->AttachDocView(m_pDoc.get(), m_viewFactory ? m_viewFactory(*m_pFrame) : nullptr);
     HMENU hMenu = m_hMenu;
     HACCEL hAccel = m_hAccel;
     m_hMenu = nullptr;  // the frame owns them from here on

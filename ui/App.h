@@ -33,7 +33,8 @@ class CUiDocTemplate {
 public:
     using DocFactory = std::function<std::unique_ptr<CUiDocument>()>;
     using FrameFactory = std::function<std::unique_ptr<CUiFrame>()>;
-    using ViewFactory = std::function<std::unique_ptr<CUiScrollView>()>;
+    // The view is made for the frame just made, which will own it.
+    using ViewFactory = std::function<std::unique_ptr<CUiScrollView>(CUiFrame& frame)>;
 
     CUiDocTemplate(UINT nIDResource, DocFactory doc, FrameFactory frame, ViewFactory view);
     ~CUiDocTemplate();
@@ -43,7 +44,7 @@ public:
         return std::make_unique<CUiDocTemplate>(
             nIDResource, [] { return std::unique_ptr<CUiDocument>(new TDoc); },
             [] { return std::unique_ptr<CUiFrame>(new TFrame); },
-            [] { return std::unique_ptr<CUiScrollView>(new TView); });
+            [](CUiFrame&) { return std::unique_ptr<CUiScrollView>(new TView); });
     }
 
     // Run-time menu and accelerators instead of the resources (tests); the frame

@@ -31,12 +31,16 @@ IPrompts* UiSetPrompts(IPrompts* p) {
     return pOld;
 }
 
-int UiMessageBox(const std::string& strText, UINT nFlags, HWND hOwner) {
+int UiMessageBox(IPrompts& prompts, const std::string& strText, UINT nFlags, HWND hOwner) {
     if ((nFlags & MB_ICONMASK) == 0)
         nFlags |= MB_ICONWARNING;
     CUiApp* pApp = UiGetApp();
     std::string strCaption = pApp && !pApp->GetAppName().empty() ? pApp->GetAppName() : "skiv";
-    return UiPrompts().MessageBox(UiOwnerWindow(hOwner), strText, strCaption, nFlags);
+    return prompts.MessageBox(UiOwnerWindow(hOwner), strText, strCaption, nFlags);
+}
+
+int UiMessageBox(const std::string& strText, UINT nFlags, HWND hOwner) {
+    return UiMessageBox(UiPrompts(), strText, nFlags, hOwner);
 }
 
 int UiMessageBox(UINT nIDPrompt, UINT nFlags, HWND hOwner) {

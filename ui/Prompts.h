@@ -79,6 +79,8 @@ private:
 // warning icon unless nFlags names another icon; owner is the active window of
 // this thread or else the main frame.
 int UiMessageBox(const std::string& strText, UINT nFlags = MB_OK, HWND hOwner = nullptr);
+// The same through the given prompts rather than the installed ones.
+int UiMessageBox(IPrompts& prompts, const std::string& strText, UINT nFlags = MB_OK, HWND hOwner = nullptr);
 int UiMessageBox(UINT nIDPrompt, UINT nFlags = MB_OK, HWND hOwner = nullptr);
 
 // "desc|pat|desc|pat||" to the dialog's NUL-separated form. "|" is searched

@@ -11,24 +11,30 @@
 // rectangles are picture pixels; the window is picture pixels minus the scroll
 // position. The display bitmap carries the selection's frame inverted into it
 // whenever a selection exists and no rubber band is being drawn.
+//
+// It works with what it is given at creation: the settings of the run, the frame
+// around it as an IViewHost and the prompts; it knows neither the application
+// object nor the main frame's class.
 #pragma once
 #include <windows.h>
 
-#include "core/DisplayBitmap.h"
+#include "core/DisplayBitmap_win.h"
 #include "ui/ScrollView.h"
 
 class CBMPSkivDoc;
-class CMainFrame;
 class CCmdUI;
+class CSettings;
+class IPrompts;
+class IViewHost;
 struct CSelectionCorners;
 
 class CBMPSkivView : public CUiScrollView {
 public:
-    CBMPSkivView();
+    // All three outlive the view (the host is the frame that owns it).
+    CBMPSkivView(CSettings& settings, IViewHost& host, IPrompts& prompts);
     ~CBMPSkivView() override;
 
     CBMPSkivDoc* GetDocument() const;
-    CMainFrame* GetMainFrame() const;
 
     // The framework's calls.
     bool PreCreateWindow(CREATESTRUCTA& cs) override;
@@ -148,6 +154,11 @@ public:
     POINT m_ptAnchor = {0, 0};
     BOOL m_bDragging = FALSE;
 
+protected:
+    CSettings& m_settings;
+    IViewHost& m_host;
+    IPrompts& m_prompts;
+
 private:
     // The editing commands' registrations (ViewEditing_win.cpp), made by the
     // constructor after the display's own.
@@ -156,6 +167,8 @@ private:
     void ShowPartOnly(int nMode, const char* pszMessage);
     // The main frame into (bTopMost) or out of the top-most band, not moved.
     void ApplyTopMost(bool bTopMost);
+    // BkColor 0, 1 or 2, and the background painted again.
+    void SetBkColorSetting(int nBkColor);
     // Fits the main frame to the picture on display.
     void FitFrameToPicture();
     // Deletes the display bitmap and palette.

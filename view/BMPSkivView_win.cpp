@@ -4,14 +4,15 @@
 // the inverted selection frame.
 #include "view/BMPSkivView.h"
 
-#include "app/BMPSkivApp.h"
-#include "app/MainFrame.h"
 #include "document/BMPSkivDoc.h"
 #include "document/DocumentTitle.h"
 #include "res/resource.h"
+#include "settings/Settings.h"
 #include "ui/App.h"
+#include "ui/Frame.h"
 #include "ui/Prompts.h"
 #include "view/SelectionSteps.h"
+#include "view/ViewHost.h"
 #include "view/WindowFit.h"
 
 namespace {
@@ -86,7 +87,8 @@ SIZE ScrollSizes(bool bPictureEmpty, int nImageWidth, int nImageHeight) {
 
 }  // namespace
 
-CBMPSkivView::CBMPSkivView() {
+CBMPSkivView::CBMPSkivView(CSettings& settings, IViewHost& host, IPrompts& prompts)
+    : m_settings(settings), m_host(host), m_prompts(prompts) {
     m_hCursorCross = ::LoadCursor(nullptr, IDC_CROSS);
     m_hCursorSizeNWSE = ::LoadCursor(nullptr, IDC_SIZENWSE);
     m_hCursorSizeNESW = ::LoadCursor(nullptr, IDC_SIZENESW);
@@ -118,12 +120,9 @@ CBMPSkivDoc* CBMPSkivView::GetDocument() const {
     return dynamic_cast<CBMPSkivDoc*>(CUiScrollView::GetDocument());
 }
 
-CMainFrame* CBMPSkivView::GetMainFrame() const { return dynamic_cast<CMainFrame*>(GetParentFrame()); }
-
 bool CBMPSkivView::PreCreateWindow(CREATESTRUCTA& cs) {
     if (!CUiScrollView::PreCreateWindow(cs)) return false;
-    CBMPSkivApp* pApp = GetSkivApp();
-    if (pApp && !pApp->m_bThickFrame) cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
+    if (!m_settings.m_bThickFrame) cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
     return true;
 }
 
@@ -136,11 +135,6 @@ bool CBMPSkivView::BackgroundColor(int nBkColor, COLORREF& color) {
     case 2: color = RGB(255, 255, 255); return true;
     default: return false;
     }
-}
-
-static int CurrentBkColor() {
-    CBMPSkivApp* pApp = GetSkivApp();
-    return pApp ? pApp->m_nBkColor : 0;
 }
 
 bool CBMPSkivView::IsPaletteDevice(HDC hdc) const {
@@ -169,11 +163,10 @@ void CBMPSkivView::OnUpdate(CUiScrollView* pSender, LPARAM lHint, void* pHint) {
         SetScrollSizes(ScrollSizes(true, 0, 0));
         return;
     }
-    CMainFrame* pFrame = GetMainFrame();
     {
         CClientDC dc(m_hWnd);
         if (IsPaletteDevice(dc)) {
-            if (pFrame) pFrame->SetStatusText(kPaletteNotice);
+            m_host.SetStatusText(kPaletteNotice);
             // Let the notice and pending repaints show before the long computation.
             if (CUiApp* pApp = UiGetApp()) pApp->PumpPendingMessages();
             // What ran in between may have opened or dropped a picture, and built a
@@ -203,10 +196,10 @@ void CBMPSkivView::OnUpdate(CUiScrollView* pSender, LPARAM lHint, void* pHint) {
         }
     }
     if (!m_hDisplayBitmap) {
-        UiMessageBox(kBitmapFailed, MB_OK);
+        UiMessageBox(m_prompts, kBitmapFailed, MB_OK);
         pDoc->ClearSelection();
         pDoc->SetTitle(kUntitled);
-        if (pFrame) pFrame->SetStatusText(nullptr);
+        m_host.SetStatusText(nullptr);
         pDoc->m_picture.Free();
         return;
     }
@@ -218,7 +211,7 @@ void CBMPSkivView::OnUpdate(CUiScrollView* pSender, LPARAM lHint, void* pHint) {
 }
 
 void CBMPSkivView::FitFrameToPicture() {
-    CMainFrame* pFrame = GetMainFrame();
+    CUiFrame* pFrame = GetParentFrame();
     if (!pFrame || !pFrame->m_hWnd) return;
     WINDOWPLACEMENT wp = {};
     wp.length = sizeof(wp);
@@ -252,8 +245,7 @@ void CBMPSkivView::FitFrameToPicture() {
     in.nVScrollWidth = ::GetSystemMetrics(SM_CXVSCROLL);
     const CWindowFit fit = ::FitFrameToPicture(in);
 
-    CBMPSkivApp* pApp = GetSkivApp();
-    const bool bTopMost = pApp && pApp->m_bTopMost;
+    const bool bTopMost = m_settings.m_bTopMost != 0;
     ::SetWindowPos(pFrame->m_hWnd, bTopMost ? HWND_TOPMOST : HWND_NOTOPMOST, fit.x, fit.y, fit.cx, fit.cy,
                    SWP_SHOWWINDOW);
 }
@@ -262,7 +254,7 @@ void CBMPSkivView::OnDraw(HDC hdc) {
     if (!m_hDisplayBitmap) return;
     CPaletteScope pal(hdc, m_palette);
     COLORREF color;
-    if (BackgroundColor(CurrentBkColor(), color)) ::SetBkColor(hdc, color);
+    if (BackgroundColor(m_settings.m_nBkColor, color)) ::SetBkColor(hdc, color);
     CBitmapDC mem(hdc, m_hDisplayBitmap);
     if (!mem.IsReady()) return;
     CBMPSkivDoc* pDoc = GetDocument();
@@ -293,7 +285,7 @@ void CBMPSkivView::OnDraw(HDC hdc) {
 BOOL CBMPSkivView::OnEraseBkgnd(HDC hdc) {
     CPaletteScope pal(hdc, m_palette);
     COLORREF color;
-    if (BackgroundColor(CurrentBkColor(), color)) {
+    if (BackgroundColor(m_settings.m_nBkColor, color)) {
         RECT rc = GetClientRect();
         HBRUSH hBrush = ::CreateSolidBrush(color);
         if (hBrush) {
@@ -322,7 +314,7 @@ void CBMPSkivView::NoteClientOnScreen() {
     m_nClientWidth = rc.right - rc.left;
     m_nClientHeight = rc.bottom - rc.top;
     ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&rc), 2);
-    if (CMainFrame* pFrame = GetMainFrame()) pFrame->m_rcViewOnScreen = rc;
+    m_host.NoteViewOnScreen(CRect(rc.left, rc.top, rc.right, rc.bottom));
 }
 
 void CBMPSkivView::OnDestroy() {
@@ -401,7 +393,7 @@ void CBMPSkivView::ShowPartOnly(int nMode, const char* pszMessage) {
     if (m_hDisplayBitmap) InvertFrame(m_ptAnchor, m_ptCorner, kIntoBitmap);
     m_nDisplayMode = nMode;
     Invalidate(true);
-    UiMessageBox(pszMessage, MB_OK, m_hWnd);
+    UiMessageBox(m_prompts, pszMessage, MB_OK, m_hWnd);
     m_nDisplayMode = 0;
     if (m_hDisplayBitmap) InvertFrame(m_ptAnchor, m_ptCorner, kIntoBitmap);
     Invalidate(true);
@@ -410,43 +402,33 @@ void CBMPSkivView::ShowPartOnly(int nMode, const char* pszMessage) {
 void CBMPSkivView::OnViewInside() { ShowPartOnly(1, kInsideShown); }
 void CBMPSkivView::OnViewOutside() { ShowPartOnly(2, kOutsideShown); }
 
-static void SetBkColorSetting(CBMPSkivView* pView, int nBkColor) {
-    if (CBMPSkivApp* pApp = GetSkivApp()) pApp->m_nBkColor = nBkColor;
-    pView->Invalidate(true);
+void CBMPSkivView::SetBkColorSetting(int nBkColor) {
+    m_settings.m_nBkColor = nBkColor;
+    Invalidate(true);
 }
 
-void CBMPSkivView::OnViewBkBlack() { SetBkColorSetting(this, 1); }
-void CBMPSkivView::OnUpdateViewBkBlack(CCmdUI* pCmdUI) { pCmdUI->SetCheck(CurrentBkColor() == 1); }
-void CBMPSkivView::OnViewBkWhite() { SetBkColorSetting(this, 2); }
-void CBMPSkivView::OnUpdateViewBkWhite(CCmdUI* pCmdUI) { pCmdUI->SetCheck(CurrentBkColor() == 2); }
-void CBMPSkivView::OnViewBkFrame() { SetBkColorSetting(this, 0); }
-void CBMPSkivView::OnUpdateViewBkFrame(CCmdUI* pCmdUI) { pCmdUI->SetCheck(CurrentBkColor() == 0); }
+void CBMPSkivView::OnViewBkBlack() { SetBkColorSetting(1); }
+void CBMPSkivView::OnUpdateViewBkBlack(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_settings.m_nBkColor == 1); }
+void CBMPSkivView::OnViewBkWhite() { SetBkColorSetting(2); }
+void CBMPSkivView::OnUpdateViewBkWhite(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_settings.m_nBkColor == 2); }
+void CBMPSkivView::OnViewBkFrame() { SetBkColorSetting(0); }
+void CBMPSkivView::OnUpdateViewBkFrame(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_settings.m_nBkColor == 0); }
 
 void CBMPSkivView::ApplyTopMost(bool bTopMost) {
-    CMainFrame* pFrame = GetMainFrame();
+    CUiFrame* pFrame = GetParentFrame();
     if (!pFrame || !pFrame->m_hWnd) return;
     ::SetWindowPos(pFrame->m_hWnd, bTopMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
 }
 
 void CBMPSkivView::OnViewTopMost() {
-    CBMPSkivApp* pApp = GetSkivApp();
-    if (!pApp) return;
-    pApp->m_bTopMost = pApp->m_bTopMost ? 0 : 1;
-    ApplyTopMost(pApp->m_bTopMost != 0);
+    m_settings.m_bTopMost = m_settings.m_bTopMost ? 0 : 1;
+    ApplyTopMost(m_settings.m_bTopMost != 0);
 }
 
-void CBMPSkivView::OnUpdateViewTopMost(CCmdUI* pCmdUI) {
-    CBMPSkivApp* pApp = GetSkivApp();
-    pCmdUI->SetCheck(pApp && pApp->m_bTopMost);
-}
+void CBMPSkivView::OnUpdateViewTopMost(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_settings.m_bTopMost != 0); }
 
 // Takes effect when the windows are made again at the next start.
-void CBMPSkivView::OnViewThickFrame() {
-    if (CBMPSkivApp* pApp = GetSkivApp()) pApp->m_bThickFrame = pApp->m_bThickFrame ? 0 : 1;
-}
+void CBMPSkivView::OnViewThickFrame() { m_settings.m_bThickFrame = m_settings.m_bThickFrame ? 0 : 1; }
 
-void CBMPSkivView::OnUpdateViewThickFrame(CCmdUI* pCmdUI) {
-    CBMPSkivApp* pApp = GetSkivApp();
-    pCmdUI->SetCheck(pApp && pApp->m_bThickFrame);
-}
+void CBMPSkivView::OnUpdateViewThickFrame(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_settings.m_bThickFrame != 0); }

@@ -4,8 +4,8 @@
 // carry-over switch.
 #include "view/BMPSkivView.h"
 
-#include "app/BMPSkivApp.h"
 #include "document/BMPSkivDoc.h"
+#include "settings/Settings.h"
 #include "ui/CmdTarget.h"
 #include "view/SelectionSteps.h"
 
@@ -70,10 +70,9 @@ void CBMPSkivView::OnEditClearSelection() {
 }
 
 void CBMPSkivView::OnFileEnclosureSuccession() {
-    if (CBMPSkivApp* pApp = GetSkivApp()) pApp->m_bEnclosureSuccession = pApp->m_bEnclosureSuccession ? 0 : 1;
+    m_settings.m_bEnclosureSuccession = m_settings.m_bEnclosureSuccession ? 0 : 1;
 }
 
 void CBMPSkivView::OnUpdateFileEnclosureSuccession(CCmdUI* pCmdUI) {
-    CBMPSkivApp* pApp = GetSkivApp();
-    pCmdUI->SetCheck(pApp && pApp->m_bEnclosureSuccession ? 1 : 0);
+    pCmdUI->SetCheck(m_settings.m_bEnclosureSuccession ? 1 : 0);
 }

@@ -5,11 +5,11 @@
 // coordinates on the status line while nothing is selected.
 #include "view/BMPSkivView.h"
 
-#include "app/MainFrame.h"
 #include "document/BMPSkivDoc.h"
 #include "view/DragLogic.h"
 #include "view/HitZones.h"
 #include "view/SelectionSteps.h"
+#include "view/ViewHost.h"
 
 namespace {
 
@@ -86,8 +86,7 @@ void CBMPSkivView::OnMouseMove(UINT nFlags, POINT point) {
     const CPoint s = ToPoint(GetScrollPosition());
     if (!m_bDragging) {
         if (ShowsPointerStatus(HasDisplayBitmap(), pDoc->m_bSelected != 0)) {
-            if (CMainFrame* pFrame = GetMainFrame())
-                pFrame->SetStatusText(PointerStatusText(ClientToPicture(ToPoint(point), s)).c_str());
+            m_host.SetStatusText(PointerStatusText(ClientToPicture(ToPoint(point), s)).c_str());
         }
         return;
     }

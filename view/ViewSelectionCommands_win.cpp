@@ -4,9 +4,8 @@
 // one in, and the window repainted from the bitmap.
 #include "view/BMPSkivView.h"
 
-#include "app/BMPSkivApp.h"
-#include "app/MainFrame.h"
 #include "document/BMPSkivDoc.h"
+#include "settings/Settings.h"
 #include "ui/CmdTarget.h"
 #include "ui/Prompts.h"
 #include "view/MarginColorDlg.h"
@@ -14,6 +13,7 @@
 #include "view/SelectRangeDlg.h"
 #include "view/SelectionSteps.h"
 #include "view/StoredSelections.h"
+#include "view/ViewHost.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ void CBMPSkivView::OnEditSelectRange() {
     // The dialog's OK refuses what the record may not hold, so this only fails
     // if the picture changed under the dialog.
     if (!ShowNewSelection(*this, *pDoc, dlg.m_data.m_rcResult)) {
-        UiMessageBox(kRangeRefusedMessage, MB_OK | MB_ICONEXCLAMATION);
+        UiMessageBox(m_prompts, kRangeRefusedMessage, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     SetLastSelectRangeMode(dlg.m_data.m_nMode);
@@ -57,36 +57,35 @@ void CBMPSkivView::OnEditSelectRange() {
 
 void CBMPSkivView::OnEditRemoveMargins() {
     CBMPSkivDoc* pDoc = PictureDocument(*this);
-    CBMPSkivApp* pApp = GetSkivApp();
-    if (!pDoc || !pApp) return;
+    if (!pDoc) return;
     CMarginColorDlg dlg;
-    dlg.m_nCorner = MarginDialogCorner(pApp->m_nColorPoint);
+    dlg.m_nCorner = MarginDialogCorner(m_settings.m_nColorPoint);
     if (dlg.DoModal() != IDOK) return;
-    pApp->m_nColorPoint = dlg.m_nCorner;
-    const CMarginRemovalResult r = RemoveMargins(*pDoc, pApp->m_nColorPoint, pDoc->m_picture);
+    m_settings.m_nColorPoint = dlg.m_nCorner;
+    const CMarginRemovalResult r = RemoveMargins(*pDoc, m_settings.m_nColorPoint, pDoc->m_picture);
     if (!r.bChanged || !ShowNewSelection(*this, *pDoc, r.record.m_rcSelection))
-        UiMessageBox(kNothingToSelectMessage, MB_OK);
+        UiMessageBox(m_prompts, kNothingToSelectMessage, MB_OK);
 }
 
 void CBMPSkivView::OnUpdateEditRemoveMargins(CCmdUI* pCmdUI) { pCmdUI->Enable(HasDisplayBitmap()); }
 
 void CBMPSkivView::OnStoreSelection(UINT nID) {
     CBMPSkivDoc* pDoc = PictureDocument(*this);
-    CBMPSkivApp* pApp = GetSkivApp();
-    if (!pDoc || !pApp || !pDoc->m_bSelected) return;
-    if (!StoreSelection(pApp->m_strPutSize, pApp->m_nPutSizeCount, static_cast<int32_t>(nID), pDoc->m_rcSelection))
+    if (!pDoc || !pDoc->m_bSelected) return;
+    if (!StoreSelection(m_settings.m_strPutSize, m_settings.m_nPutSizeCount, static_cast<int32_t>(nID),
+                        pDoc->m_rcSelection))
         return;
     // Written to the settings with the others at exit, not now.
-    if (CMainFrame* pFrame = GetMainFrame()) pFrame->BuildStoredSelectionMenus(TRUE);
+    m_host.StoredSelectionsChanged();
 }
 
 void CBMPSkivView::OnRecallSelection(UINT nID) {
     CBMPSkivDoc* pDoc = PictureDocument(*this);
-    CBMPSkivApp* pApp = GetSkivApp();
-    if (!pDoc || !pApp) return;
-    const char* pszText = StoredSelectionForCommand(pApp->m_strPutSize, pApp->m_nPutSizeCount, static_cast<int32_t>(nID));
+    if (!pDoc) return;
+    const char* pszText =
+        StoredSelectionForCommand(m_settings.m_strPutSize, m_settings.m_nPutSizeCount, static_cast<int32_t>(nID));
     if (!pszText) return;
     CRect rc;
     if (!RecallStoredSelection(pszText, pDoc->m_rcImage, rc) || !ShowNewSelection(*this, *pDoc, rc))
-        UiMessageBox(kNoOverlapMessage, MB_OK, m_hWnd);
+        UiMessageBox(m_prompts, kNoOverlapMessage, MB_OK, m_hWnd);
 }

@@ -48,6 +48,7 @@ const std::map<UINT, std::string> kStrings = {
 // Counts the updates the document asks for, and what it looked like then.
 class CCountingView : public CBMPSkivView {
 public:
+    using CBMPSkivView::CBMPSkivView;
     void OnUpdate(CUiScrollView* pSender, LPARAM lHint, void* pHint) override {
         ++m_nUpdates;
         m_hints.push_back(lHint);
@@ -131,6 +132,7 @@ protected:
         if (m_strBase.back() != '\\') m_strBase += '\\';
         m_strStartFolder = CurrentFolder();
         UiSetTestStrings(&kStrings);
+        s_prompts = CScriptedPrompts();
         m_pPrevPrompts = UiSetPrompts(&m_prompts);
         if (!s_pApp || !s_pApp->GetMainFrame() || !s_pApp->GetMainFrame()->m_hWnd) {
             s_pApp.reset();
@@ -139,7 +141,7 @@ protected:
             s_pApp->Enable3dControlsStatic();
             s_pApp->m_bToolBar = 1;
             s_pApp->m_bStatusBar = 1;
-            s_pApp->AddDocTemplate(CUiDocTemplate::Make<CBMPSkivDoc, CTestMainFrame, CCountingView>(IDR_MAINFRAME));
+            s_pApp->AddDocTemplate(MakeSkivDocTemplate<CTestMainFrame, CCountingView>(*s_pApp, *s_pApp, s_prompts));
             ASSERT_NE(s_pApp->GetDocTemplate()->OpenDocumentFile(nullptr, false), nullptr);
         }
         m_pApp = s_pApp.get();
@@ -199,7 +201,10 @@ protected:
     skivtest::CTempDir m_dir;
     std::string m_strBase;  // the temporary folder, full path with a final "\"
     std::string m_strStartFolder;
-    CScriptedPrompts m_prompts;
+    // The document and view keep the prompts they were made with for the whole
+    // suite: one scripted object, emptied for each test.
+    static CScriptedPrompts s_prompts;
+    CScriptedPrompts& m_prompts = s_prompts;
     IPrompts* m_pPrevPrompts = nullptr;
     static std::unique_ptr<CBMPSkivApp> s_pApp;
     CBMPSkivApp* m_pApp = nullptr;
@@ -208,6 +213,7 @@ protected:
     CCountingView* m_pView = nullptr;
 };
 std::unique_ptr<CBMPSkivApp> DocumentTest::s_pApp;
+CScriptedPrompts DocumentTest::s_prompts;
 
 // ------------------------------------------------------------------ start, filter
 

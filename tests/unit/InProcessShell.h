@@ -77,7 +77,7 @@ protected:
     // The first document with its frame and view, made by the template.
     template <class TView = CBMPSkivView>
     void OpenFirstDocument(HMENU hMenu, HACCEL hAccel, bool bMakeVisible) {
-        auto pTemplate = CUiDocTemplate::Make<CBMPSkivDoc, CTestMainFrame, TView>(IDR_MAINFRAME);
+        auto pTemplate = MakeSkivDocTemplate<CTestMainFrame, TView>(*m_pApp, *m_pApp, m_prompts);
         pTemplate->SetFrameResources(hMenu, hAccel);
         m_pApp->AddDocTemplate(std::move(pTemplate));
         ASSERT_NE(m_pApp->GetDocTemplate()->OpenDocumentFile(nullptr, bMakeVisible), nullptr);

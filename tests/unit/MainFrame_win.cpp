@@ -440,7 +440,7 @@ TEST_F(MainFrameTest, IdleTextComesBackWhenThePointerLeavesTheView) {
 
 TEST_F(MainFrameTest, UnresolvableCommandLineNameEndsStartUpWithItsMessage) {
     LoadDefaultSettings();
-    m_pApp->AddDocTemplate(CUiDocTemplate::Make<CBMPSkivDoc, CTestMainFrame, CBMPSkivView>(IDR_MAINFRAME));
+    m_pApp->AddDocTemplate(MakeSkivDocTemplate<CTestMainFrame, CBMPSkivView>(*m_pApp, *m_pApp, m_prompts));
     CCommandLineInfo info;
     info.m_nShellCommand = CCommandLineInfo::FileOpen;
     info.m_strFileName = "C:\\no such folder\\no such file.bmp";

@@ -19,7 +19,7 @@
 #include "app/BMPSkivApp.h"
 #include "app/MainFrame.h"
 #include "document/BMPSkivDoc.h"
-#include "core/DisplayBitmap.h"
+#include "core/DisplayBitmap_win.h"
 #include "res/resource.h"
 #include "BmpFixture.h"
 #include "ui/ScriptedPrompts.h"
@@ -319,6 +319,7 @@ namespace {
 // The view as on a screen of 256 colours or fewer.
 class CPaletteDisplayView : public CBMPSkivView {
 public:
+    using CBMPSkivView::CBMPSkivView;
     bool IsPaletteDevice(HDC) const override { return true; }
 };
 
@@ -534,7 +535,14 @@ TEST_F(ViewDisplayTest, MovingTheFrameRecordsTheViewOnScreen) {
 }
 
 TEST_F(ViewDisplayTest, NothingIsRecordedBeforeTheFirstUpdate) {
-    CBMPSkivView view;
+    // A view needs no frame of the program's to be made.
+    struct CSilentHost : IViewHost {
+        void SetStatusText(const char*) override {}
+        void NoteViewOnScreen(const CRect&) override {}
+        void StoredSelectionsChanged() override {}
+    } host;
+    CSettings settings;
+    CBMPSkivView view(settings, host, m_prompts);
     EXPECT_EQ(view.GetDisplayMode(), -1);
     EXPECT_FALSE(view.HasDisplayBitmap());
     EXPECT_EQ(view.m_nHitZone, 0);
