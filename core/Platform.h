@@ -26,3 +26,9 @@ bool PlatformReplaceFile(const char* pszTemp, const char* pszTarget);
 
 // Removes a file; false when it could not be removed.
 bool PlatformRemoveFile(const char* pszPath);
+
+// The separator of folder and name in a path: "\" on Windows, "/" natively.
+char PlatformPathSeparator();
+
+// Something (a file or a folder) exists at the path.
+bool PlatformPathExists(const char* pszPath);

@@ -1,5 +1,7 @@
 #include "core/Platform.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 void PlatformReleaseLocalMemory(void*) {}
@@ -24,3 +26,10 @@ bool PlatformReplaceFile(const char* pszTemp, const char* pszTarget) {
 }
 
 bool PlatformRemoveFile(const char* pszPath) { return std::remove(pszPath) == 0; }
+
+char PlatformPathSeparator() { return '/'; }
+
+bool PlatformPathExists(const char* pszPath) {
+    struct stat st;
+    return stat(pszPath, &st) == 0;
+}

@@ -13,3 +13,7 @@ bool PlatformReplaceFile(const char* pszTemp, const char* pszTarget) {
 }
 
 bool PlatformRemoveFile(const char* pszPath) { return DeleteFileA(pszPath) != FALSE; }
+
+char PlatformPathSeparator() { return '\\'; }
+
+bool PlatformPathExists(const char* pszPath) { return GetFileAttributesA(pszPath) != INVALID_FILE_ATTRIBUTES; }

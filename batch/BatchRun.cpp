@@ -1,0 +1,49 @@
+#include "batch/BatchRun.h"
+
+#include <cstdio>
+
+#include "batch/BatchOutputName.h"
+#include "batch/BatchTargets.h"
+
+namespace {
+
+// One file of the loop: caption, step, result.
+bool RunOne(const CBatchRequest& request, const std::string& strPath, size_t n, size_t total,
+            IBatchLog& log, IBatchHost& host, CBatchRunState& state, CBatchRunResult& run) {
+    log.SetCaption(BatchProgressCaption(n, total));
+    const CBatchStepResult step = ProcessBatchFile(request.options, strPath, log, host, state);
+    run.bLastResult = step.bGoOn;
+    run.bQuit = step.bQuit;
+    return step.bGoOn;
+}
+
+}  // namespace
+
+CBatchRunResult RunBatch(const CBatchRequest& request, const std::string& strPatternText, IBatchLog& log,
+                         IBatchHost& host) {
+    CBatchRunResult run;
+    CBatchRunState state;
+    if (request.bFolderMode) {
+        // The whole list first, so that outputs written into the target folder
+        // during the run never become targets of it.
+        const std::vector<std::string> names = BuildTargetList(request.strTargetFolder, strPatternText);
+        run.nTargets = static_cast<int>(names.size());
+        if (names.empty()) log.AppendLog("...対象となるファイルはありません\r\n");
+        for (size_t i = 0; i < names.size(); ++i)
+            if (!RunOne(request, BatchJoinPath(request.strTargetFolder, names[i]), i + 1, names.size(), log, host,
+                        state, run))
+                break;
+    } else {
+        run.nTargets = static_cast<int>(request.files.size());
+        for (size_t i = 0; i < request.files.size(); ++i)
+            if (!RunOne(request, request.files[i], i + 1, request.files.size(), log, host, state, run)) break;
+    }
+    run.nSaved = state.nSaved;
+    if (run.bLastResult) log.AppendLog("...完了\r\n");
+    char sz[64];
+    std::snprintf(sz, sizeof sz, " %d個のファイルをセーブしました\r\n", run.nSaved);
+    log.AppendLog(sz);
+    log.SetStop();
+    log.RunOver();
+    return run;
+}

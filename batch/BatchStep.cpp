@@ -1,0 +1,149 @@
+#include "batch/BatchStep.h"
+
+#include <cstdio>
+
+#include "batch/BatchOutputName.h"
+#include "core/Dib.h"
+
+const char kBatchIllegalFormat[] = "Illegal save file type.";
+
+namespace {
+
+const char kLogStopped[] = "中断しました\r\n";
+
+std::string Format(const char* pszFormat, const char* pszText) {
+    std::string s = pszFormat;
+    const size_t at = s.find("%s");
+    return s.replace(at, 2, pszText);
+}
+
+// The pixel comparison's mode and the text naming what it compared. A region
+// other than 0 and 1 (a damaged setting, or the dialog's "neither button") is read
+// as the ring: mode 0 would compare the inside of the selection, which is no
+// condition anyone can set.
+int32_t CompareMode(int32_t nImageRegion) { return nImageRegion == 1 ? 2 : 1; }
+const char* RegionText(int32_t nImageRegion) {
+    return nImageRegion == 1 ? "選択範囲外" : "選択範囲の周囲1ドット分";
+}
+
+struct CWaitCursor {
+    explicit CWaitCursor(IBatchHost& host) : m_host(host) { m_host.BeginWaitCursor(); }
+    ~CWaitCursor() { m_host.EndWaitCursor(); }
+    IBatchHost& m_host;
+};
+
+}  // namespace
+
+std::string BatchProgressCaption(size_t n, size_t total) {
+    char sz[96];
+    std::snprintf(sz, sizeof sz, "バッチ処理 - 実行(%d/%d)", static_cast<int>(n), static_cast<int>(total));
+    return sz;
+}
+
+CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::string& strSourcePath,
+                                  IBatchLog& log, IBatchHost& host, CBatchRunState& state) {
+    CBatchStepResult result;
+    auto finish = [&result](bool bGoOn, EBatchOutcome nOutcome, int32_t nCode = 0) {
+        result.bGoOn = bGoOn;
+        result.nOutcome = nOutcome;
+        result.nResult = nCode;
+        return result;
+    };
+
+    if (!host.PumpMessages()) {
+        result.bQuit = true;
+        return finish(false, EBatchOutcome::kQuit);
+    }
+    if (log.IsStopped()) {
+        log.AppendLog(kLogStopped);
+        return finish(false, EBatchOutcome::kStopped);
+    }
+    if (!BuildOutputPath(strSourcePath, options.strSaveFolder, options.strSuffix, options.nFormat,
+                         result.strOutputPath)) {
+        host.ShowIllegalFormat();
+        return finish(false, EBatchOutcome::kIllegalFormat);
+    }
+    const std::string& strOutput = result.strOutputPath;
+    log.AppendLog(strSourcePath);
+
+    // The step's own picture, released whatever the outcome.
+    CDib dib;
+    const CDib* pPicture = options.pPicture;
+    const bool bColor = options.bConditions && options.bColorEqual && pPicture != nullptr;
+    const bool bSize = options.bConditions && options.bSizeEqual && pPicture != nullptr;
+    const int32_t nBitCount = bColor ? static_cast<int32_t>(pPicture->BitCount()) : -1;
+    const int32_t nWidth = bSize ? pPicture->Width() : -1;
+    const int32_t nHeight = bSize ? pPicture->Height() : -1;
+    const int32_t nLoad = dib.Load(strSourcePath.c_str(), nBitCount, nWidth, nHeight);
+    if (nLoad != 0) {
+        log.AppendLog(Format("\r\n...%s\r\n", CDib::ErrorMessage(nLoad)));
+        return finish(true, EBatchOutcome::kLoadFailed, nLoad);
+    }
+
+    const CRect& rcSel = options.rcSelection;
+    if (bColor && bSize && options.bImageEqual) {
+        int32_t nSame;
+        {
+            CWaitCursor wait(host);
+            nSame = dib.CompareSurroundings(*pPicture, rcSel.left, rcSel.top, rcSel.right, rcSel.bottom,
+                                            CompareMode(options.nImageRegion));
+        }
+        if (nSame == 0) {
+            log.AppendLog(Format("\r\n...%sのイメージに違いがありました\r\n", RegionText(options.nImageRegion)));
+            return finish(true, EBatchOutcome::kImageDiffers);
+        }
+    }
+
+    CRect rc = rcSel;
+    if (options.bExcludeMargins && dib.FindMargins(rc, options.nColorPoint) == 0) {
+        log.AppendLog("\r\n...選択できる部分がありません\r\n");
+        return finish(true, EBatchOutcome::kNoPart);
+    }
+
+    log.AppendLog(Format("-->%s\r\n", strOutput.c_str()));
+    if (rc != rcSel) {
+        CRect a;
+        a.IntersectRect(rcSel, CRect(0, 0, dib.Width(), dib.Height()));
+        char sz[160];
+        std::snprintf(sz, sizeof sz, "...余白を除外します(%d x %d -> %d x %d)\r\n", static_cast<int>(a.Width()),
+                      static_cast<int>(a.Height()), static_cast<int>(rc.Width()), static_cast<int>(rc.Height()));
+        log.AppendLog(sz);
+    }
+
+    if (!state.bOverwriteAll && host.PathExists(strOutput)) {
+        switch (host.AskOverwrite(strOutput)) {
+            case kOverwriteYes:
+                break;
+            case kOverwriteCancel:
+                log.SetStop();
+                log.AppendLog(kLogStopped);
+                return finish(false, EBatchOutcome::kCancelled);
+            case kOverwriteAll:
+                state.bOverwriteAll = true;
+                break;
+            default:
+                // No, and also whatever else a failed question returns: an existing
+                // file is only ever written on a yes.
+                log.AppendLog("...Skip\r\n");
+                return finish(true, EBatchOutcome::kSkipped);
+        }
+    }
+
+    int32_t nSave = 0;
+    if (!options.bDryRun) {
+        nSave = options.nFormat == 0 ? dib.SaveBmp(strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom)
+                                     : dib.SavePng(strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom);
+    }
+    if (nSave == 0) {
+        log.AppendLog("...OK\r\n");
+        ++state.nSaved;
+        result.nOutcome = EBatchOutcome::kSaved;
+    } else {
+        log.AppendLog(Format("...%s\r\n", CDib::ErrorMessage(nSave)));
+        result.nOutcome = EBatchOutcome::kSaveFailed;
+        result.nResult = nSave;
+    }
+    result.bGoOn = host.PumpMessages();
+    result.bQuit = !result.bGoOn;
+    return result;
+}

@@ -1,0 +1,41 @@
+// One file of a batch run: load, check, trim, ask, save, with every log text. Safe
+// to run on several threads at once for different files, each with its own log,
+// host and state: it keeps nothing of its own between calls.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "batch/BatchOptions.h"
+#include "batch/BatchSeams.h"
+
+// How one file ended, for callers that report more than the log (the command line's
+// exit status).
+enum class EBatchOutcome {
+    kQuit,            // the pump saw the quit message; nothing logged
+    kStopped,         // the stop flag was set before the file
+    kIllegalFormat,   // the format is neither BMP nor PNG; nothing logged
+    kLoadFailed,      // nResult holds the load's code (kDibColorMismatch, kDibSizeMismatch: a condition)
+    kImageDiffers,    // the pixels around the selection differ
+    kNoPart,          // nothing left after the margin removal
+    kSkipped,         // the output exists and the answer was no
+    kCancelled,       // the output exists and the answer was cancel
+    kSaved,           // written (or, in a dry run, would have been)
+    kSaveFailed,      // nResult holds the save's code
+};
+
+struct CBatchStepResult {
+    bool bGoOn = true;   // false ends the run
+    bool bQuit = false;  // a pump saw the quit message (before the file or after its save)
+    EBatchOutcome nOutcome = EBatchOutcome::kSaved;
+    int32_t nResult = 0;
+    std::string strOutputPath;  // empty before it is known
+};
+
+// The per-file step for one full source path. Increments state.nSaved on a save.
+CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::string& strSourcePath,
+                                  IBatchLog& log, IBatchHost& host, CBatchRunState& state);
+
+// "バッチ処理 - 実行(n/total)"
+std::string BatchProgressCaption(size_t n, size_t total);
+
+extern const char kBatchIllegalFormat[];  // "Illegal save file type."

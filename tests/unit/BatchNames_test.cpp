@@ -1,0 +1,203 @@
+// Output names, the suffix's forbidden characters, the kind lookup in the Open
+// filter and the checks before a run.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "batch/BatchOutputName.h"
+#include "batch/BatchTargets.h"
+#include "core/Platform.h"
+#include "folder/OpenFilter.h"
+
+namespace {
+
+// Shift-JIS characters whose trail byte is an ASCII sign the rules search for.
+#define HYO "\x95\x5C"  // 表, trail byte "\"
+#define SO "\x83\x5C"   // ソ, trail byte "\"
+#define PO "\x83\x7C"   // ポ, trail byte "|"
+
+TEST(BatchOutputName, SuffixTemplateAndExtension) {
+    struct Case { const char* name; const char* suffix; int format; const char* out; } cases[] = {
+        {"photo.jpg", "_s", 0, "photo_s.bmp"},
+        {"a.b.png", "_s", 0, "a_s.b.bmp"},
+        {"pic.png", "x_*_y", 0, "x_pic_y.bmp"},
+        {"pic.png", "*_*", 1, "pic_pic.png"},
+        {"pic.png", "**", 1, "picpic.png"},
+        {"pic.png", "", 1, "pic.png"},
+        {"pic.bmp", "", 0, "pic.bmp"},
+        {"readme", "_s", 1, "readme_s.png"},
+        {"readme", "*.v2", 1, "readme.png"},    // the suffix's own "." is the last one
+        {"pic.png", "_v1.0", 0, "pic_v1.0.bmp"},
+        {".hidden", "_s", 1, "_s.png"},         // an empty base
+        {"a.", "_s", 0, "a_s.bmp"},
+        {HYO ".bmp", "_s", 1, HYO "_s.png"},
+        {SO SO, "_*", 0, "_" SO SO ".bmp"},
+        {PO ".PNG", "*" PO, 0, PO PO ".bmp"},
+    };
+    for (const auto& c : cases) {
+        std::string strOut;
+        ASSERT_TRUE(BuildOutputPath(c.name, "out", c.suffix, c.format, strOut)) << c.name;
+        EXPECT_EQ(strOut, std::string("out") + PlatformPathSeparator() + c.out) << c.name << " + " << c.suffix;
+    }
+    // The name before the extension is replaced, as the run logs nothing of it.
+    EXPECT_EQ(BuildOutputName("photo.jpg", "_s"), "photo_s.jpg");
+    EXPECT_EQ(BuildOutputName("pic.png", "x_*_y"), "x_pic_y.png");
+}
+
+TEST(BatchOutputName, ExtensionOfTheNameNotOfTheFolder) {
+    const char sep = PlatformPathSeparator();
+    const std::string strSave = std::string("C:") + sep + "out.d";
+    std::string strOut;
+    ASSERT_TRUE(BuildOutputPath(std::string("in") + sep + "readme", strSave, "_s", 1, strOut));
+    EXPECT_EQ(strOut, strSave + sep + "readme_s.png");
+    ASSERT_TRUE(BuildOutputPath(std::string("in.x") + sep + "readme", strSave, "", 0, strOut));
+    EXPECT_EQ(strOut, strSave + sep + "readme.bmp");
+    // A folder ending in 表 still gets its separator; one ending in the separator
+    // (a drive's root) gets no second one.
+    ASSERT_TRUE(BuildOutputPath(std::string("in") + sep + SO ".bmp", "C:" HYO, "_s", 0, strOut));
+    EXPECT_EQ(strOut, std::string("C:" HYO) + sep + SO "_s.bmp");
+    ASSERT_TRUE(BuildOutputPath("a.bmp", std::string("C:") + sep, "_s", 0, strOut));
+    EXPECT_EQ(strOut, std::string("C:") + sep + "a_s.bmp");
+}
+
+TEST(BatchOutputName, SourceNameIsTakenAfterTheLastRealSeparator) {
+    const char sep = PlatformPathSeparator();
+    EXPECT_EQ(BatchFileNamePart(std::string("C:") + sep + HYO + sep + SO ".bmp"), SO ".bmp");
+    EXPECT_EQ(BatchFileNamePart(std::string("C:") + sep + HYO), HYO);
+    EXPECT_EQ(BatchFileNamePart("a.bmp"), "a.bmp");
+    EXPECT_EQ(BatchJoinPath(std::string("x") + sep + HYO, "a.bmp"), std::string("x") + sep + HYO + sep + "a.bmp");
+}
+
+TEST(BatchOutputName, OnlyBmpAndPngAreFormats) {
+    std::string strOut = "untouched";
+    EXPECT_FALSE(BuildOutputPath("a.bmp", "out", "_s", 2, strOut));
+    EXPECT_FALSE(BuildOutputPath("a.bmp", "out", "_s", -1, strOut));
+    EXPECT_EQ(strOut, "untouched");
+}
+
+TEST(BatchOutputName, ForbiddenSuffixCharacters) {
+    for (const char* s : {"\\", "/", ":", ",", ";", "?", "<", ">", "|", "a;b", "_s|", "*;*"})
+        EXPECT_TRUE(SuffixHasForbiddenCharacter(s)) << s;
+    // Trail bytes equal to "\" and "|" belong to their characters.
+    for (const char* s : {"", "_s", "*_*", "x_*_y", "v1.0", "*", HYO, SO "_" PO, "\xC0\xDF"})
+        EXPECT_FALSE(SuffixHasForbiddenCharacter(s)) << s;
+}
+
+const std::string kFilter = BuildOpenFilter({{"JPEG", "*.jpg;*.jpeg"}});
+// Its kinds, as the batch dialog lists them.
+const char* const kKinds[] = {"すべての画像ファイル", "(*.bmp) BMP", "(*.png) PNG", "(*.jpg;*.jpeg) JPEG",
+                              "(*.*) すべてのファイル"};
+
+TEST(BatchTargets, KindLookup) {
+    struct Case { const char* kind; size_t entries; bool found; const char* pattern; } cases[] = {
+        {kKinds[0], 5, true, "*.bmp;*.png;*.jpg;*.jpeg;"},
+        {kKinds[1], 5, true, "*.bmp;"},
+        {kKinds[2], 5, true, "*.png;"},
+        {kKinds[3], 5, true, "*.jpg;*.jpeg;"},
+        {kKinds[4], 5, true, "*.*;"},
+        // Only as many pairs as the box lists are looked at.
+        {kKinds[4], 4, false, ""},
+        {kKinds[0], 1, true, "*.bmp;*.png;*.jpg;*.jpeg;"},
+        {kKinds[0], 0, false, ""},
+        // More entries than pairs stop at the closing "|".
+        {kKinds[4], 9, true, "*.*;"},
+        {"", 9, false, ""},
+        // Byte for byte, case-sensitive, whole description.
+        {"(*.BMP) BMP", 5, false, ""},
+        {"(*.bmp) BMP ", 5, false, ""},
+        {"(*.bmp)", 5, false, ""},
+        {"*.bmp", 5, false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string strPattern;
+        EXPECT_EQ(FindKindPatternText(kFilter, c.kind, c.entries, strPattern), c.found) << c.kind;
+        if (c.found) EXPECT_EQ(strPattern, c.pattern) << c.kind;
+    }
+}
+
+TEST(BatchTargets, ChecksInTheirOrder) {
+    auto valid = [] {
+        CBatchRequest r;
+        r.bFolderMode = true;
+        r.strTargetFolder = "in";
+        r.strKind = kKinds[1];
+        r.nKindEntries = 5;
+        r.strFilter = kFilter;
+        r.options.strSaveFolder = "out";
+        r.options.strSuffix = "_s";
+        return r;
+    };
+    struct Case { const char* what; std::function<void(CBatchRequest&)> change; const char* message; } cases[] = {
+        {"valid folder run", [](CBatchRequest&) {}, nullptr},
+        {"no target folder", [](CBatchRequest& r) { r.strTargetFolder.clear(); }, kBatchNoTargetFolder},
+        {"no target folder comes first",
+         [](CBatchRequest& r) {
+             r.strTargetFolder.clear();
+             r.strKind = "?";
+             r.options.strSaveFolder.clear();
+             r.options.strSuffix = ";";
+         },
+         kBatchNoTargetFolder},
+        {"unknown kind", [](CBatchRequest& r) { r.strKind = "BMP"; }, kBatchBadKind},
+        {"empty kind box", [](CBatchRequest& r) { r.nKindEntries = 0; }, kBatchBadKind},
+        {"kind before save folder",
+         [](CBatchRequest& r) {
+             r.strKind = "";
+             r.options.strSaveFolder.clear();
+         },
+         kBatchBadKind},
+        {"files mode without files", [](CBatchRequest& r) { r.bFolderMode = false; }, kBatchNoTargetFiles},
+        {"files mode ignores folder and kind",
+         [](CBatchRequest& r) {
+             r.bFolderMode = false;
+             r.strTargetFolder.clear();
+             r.strKind = "?";
+             r.files = {"a.bmp"};
+         },
+         nullptr},
+        {"no files before no save folder",
+         [](CBatchRequest& r) {
+             r.bFolderMode = false;
+             r.options.strSaveFolder.clear();
+         },
+         kBatchNoTargetFiles},
+        {"no save folder", [](CBatchRequest& r) { r.options.strSaveFolder.clear(); }, kBatchNoSaveFolder},
+        {"save folder before suffix",
+         [](CBatchRequest& r) {
+             r.options.strSaveFolder.clear();
+             r.options.strSuffix = "a:b";
+         },
+         kBatchNoSaveFolder},
+        {"suffix with ;", [](CBatchRequest& r) { r.options.strSuffix = "_a;b"; }, kBatchBadSuffix},
+        {"suffix *_*", [](CBatchRequest& r) { r.options.strSuffix = "*_*"; }, nullptr},
+        {"suffix with trail byte |", [](CBatchRequest& r) { r.options.strSuffix = PO; }, nullptr},
+        // The format is the step's concern, not a check before the run.
+        {"illegal format", [](CBatchRequest& r) { r.options.nFormat = 5; }, nullptr},
+    };
+    for (const auto& c : cases) {
+        CBatchRequest r = valid();
+        c.change(r);
+        std::string strPattern;
+        const char* pszMessage = ValidateBatchRequest(r, strPattern);
+        if (c.message == nullptr) {
+            EXPECT_EQ(pszMessage, nullptr) << c.what << ": " << pszMessage;
+        } else {
+            EXPECT_STREQ(pszMessage, c.message) << c.what;
+        }
+    }
+    CBatchRequest r = valid();
+    std::string strPattern;
+    ASSERT_EQ(ValidateBatchRequest(r, strPattern), nullptr);
+    EXPECT_EQ(strPattern, "*.bmp;");
+}
+
+TEST(BatchTargets, MessageTexts) {
+    EXPECT_STREQ(kBatchBadSuffix,
+                 "「保存ファイル名に付加する文字列」に、\nファイル名として無効な文字が含まれています");
+    EXPECT_STREQ(kBatchNoTargetFolder, "ターゲットディレクトリを指定してください");
+    EXPECT_STREQ(kBatchBadKind, "種類の選択名が間違っています");
+    EXPECT_STREQ(kBatchNoTargetFiles, "ターゲットファイルを指定してください");
+    EXPECT_STREQ(kBatchNoSaveFolder, "保存先ディレクトリを指定してください");
+}
+
+}  // namespace
