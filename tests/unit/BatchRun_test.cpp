@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "BatchFixture.h"
+#include "ShiftJisScope.h"
 #include "batch/BatchOutputName.h"
 #include "batch/BatchRun.h"
 #include "batch/BatchStep.h"
@@ -484,6 +485,7 @@ TEST_F(BatchRunTest, NameWithoutExtensionInFilesMode) {
 
 // Names and folders of double-byte characters whose trail byte is "\".
 TEST_F(BatchRunTest, DoubleByteNames) {
+    skivtest::CShiftJisScope sjis;
     const std::string strIn = m_dir.Folder(HYO);
     const std::string strOut = m_dir.Folder(SO);
     ASSERT_TRUE(skivtest::WriteGradientBmp(Join(strIn, SO ".bmp"), 40, 30, 1)) << "no double-byte names here";

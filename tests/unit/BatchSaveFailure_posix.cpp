@@ -69,4 +69,30 @@ TEST(BatchSaveFailure, OldOutputSurvivesAFailedWrite) {
     }
 }
 
+// Native names are UTF-8: 像 (E5 83 8F) read as Shift-JIS would swallow the "/"
+// after it; the run takes the folder and the names as they are.
+TEST(BatchNativeNames, Utf8FoldersAndNames) {
+    skivtest::CBatchDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::string strIn = dir.Folder("画像");
+    const std::string strOut = dir.Folder("出力.d");
+    ASSERT_TRUE(skivtest::WriteGradientBmp(skivtest::Join(strIn, "像"), 20, 20));
+    CBatchRequest request;
+    request.bFolderMode = true;
+    request.strTargetFolder = strIn;
+    request.options.strSaveFolder = strOut;
+    request.options.strSuffix = "*_像";
+    request.options.nFormat = 1;
+    request.options.rcSelection = CRect(2, 2, 10, 10);
+    skivtest::CTestLog log;
+    skivtest::CTestHost host(log);
+    const CBatchRunResult r = RunBatch(request, "*.*;", log, host);
+    const std::string strOutput = skivtest::Join(strOut, "像_像.png");
+    EXPECT_EQ(log.m_strText, skivtest::Join(strIn, "像") + "-->" + strOutput +
+                                 "\r\n...OK\r\n...完了\r\n 1個のファイルをセーブしました\r\n");
+    EXPECT_EQ(r.nSaved, 1);
+    CDib out;
+    EXPECT_EQ(out.Load(strOutput.c_str()), kDibOk);
+}
+
 }  // namespace
