@@ -34,7 +34,8 @@ struct CBatchRequest {
     std::string strKind;                // folder mode: the kind box's edit text
     size_t nKindEntries = 0;            // folder mode: how many entries the kind box lists
     std::string strFilter;              // the Open filter text the kinds come from
-    std::vector<std::string> files;     // files mode: full paths, in the list's order
+    std::vector<std::string> files;     // files mode: full paths, in the list's (sorted) order;
+                                        // the list cannot change while its dialog is hidden
     CBatchOptions options;
 };
 

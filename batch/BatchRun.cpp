@@ -22,6 +22,13 @@ bool RunOne(const CBatchRequest& request, const std::string& strPath, size_t n, 
 CBatchRunResult RunBatch(const CBatchRequest& request, const std::string& strPatternText, IBatchLog& log,
                          IBatchHost& host) {
     CBatchRunResult run;
+    if (!host.PumpMessages()) {
+        run.bQuit = true;
+        run.bLastResult = false;
+        return run;
+    }
+    host.HideBatchDialog();
+    run.bStarted = true;
     CBatchRunState state;
     if (request.bFolderMode) {
         // The whole list first, so that outputs written into the target folder

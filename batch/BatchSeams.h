@@ -13,6 +13,9 @@ enum : int {
     kOverwriteAll = 1043,
 };
 
+// The log window's side. Once the window is gone (it may be closed during a pump
+// once the stop flag is set) its body must take every further call and do nothing:
+// the run ends at its next check and writes nothing more.
 class IBatchLog {
 public:
     virtual ~IBatchLog() = default;
@@ -43,4 +46,7 @@ public:
     virtual void EndWaitCursor() {}
     // Whether something (file or folder) exists at the path.
     virtual bool PathExists(const std::string& strPath) = 0;
+    // The run has started (the log is shown and a first pump went through): the
+    // batch dialog hides until the log is closed.
+    virtual void HideBatchDialog() {}
 };

@@ -207,7 +207,7 @@ const char* CDib::ErrorMessage(int32_t code) {
     };
     if (code >= kDibOk && code <= kDibBroken) return s_apszOwn[code];
     if (code >= 19 && code <= 30) return s_apszPlugin[code - 19];
-    static char s_szUndefined[64];
+    thread_local char s_szUndefined[64];
     std::snprintf(s_szUndefined, sizeof s_szUndefined, "未定義エラー #%d", static_cast<int>(code));
     return s_szUndefined;
 }

@@ -127,8 +127,8 @@ public:
     DibRgbQuad GetPixelQuad(int32_t x, int32_t y) const;
     int32_t SetPixelIndex(int32_t x, int32_t y, uint32_t value);
 
-    // Text for a result code. Undefined codes are formatted into one buffer shared
-    // by all calls.
+    // Text for a result code. Undefined codes are formatted into a buffer of the
+    // calling thread, kept until its next call (batch steps run side by side).
     static const char* ErrorMessage(int32_t code);
 
     // Loading pipeline: recognises the file by its content (formats/LoadPipeline.cpp).

@@ -1,5 +1,6 @@
 #include "core/SafeFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
@@ -39,8 +40,9 @@ bool CSafeFileWriter::Open(const char* pszTarget) {
     std::string strFolder = FolderOf(pszTarget);
     // A name of our own making, unique by a counter and the clock. The old C
     // runtime of the Windows build knows no exclusive "x" mode, so a name already
-    // taken is skipped by looking first; nothing else writes these names.
-    static unsigned s_nCounter = 0;
+    // taken is skipped by looking first; nothing else writes these names. The
+    // counter is shared by writers on several threads (batch steps side by side).
+    static std::atomic<unsigned> s_nCounter{0};
     unsigned nSeed = static_cast<unsigned>(std::time(nullptr)) ^ static_cast<unsigned>(reinterpret_cast<uintptr_t>(this));
     for (int nTry = 0; nTry < 100; ++nTry) {
         char szName[64];

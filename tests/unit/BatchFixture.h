@@ -63,6 +63,7 @@ public:
     void BeginWaitCursor() override { ++m_nWaitBegin; }
     void EndWaitCursor() override { ++m_nWaitEnd; }
     bool PathExists(const std::string& strPath) override { return PlatformPathExists(strPath.c_str()); }
+    void HideBatchDialog() override { ++m_nHidden; }
 
     // Presses stop at the second pump of the given file (from 1): the pump after
     // its save, so that file ends normally and the next one sees the flag.
@@ -81,6 +82,7 @@ public:
     int m_nIllegal = 0;
     int m_nWaitBegin = 0;
     int m_nWaitEnd = 0;
+    int m_nHidden = 0;
 };
 
 // A temporary folder's paths written with the platform's separator, as the batch

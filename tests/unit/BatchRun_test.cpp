@@ -133,6 +133,10 @@ TEST_F(BatchRunTest, SampleLog) {
     EXPECT_EQ(m_log.m_captions.back(), "バッチ処理 - 実行(4/4)");
     EXPECT_TRUE(m_log.m_bStop);
     EXPECT_EQ(m_log.m_nRunOver, 1);
+    EXPECT_EQ(m_host.m_nHidden, 1);
+    // Two pumps per file that gets to its save, one at the start of the run and one
+    // at the start of each other file.
+    EXPECT_EQ(m_host.m_nPumps, 1 + 2 + 1 + 2 + 1);
     ExpectCropOfFile(Out("a_s.bmp"), In("a.bmp"), m_options.rcSelection);
     ExpectCropOfFile(Out("c_s.bmp"), In("c.bmp"), m_options.rcSelection);
     EXPECT_FALSE(skivtest::FileExists(Out("b_s.bmp")));
@@ -601,12 +605,22 @@ TEST_F(BatchRunTest, QuitWhilePumping) {
     EXPECT_FALSE(r.bLastResult);
     EXPECT_EQ(m_log.m_captions.size(), 1u);
 
+    EXPECT_TRUE(r.bStarted);
+    EXPECT_EQ(m_host.m_nHidden, 1);
+
+    // Quitting already at the first pump: nothing starts, nothing is logged, the
+    // batch dialog stays.
     CTestLog log2;
     CTestHost host2(log2);
     host2.m_bQuit = true;
     std::string strPattern;
-    EXPECT_TRUE(RunBatch(Files({In("a.bmp")}), strPattern, log2, host2).bQuit);
-    EXPECT_EQ(log2.m_strText, Saved(0));
+    const CBatchRunResult r2 = RunBatch(Files({In("a.bmp")}), strPattern, log2, host2);
+    EXPECT_TRUE(r2.bQuit);
+    EXPECT_FALSE(r2.bStarted);
+    EXPECT_EQ(log2.m_strText, "");
+    EXPECT_EQ(host2.m_nHidden, 0);
+    EXPECT_EQ(log2.m_nRunOver, 0);
+    EXPECT_FALSE(log2.m_bStop);
 }
 
 // A question that fails (no answer among the four) never writes over the file.

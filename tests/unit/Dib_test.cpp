@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "BmpFixture.h"
 
@@ -180,11 +181,17 @@ TEST(DibTest, ErrorMessages) {
         {-2147483647 - 1, "未定義エラー #-2147483648"},
     };
     for (const auto& c : cases) EXPECT_STREQ(CDib::ErrorMessage(c.nCode), c.pszText) << c.nCode;
-    // Undefined codes share one buffer, kept until the next undefined code.
+    // Undefined codes share one buffer per thread, kept until the thread's next
+    // undefined code.
     const char* p = CDib::ErrorMessage(12);
     CDib::ErrorMessage(4);
     EXPECT_STREQ(p, "未定義エラー #12");
     EXPECT_EQ(CDib::ErrorMessage(99), p);
+    EXPECT_STREQ(p, "未定義エラー #99");
+    // Another thread's message leaves this one's alone.
+    std::string strOther;
+    std::thread([&strOther] { strOther = CDib::ErrorMessage(77); }).join();
+    EXPECT_EQ(strOther, "未定義エラー #77");
     EXPECT_STREQ(p, "未定義エラー #99");
 }
 
