@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "batch/BatchOutputName.h"
-#include "core/Dib.h"
+#include "formats/Dib.h"
 
 const char kBatchIllegalFormat[] = "Illegal save file type.";
 

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/Dib.h"
+#include "formats/Dib.h"
 #include "core/Mbcs.h"
 #include "core/Rect.h"
 #include "formats/PngStreamCrop.h"

@@ -53,7 +53,7 @@ private:
 
 // Writes one pixel of a run; false once the run has left the picture, which ends
 // the decoding. x and the stored row may have grown without bound through jumps.
-inline bool PutRlePixel(CDib& dib, int64_t x, int64_t r, uint32_t value) {
+inline bool PutRlePixel(CDibCore& dib, int64_t x, int64_t r, uint32_t value) {
     if (x >= dib.Width() || r >= dib.Height()) return false;
     return dib.SetPixelIndex(static_cast<int32_t>(x), dib.Height() - 1 - static_cast<int32_t>(r), value) != 0;
 }
@@ -61,7 +61,7 @@ inline bool PutRlePixel(CDib& dib, int64_t x, int64_t r, uint32_t value) {
 // RLE8 (b4 false) and RLE4 (b4 true). Its own result (stream ended, end mark,
 // run outside the picture) is of no interest to the reader: the picture keeps
 // what was decoded, the rest index 0.
-void DecodeRle(CDib& dib, const uint8_t* pData, size_t nSize, bool b4) {
+void DecodeRle(CDibCore& dib, const uint8_t* pData, size_t nSize, bool b4) {
     std::memset(dib.m_pBits, 0, static_cast<size_t>(dib.m_nStride) * static_cast<size_t>(dib.Height()));
     size_t p = 0;
     int64_t x = 0;
@@ -106,7 +106,7 @@ bool IsHeldDepth(uint32_t n) { return n == 1 || n == 4 || n == 8 || n == 24; }
 
 }  // namespace
 
-int32_t CDib::LoadBmp(const char* pszPath, const uint8_t* pHead, size_t nHeadRead, int32_t nBitCount,
+int32_t CDibCore::LoadBmp(const char* pszPath, const uint8_t* pHead, size_t nHeadRead, int32_t nBitCount,
                       int32_t nWidth, int32_t nHeight) {
     Free();
     if (nHeadRead < 58) return kDibBroken;
@@ -236,7 +236,7 @@ void CopyBits(const uint8_t* pSrc, size_t nSrcBytes, int64_t nFirst, int64_t nBi
 
 }  // namespace
 
-int32_t CDib::SaveBmp(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom) const {
+int32_t CDibCore::SaveBmp(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom) const {
     if (IsEmpty()) return kDibNotLoaded;
     const int32_t nHeight = Height();
     // Callers keep the rectangle inside; a stray one is cut to the picture rather

@@ -51,7 +51,7 @@ int32_t PowerOfTwo(int32_t n) {
     return v;
 }
 
-void* CDib::AllocBlock(size_t nBytes) { return std::malloc(nBytes ? nBytes : 1); }
+void* CDibCore::AllocBlock(size_t nBytes) { return std::malloc(nBytes ? nBytes : 1); }
 
 // ---- construction and release ------------------------------------------------
 
@@ -73,11 +73,11 @@ void ReleaseBlock(T*& p, void*& hMem) {
 
 }  // namespace
 
-CDib::CDib() = default;
+CDibCore::CDibCore() = default;
 
-CDib::~CDib() { Free(); }
+CDibCore::~CDibCore() { Free(); }
 
-void CDib::Free() {
+void CDibCore::Free() {
     m_nDecodedFormat = 0;
     m_nSourceFormat = 0;
     m_nInterlace = 0;
@@ -90,7 +90,7 @@ void CDib::Free() {
     }
 }
 
-void CDib::FinishLoad() {
+void CDibCore::FinishLoad() {
     uint32_t n = m_pHeader->biBitCount;
     uint32_t t = n < 24 ? 4u * static_cast<uint32_t>(PowerOfTwo(static_cast<int32_t>(n))) : 0u;
     m_fileHeader.bfType = 0x4D42;
@@ -112,7 +112,7 @@ void CDib::FinishLoad() {
 
 // ---- pixels -----------------------------------------------------------------------
 
-uint32_t CDib::GetPixelInRow(int32_t nRowOffset, int32_t x) const {
+uint32_t CDibCore::GetPixelInRow(int32_t nRowOffset, int32_t x) const {
     const uint8_t* pRow = m_pBits + nRowOffset;
     switch (m_pHeader->biBitCount) {
     case 1:
@@ -128,11 +128,11 @@ uint32_t CDib::GetPixelInRow(int32_t nRowOffset, int32_t x) const {
     }
 }
 
-uint32_t CDib::GetPixel(int32_t x, int32_t y) const {
+uint32_t CDibCore::GetPixel(int32_t x, int32_t y) const {
     return GetPixelInRow((m_pHeader->biHeight - 1 - y) * m_nStride, x);
 }
 
-DibRgbQuad CDib::GetPixelQuad(int32_t x, int32_t y) const {
+DibRgbQuad CDibCore::GetPixelQuad(int32_t x, int32_t y) const {
     const uint8_t* pRow = m_pBits + (m_pHeader->biHeight - 1 - y) * m_nStride;
     uint32_t nIndex;
     switch (m_pHeader->biBitCount) {
@@ -147,7 +147,7 @@ DibRgbQuad CDib::GetPixelQuad(int32_t x, int32_t y) const {
     return ColorTable()[nIndex];
 }
 
-int32_t CDib::SetPixelIndex(int32_t x, int32_t y, uint32_t value) {
+int32_t CDibCore::SetPixelIndex(int32_t x, int32_t y, uint32_t value) {
     if (x < 0 || x >= m_pHeader->biWidth || y < 0 || y >= m_pHeader->biHeight) return 0;
     uint8_t* pRow = m_pBits + (m_pHeader->biHeight - 1 - y) * m_nStride;
     switch (m_pHeader->biBitCount) {
@@ -175,7 +175,7 @@ int32_t CDib::SetPixelIndex(int32_t x, int32_t y, uint32_t value) {
 
 // ---- messages ------------------------------------------------------------------
 
-const char* CDib::ErrorMessage(int32_t code) {
+const char* CDibCore::ErrorMessage(int32_t code) {
     static const char* const s_apszOwn[] = {
         "異常なし",
         "ファイルを開く事ができません",

@@ -1,15 +1,21 @@
-// CDib: the one in-memory picture, a device-independent bitmap in the BMP layout
+// The one in-memory picture, a device-independent bitmap in the BMP layout
 // (information header, colour table, bottom-up rows padded to four bytes), with
 // what is remembered of its source and the PNG text records that travel with it.
 // Portable: no Windows header. Every operation reports by result code, never by
 // exception.
+//
+// CDibCore is the record with every operation that needs nothing beyond core/:
+// the pixels, BMP reading and writing, comparison and margins, the display
+// palette, the result codes' messages. CDib (formats/Dib.h) is the picture the
+// program uses: this record plus the operations that need the formats (the
+// loading pipeline, PNG reading and writing, the plug-in branch). It adds no
+// data, so both have one layout.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 #include "core/Rect.h"
 
-struct png_text_struct;
 struct CDisplayPalette;
 
 #pragma pack(push, 1)
@@ -91,7 +97,17 @@ public:
 
     void Clear();
     void Assign(int32_t nCompression, const char* pszKey, const char* pszText, uint32_t nLength);
-    void CopyFrom(const png_text_struct& entry);  // formats/PngTexts.cpp
+    // A text entry of the PNG library (png_text): the same as Assign with its
+    // compression, keyword, text and length. iTXt entries (compression above 0)
+    // keep their length in itxt_length, text_length is 0 for them; a length past
+    // the 32-bit record is held at 0xFFFFFFFE. A template so that core needs no
+    // PNG header: formats/ instantiates it with the library's own entry.
+    template <class TPngText>
+    void CopyFrom(const TPngText& entry) {
+        size_t nLength = entry.compression > 0 ? entry.itxt_length : entry.text_length;
+        if (nLength > 0xFFFFFFFEu) nLength = 0xFFFFFFFEu;
+        Assign(entry.compression, entry.key, entry.text, static_cast<uint32_t>(nLength));
+    }
 
     int32_t m_nCompression = -1;  // -1 tEXt, 0 zTXt
     char* m_pszKey = nullptr;
@@ -102,12 +118,12 @@ public:
 // 2 raised to n, for bit counts from 1 up.
 int32_t PowerOfTwo(int32_t n);
 
-class CDib {
+class CDibCore {
 public:
-    CDib();
-    virtual ~CDib();
-    CDib(const CDib&) = delete;
-    CDib& operator=(const CDib&) = delete;
+    CDibCore();
+    virtual ~CDibCore();
+    CDibCore(const CDibCore&) = delete;
+    CDibCore& operator=(const CDibCore&) = delete;
 
     void Free();
     // The picture's own information and pixel blocks (those without a plug-in's
@@ -131,28 +147,22 @@ public:
     // calling thread, kept until its next call (batch steps run side by side).
     static const char* ErrorMessage(int32_t code);
 
-    // Loading pipeline: recognises the file by its content (formats/LoadPipeline.cpp).
-    int32_t Load(const char* pszPath, int32_t nBitCount = -1, int32_t nWidth = -1, int32_t nHeight = -1);
-    // The branches, each given the head buffer (kHeadBufferSize bytes, zero-filled
-    // past the file's end) and the number of bytes actually read into it.
+    // The BMP branch of the loading pipeline (CDib::Load), given the head buffer
+    // (kHeadBufferSize bytes, zero-filled past the file's end) and the number of
+    // bytes actually read into it (core/BmpFile.cpp).
     int32_t LoadBmp(const char* pszPath, const uint8_t* pHead, size_t nHeadRead,
-                    int32_t nBitCount, int32_t nWidth, int32_t nHeight);   // core/BmpFile.cpp
-    int32_t LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRead,
-                    int32_t nBitCount, int32_t nWidth, int32_t nHeight);   // formats/PngFile.cpp
-    int32_t LoadFromPlugin(const char* pszPath, const uint8_t* pHead, size_t nHeadRead,
-                           int32_t nBitCount, int32_t nWidth, int32_t nHeight);  // formats/PluginLoad.cpp
+                    int32_t nBitCount, int32_t nWidth, int32_t nHeight);
     // Rebuilds m_fileHeader and m_aColorKeys after a branch succeeded.
     void FinishLoad();
 
     int32_t SaveBmp(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom) const;
-    int32_t SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom) const;
 
     // The display palette's entries (core/DisplayPalette.cpp): the colour table up
     // to 8 bits, a quantized one for 24 bits. False, palette untouched, when empty.
     bool CreateDisplayPalette(CDisplayPalette& palette) const;
 
     // core/Margins.cpp
-    int32_t CompareSurroundings(const CDib& other, int32_t left, int32_t top, int32_t right,
+    int32_t CompareSurroundings(const CDibCore& other, int32_t left, int32_t top, int32_t right,
                                 int32_t bottom, int32_t nMode) const;
     int32_t FindMargins(CRect& rc, int32_t nCorner) const;
 

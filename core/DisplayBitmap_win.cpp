@@ -5,7 +5,7 @@
 
 #include "core/DisplayPalette.h"
 
-void CreateDisplayPalette(const CDib& dib, CPalette& palette) {
+void CreateDisplayPalette(const CDibCore& dib, CPalette& palette) {
     if (dib.IsEmpty()) return;
     palette.DeleteObject();
     // The quantizer walks every pixel of a 24-bit picture: tell the user it works.
@@ -24,7 +24,7 @@ void CreateDisplayPalette(const CDib& dib, CPalette& palette) {
     if (bSlow) ::SetCursor(hOldCursor);
 }
 
-HBITMAP CreateDisplayBitmap(const CDib& dib, HDC hdc) {
+HBITMAP CreateDisplayBitmap(const CDibCore& dib, HDC hdc) {
     if (dib.IsEmpty() || !dib.m_pBits) return nullptr;
     // The platform reads as many colour-table entries as the header claims: hand it
     // a copy of the header that claims exactly the table the picture holds.

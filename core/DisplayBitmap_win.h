@@ -1,7 +1,7 @@
 // The picture made ready for a screen: the device-dependent bitmap the view
 // paints from, and the logical palette selected before painting on palette
 // displays. Win32 only (included by the view's glue, never by portable code);
-// the palette's colours come from the portable CDib::CreateDisplayPalette.
+// the palette's colours come from the portable CDibCore::CreateDisplayPalette.
 #pragma once
 #include <windows.h>
 
@@ -53,9 +53,9 @@ private:
 // table up to 8 bits, a quantized one of at most 236 colours for 24 bits), under
 // the wait cursor. An empty picture leaves palette untouched. When the platform
 // refuses the palette, palette stays empty: the picture is then shown without one.
-void CreateDisplayPalette(const CDib& dib, CPalette& palette);
+void CreateDisplayPalette(const CDibCore& dib, CPalette& palette);
 
 // A device-dependent bitmap of dib's pixels for hdc (whose selected palette
 // decides the colours on palette displays); nullptr when the picture has no
 // pixels or the platform fails. The caller deletes it.
-HBITMAP CreateDisplayBitmap(const CDib& dib, HDC hdc);
+HBITMAP CreateDisplayBitmap(const CDibCore& dib, HDC hdc);

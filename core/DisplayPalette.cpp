@@ -3,7 +3,7 @@
 #include "core/Dib.h"
 #include "core/OctreeQuantizer.h"
 
-bool CDib::CreateDisplayPalette(CDisplayPalette& palette) const {
+bool CDibCore::CreateDisplayPalette(CDisplayPalette& palette) const {
     if (IsEmpty()) return false;
     const uint32_t nBits = BitCount();
     if (nBits <= 8) {

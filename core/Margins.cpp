@@ -29,7 +29,7 @@ bool SameBits(const uint8_t* a, const uint8_t* b, int64_t nFirst, int64_t nEnd) 
 // Compares spans of rows of two pictures of the same depth and size.
 class CRowComparer {
 public:
-    CRowComparer(const CDib& a, const CDib& b) : m_a(a), m_b(b), m_nBits(a.BitCount()) {
+    CRowComparer(const CDibCore& a, const CDibCore& b) : m_a(a), m_b(b), m_nBits(a.BitCount()) {
         // Equal bits mean equal keys at 1 and 24 bits, and at 4 and 8 bits when
         // both pictures' tables give the same keys. Unequal bits mean unequal keys
         // only when, in addition, no two entries of that table share a colour:
@@ -64,8 +64,8 @@ public:
     }
 
 private:
-    const CDib& m_a;
-    const CDib& m_b;
+    const CDibCore& m_a;
+    const CDibCore& m_b;
     uint32_t m_nBits;
     bool m_bRaw;
     bool m_bRawDecides;
@@ -74,7 +74,7 @@ private:
 // Tells which pixels of a row have one colour key.
 class CKeyMatcher {
 public:
-    CKeyMatcher(const CDib& dib, uint32_t nKey) : m_nBits(dib.BitCount()) {
+    CKeyMatcher(const CDibCore& dib, uint32_t nKey) : m_nBits(dib.BitCount()) {
         if (m_nBits == 4 || m_nBits == 8) {
             int nColors = m_nBits == 4 ? 16 : 256;
             for (int i = 0; i < nColors; ++i) m_abMatch[i] = dib.m_aColorKeys[i] == nKey;
@@ -208,7 +208,7 @@ private:
 
 }  // namespace
 
-int32_t CDib::CompareSurroundings(const CDib& other, int32_t left, int32_t top, int32_t right, int32_t bottom,
+int32_t CDibCore::CompareSurroundings(const CDibCore& other, int32_t left, int32_t top, int32_t right, int32_t bottom,
                                   int32_t nMode) const {
     if (other.BitCount() != BitCount()) return 0;
     if (other.Width() != Width()) return 0;
@@ -248,7 +248,7 @@ int32_t CDib::CompareSurroundings(const CDib& other, int32_t left, int32_t top, 
     return 1;
 }
 
-int32_t CDib::FindMargins(CRect& rc, int32_t nCorner) const {
+int32_t CDibCore::FindMargins(CRect& rc, int32_t nCorner) const {
     CRect rcClip;
     if (!rcClip.IntersectRect(rc, CRect(0, 0, Width(), Height()))) {
         rc.SetRectEmpty();

@@ -9,7 +9,7 @@ COctreeQuantizer::~COctreeQuantizer() {
     if (m_pRoot) FreeTree(m_pRoot);
 }
 
-bool COctreeQuantizer::AddPicture(const CDib& dib) {
+bool COctreeQuantizer::AddPicture(const CDibCore& dib) {
     if (dib.IsEmpty() || dib.BitCount() != 24) return false;
     const int32_t h = dib.Height();
     return AddPixels24(dib.m_pBits, dib.Width(), h < 0 ? -h : h, dib.m_nStride);

@@ -31,7 +31,7 @@ public:
     // Feeds every pixel of a 24-bit picture, in storage order, keeping the leaf
     // count within the limit after each one. False for an empty picture, another
     // bit count, a depth above 8 or a node that could not be allocated.
-    bool AddPicture(const CDib& dib);
+    bool AddPicture(const CDibCore& dib);
     // The same on raw rows of blue, green, red triples.
     bool AddPixels24(const uint8_t* pBits, int32_t nWidth, int32_t nRows, int32_t nStride);
 

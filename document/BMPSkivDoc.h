@@ -14,7 +14,7 @@
 #pragma once
 #include <string>
 
-#include "core/Dib.h"
+#include "formats/Dib.h"
 #include "document/SelectionRecord.h"
 #include "document/StatusSink.h"
 #include "ui/Document.h"

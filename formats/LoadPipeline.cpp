@@ -6,7 +6,7 @@
 
 #include <png.h>
 
-#include "core/Dib.h"
+#include "formats/Dib.h"
 #include "formats/PngGuards.h"
 
 namespace {

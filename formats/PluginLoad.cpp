@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/Dib.h"
+#include "formats/Dib.h"
 #include "formats/PluginMemory.h"
 #include "formats/SusiePlugin.h"
 

@@ -29,7 +29,7 @@
 
 #include <png.h>
 
-#include "core/Dib.h"
+#include "formats/Dib.h"
 #include "core/SafeFile.h"
 #include "formats/PngGuards.h"
 #include "formats/PngTexts.h"

@@ -5,13 +5,6 @@
 
 #include "core/Dib.h"
 
-void CDibText::CopyFrom(const png_text_struct& entry) {
-    // iTXt entries keep their length in itxt_length; text_length is 0 for them.
-    size_t nLength = entry.compression > 0 ? entry.itxt_length : entry.text_length;
-    if (nLength > 0xFFFFFFFEu) nLength = 0xFFFFFFFEu;
-    Assign(entry.compression, entry.key, entry.text, static_cast<uint32_t>(nLength));
-}
-
 int32_t CopyPngTexts(png_structp png, png_infop info, CDibText*& pTexts, int32_t& nCount) {
     png_textp pText = nullptr;
     int nText = 0;

@@ -124,5 +124,33 @@ for d in folder formats core settings; do
   done
 done
 
+# A class whose members are defined in another folder depends on that folder at
+# link time although no include shows it: the declaring folder must be allowed
+# to depend on the defining one.
+declare -A class_home=()
+while read -r cls home; do
+  [ -n "$cls" ] && class_home[$cls]=$home
+done < <(for d in $folders; do
+    [ "$d" = tests ] || [ ! -d "$d" ] && continue
+    find "$d" -type f -name '*.h'
+  done | xargs -r grep -HE '^(class|struct)[[:space:]]+C[A-Za-z0-9_]+([[:space:]]+final)?[[:space:]]*(:[^;]*)?\{' |
+  sed -E 's#^([^/]+)/[^:]*:(class|struct)[[:space:]]+(C[A-Za-z0-9_]+).*#\3 \1#')
+links=$(for d in $folders; do
+    [ "$d" = tests ] || [ ! -d "$d" ] && continue
+    find "$d" -type f -name '*.cpp'
+  done | xargs -r grep -HoE '^([A-Za-z_][^(;=]*[^:A-Za-z0-9_])?(C[A-Za-z0-9_]+)::~?[A-Za-z_][A-Za-z0-9_]*(\[|\()' |
+  sed -E 's#^([^/]+)/[^:]*:(.*[^:A-Za-z0-9_])?(C[A-Za-z0-9_]+)::.*#\3 \1#' | LC_ALL=C sort -u)
+echo "members defined outside their class's folder (class: declared -> defined):"
+while read -r cls where; do
+  [ -z "$cls" ] && continue
+  home=${class_home[$cls]:-}
+  [ -z "$home" ] || [ "$home" = "$where" ] && continue
+  echo "  $cls: $home -> $where"
+  case " ${allowed[$home]:-} " in
+    *" $where "*) ;;
+    *) echo "not allowed: $cls is declared in $home/ and defined in $where/"; bad=1 ;;
+  esac
+done <<<"$links"
+
 if [ $bad -eq 0 ]; then echo "include graph: only allowed arrows"; else echo "include graph: check failed"; fi
 exit $bad

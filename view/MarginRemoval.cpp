@@ -1,6 +1,6 @@
 #include "view/MarginRemoval.h"
 
-#include "core/Dib.h"
+#include "formats/Dib.h"
 
 const char* const kNothingToSelectMessage = "選択できる部分がありません";
 

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "core/Dib.h"
+#include "formats/Dib.h"
 
 namespace {
 

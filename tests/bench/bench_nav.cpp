@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Dib.h"
+#include "formats/Dib.h"
 #include "core/DisplayPalette.h"
 #include "folder/FolderNavigation.h"
 #include "folder/OpenFilter.h"

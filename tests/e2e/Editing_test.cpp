@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Dib.h"
+#include "formats/Dib.h"
 #include "res/resource.h"
 #include "view/FrameOutline.h"
 

@@ -1,7 +1,7 @@
 // Pictures and steps shared by the end-to-end tests; see Fixtures.h.
 #include "tests/e2e/Fixtures.h"
 
-#include "core/Dib.h"
+#include "formats/Dib.h"
 #include "res/resource.h"
 
 #include <dlgs.h>

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "core/Dib.h"
+#include "formats/Dib.h"
 
 namespace {
 

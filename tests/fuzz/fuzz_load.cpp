@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/Dib.h"
+#include "formats/Dib.h"
 
 namespace {
 

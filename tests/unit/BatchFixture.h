@@ -12,7 +12,7 @@
 #include "CoreTempDir.h"
 #include "batch/BatchRun.h"
 #include "batch/BatchSeams.h"
-#include "core/Dib.h"
+#include "formats/Dib.h"
 #include "core/Platform.h"
 
 namespace skivtest {

@@ -7,7 +7,7 @@
 
 #include "BmpFixture.h"
 #include "CoreTempDir.h"
-#include "core/Dib.h"
+#include "formats/Dib.h"
 
 using skivtest::BmpBytes;
 using skivtest::CTempDir;

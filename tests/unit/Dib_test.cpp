@@ -1,4 +1,4 @@
-#include "core/Dib.h"
+#include "formats/Dib.h"
 
 #include <gtest/gtest.h>
 

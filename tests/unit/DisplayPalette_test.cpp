@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Dib.h"
+#include "formats/Dib.h"
 #include "core/OctreeQuantizer.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // decoded codes, the pipeline's own refusals and the common end of a load.
 #include <gtest/gtest.h>
 
-#include "core/Dib.h"
+#include "formats/Dib.h"
 #include "CoreTempDir.h"
 #include "PngFixture.h"
 

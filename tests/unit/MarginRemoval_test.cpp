@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BmpFixture.h"
-#include "core/Dib.h"
+#include "formats/Dib.h"
 
 using skivtest::MakeDib;
 using skivtest::SetValue;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "BmpFixture.h"
-#include "core/Dib.h"
+#include "formats/Dib.h"
 
 using skivtest::MakeDib;
 using skivtest::SetValue;

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/Dib.h"
+#include "formats/Dib.h"
 #include "CoreTempDir.h"
 #include "PngFixture.h"
 

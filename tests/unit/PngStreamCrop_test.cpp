@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "core/Dib.h"
+#include "formats/Dib.h"
 #include "formats/PngStreamCrop.h"
 #include "CoreTempDir.h"
 #include "PngFixture.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Dib.h"
+#include "formats/Dib.h"
 #include "CoreTempDir.h"
 #include "PngFixture.h"
 

@@ -9,7 +9,7 @@
 
 #include "BmpFixture.h"
 #include "CoreTempDir.h"
-#include "core/Dib.h"
+#include "formats/Dib.h"
 
 namespace {
 

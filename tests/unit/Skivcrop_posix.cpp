@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/Dib.h"
+#include "formats/Dib.h"
 #include "CoreTempDir.h"
 #include "PngFixture.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Dib.h"
+#include "formats/Dib.h"
 #include "formats/SusiePlugin.h"
 
 namespace {

@@ -1,0 +1,25 @@
+// CDib: the picture the program uses, the record of core/Dib.h with the
+// operations that need the formats: the loading pipeline that recognises a file
+// by its content, the PNG reader and writer (libpng) and the plug-in branch (the
+// loaded Susie plug-ins). Portable.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "core/Dib.h"
+
+class CDib : public CDibCore {
+public:
+    // Loading pipeline: recognises the file by its content (formats/LoadPipeline.cpp).
+    int32_t Load(const char* pszPath, int32_t nBitCount = -1, int32_t nWidth = -1, int32_t nHeight = -1);
+    // The other branches, each given the head buffer (kHeadBufferSize bytes,
+    // zero-filled past the file's end) and the number of bytes actually read into
+    // it; the BMP branch is CDibCore::LoadBmp.
+    int32_t LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRead,
+                    int32_t nBitCount, int32_t nWidth, int32_t nHeight);   // formats/PngFile.cpp
+    int32_t LoadFromPlugin(const char* pszPath, const uint8_t* pHead, size_t nHeadRead,
+                           int32_t nBitCount, int32_t nWidth, int32_t nHeight);  // formats/PluginLoad.cpp
+
+    // formats/PngFile.cpp
+    int32_t SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom) const;
+};
