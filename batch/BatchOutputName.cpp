@@ -43,8 +43,16 @@ std::string BatchJoinPath(const std::string& strFolder, const std::string& strNa
 }
 
 std::string BatchFileNamePart(const std::string& strPath) {
-    const size_t pos = MbcsReverseFind(strPath, PlatformPathSeparator());
-    return pos == std::string::npos ? strPath : strPath.substr(pos + 1);
+    // Windows also takes "/" between folders and "C:" before a name; neither can
+    // be part of a file name there, and a path typed on the command line has them.
+    const char sep = PlatformPathSeparator();
+    const char* const pszSeparators = sep == '\\' ? "\\/:" : "/";
+    size_t start = 0;
+    for (const char* p = pszSeparators; *p; ++p) {
+        const size_t pos = MbcsReverseFind(strPath, *p);
+        if (pos != std::string::npos && pos + 1 > start) start = pos + 1;
+    }
+    return strPath.substr(start);
 }
 
 bool BuildOutputPath(const std::string& strSourcePath, const std::string& strSaveFolder,

@@ -24,7 +24,8 @@ bool SuffixHasForbiddenCharacter(const std::string& strSuffix);
 // root) gets none added.
 std::string BatchJoinPath(const std::string& strFolder, const std::string& strName);
 
-// The text after the path's last separator (the whole path without one).
+// The text after the path's last separator (the whole path without one); on
+// Windows "/" and the ":" of a drive count as well.
 std::string BatchFileNamePart(const std::string& strPath);
 
 // The complete output path of a source path: false for an illegal format.

@@ -69,6 +69,15 @@ TEST(BatchOutputName, SourceNameIsTakenAfterTheLastRealSeparator) {
     EXPECT_EQ(BatchFileNamePart(std::string("C:") + sep + HYO + sep + SO ".bmp"), SO ".bmp");
     EXPECT_EQ(BatchFileNamePart(std::string("C:") + sep + HYO), HYO);
     EXPECT_EQ(BatchFileNamePart("a.bmp"), "a.bmp");
+    if (sep == '\\') {
+        EXPECT_EQ(BatchFileNamePart("C:/x/" SO ".bmp"), SO ".bmp");
+        EXPECT_EQ(BatchFileNamePart("C:\\x/y\\a.bmp"), "a.bmp");
+        EXPECT_EQ(BatchFileNamePart("C:a.bmp"), "a.bmp");
+        EXPECT_EQ(BatchFileNamePart("C:\\" HYO), HYO);
+    } else {
+        // Natively "\\" and ":" are characters of a name.
+        EXPECT_EQ(BatchFileNamePart("/x/a\\b:c.bmp"), "a\\b:c.bmp");
+    }
     EXPECT_EQ(BatchJoinPath(std::string("x") + sep + HYO, "a.bmp"), std::string("x") + sep + HYO + sep + "a.bmp");
 }
 

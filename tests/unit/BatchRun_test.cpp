@@ -255,6 +255,11 @@ TEST_F(BatchRunTest, EveryShapeOfAFileLog) {
              o.bSizeEqual = true;
          },
          false, {}, "\r\n...画像のサイズが違います\r\n", false, {}},
+        {"not a picture",
+         [](BatchRunTest& t, CDib&) {
+             ASSERT_TRUE(skivtest::WriteWholeFile(t.In("p.bmp"), std::vector<uint8_t>(300, 'x')));
+         },
+         [](CBatchOptions&) {}, false, {}, "\r\n...未対応のフォーマットです\r\n", false, {}},
         {"ring differs",
          [](BatchRunTest&, CDib& s) {
              skivtest::MakeGradient(s, 40, 30, 0);
@@ -296,7 +301,8 @@ TEST_F(BatchRunTest, EveryShapeOfAFileLog) {
         CDib source;
         c.setUp(t, source);
         const std::string strSource = t.In("p.bmp");
-        ASSERT_EQ(source.SaveBmp(strSource.c_str(), 0, 0, source.Width(), source.Height()), kDibOk);
+        if (!source.IsEmpty())
+            ASSERT_EQ(source.SaveBmp(strSource.c_str(), 0, 0, source.Width(), source.Height()), kDibOk);
         c.options(t.m_options);
         const std::string strOutput = t.Out("p_s.bmp");
         const std::vector<uint8_t> old = {'o', 'l', 'd'};
