@@ -55,6 +55,9 @@ check() {  # name, command...
   fi
 }
 
+# The include graph keeps to the layers (the arrows it prints are in the log).
+check include-graph bash scripts/include-graph.sh
+
 gtest native-unit 600 build/native/tests/skiv_tests
 gtest native-sanitized 900 env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   build/native/sanitized/tests/skiv_tests
