@@ -55,6 +55,11 @@ public:
     void OnLButtonUp(UINT nFlags, POINT point) override;
     // The capture taken away in the middle of a drag ends the drag as a release.
     void OnCaptureChanged(HWND hWndNew) override;
+    // A drag under way when the picture is replaced (next or previous file, a
+    // reopen, a drop) ends without a release's drawing: the band and the frame it
+    // moved belong to the picture that went, and the new display draws the
+    // record's frame afresh.
+    void AbandonDrag();
     // Moves the system pointer to a client point.
     void WarpCursor(int x, int y);
 

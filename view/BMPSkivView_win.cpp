@@ -154,6 +154,7 @@ void CBMPSkivView::OnUpdate(CUiScrollView* pSender, LPARAM lHint, void* pHint) {
     (void)lHint;
     (void)pHint;
     if (pSender == this) return;
+    AbandonDrag();
     m_nDisplayMode = 0;
     Invalidate(true);
     FreeDisplay();

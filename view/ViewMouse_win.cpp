@@ -150,6 +150,15 @@ void CBMPSkivView::OnCaptureChanged(HWND hWndNew) {
     if (m_bDragging && hWndNew != m_hWnd) OnLButtonUp(0, POINT{0, 0});
 }
 
+void CBMPSkivView::AbandonDrag() {
+    if (!m_bDragging) return;
+    // Cleared first: the capture's release calls OnCaptureChanged.
+    m_bDragging = FALSE;
+    m_nHitZone = kZoneNone;
+    m_bAutoScrolled = FALSE;
+    if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+}
+
 void CBMPSkivView::WarpCursor(int x, int y) {
     POINT pt = {x, y};
     ::ClientToScreen(m_hWnd, &pt);

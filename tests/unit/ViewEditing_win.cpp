@@ -1221,4 +1221,48 @@ TEST_F(ViewEditingTest, MixedEditsKeepOneFrame) {
     ExpectOneFrame("new click");
 }
 
+// Space in the middle of a rubber band, carry-over on, the next picture of the
+// same size: the new picture ends the drag. The band's selection so far is carried
+// over with one frame, and the moves and the release that follow draw nothing.
+TEST_F(ViewEditingTest, NextFileDuringARubberBandEndsTheDragWithOneFrame) {
+    const std::string strFolder = TempPath("skiv_viewedit_step");
+    ::CreateDirectoryA(strFolder.c_str(), nullptr);
+    const std::string strFirst = strFolder + "\\a.bmp", strSecond = strFolder + "\\b.bmp";
+    m_files.push_back(strFirst);
+    m_files.push_back(strSecond);
+    const ColorFn other = [](int x, int y) { return Pattern(y, x); };
+    ASSERT_TRUE(WriteBmp24(strFirst, 120, 90, Pattern));
+    ASSERT_TRUE(WriteBmp24(strSecond, 120, 90, other));
+    ASSERT_LT(strFolder.size(), sizeof(m_pApp->m_szCurrentDirectory));
+    std::strcpy(m_pApp->m_szCurrentDirectory, strFolder.c_str());
+    m_pApp->m_bEnclosureSuccession = 1;
+    m_color = Pattern;
+    m_nWidth = 120;
+    m_nHeight = 90;
+    ASSERT_TRUE(m_pDoc->LoadPicture(strFirst.c_str(), FALSE));
+    m_pDoc->SetPathName(strFirst.c_str(), false);
+    m_pDoc->UpdateAllViews(nullptr);
+    Settle();
+
+    Press(POINT{10, 10});
+    Hover(POINT{40, 30});  // the system's pointer too, or its own move takes the band back
+    MoveTo(POINT{40, 30});
+    Settle();
+    ASSERT_TRUE(m_pView->m_bDragging);
+    ASSERT_EQ(m_pDoc->m_rcSelection, CRect(10, 10, 41, 31));
+    m_pApp->m_bIdleReached = TRUE;
+    EXPECT_TRUE(Key(VK_SPACE));
+    EXPECT_EQ(m_pDoc->GetPathName(), strSecond);
+    m_color = other;
+    EXPECT_FALSE(m_pView->m_bDragging);
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(10, 10, 41, 31));
+    ExpectOneFrame("after the step");
+    MoveTo(POINT{60, 50});
+    Release(POINT{60, 50});
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(10, 10, 41, 31));
+    ExpectOneFrame("after the release");
+    for (const std::string& s : m_files) ::DeleteFileA(s.c_str());
+    ::RemoveDirectoryA(strFolder.c_str());
+}
+
 }  // namespace
