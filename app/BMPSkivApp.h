@@ -18,14 +18,14 @@ class CMainFrame;
 class CBMPSkivView;
 
 // The one template of the program. The document gets the settings, the host and
-// the prompts; each frame is made plain, and its view gets the settings, that
+// the prompts; each frame gets the settings, and its view the settings, that
 // frame as its host and the prompts. Tests put kinds of their own in.
 template <class TFrame, class TView, class TDoc = CBMPSkivDoc>
 std::unique_ptr<CUiDocTemplate> MakeSkivDocTemplate(CSettings& settings, IDocumentHost& host, IPrompts& prompts) {
     return std::make_unique<CUiDocTemplate>(
         IDR_MAINFRAME,
         [&settings, &host, &prompts] { return std::unique_ptr<CUiDocument>(new TDoc(settings, host, prompts)); },
-        [] { return std::unique_ptr<CUiFrame>(new TFrame); },
+        [&settings] { return std::unique_ptr<CUiFrame>(new TFrame(settings)); },
         [&settings, &prompts](CUiFrame& frame) {
             return std::unique_ptr<CUiScrollView>(new TView(settings, static_cast<TFrame&>(frame), prompts));
         });
@@ -74,9 +74,6 @@ public:
     // Set until the first idle pass that reaches count 2.
     BOOL m_bFirstIdle = TRUE;
 };
-
-// The application object in use when it is this program's, else nullptr.
-CBMPSkivApp* GetSkivApp();
 
 // The full path of a file with the long form of every name in it, through the
 // shell's parsing of a display name. out holds MAX_PATH bytes. A relative name is

@@ -17,8 +17,6 @@ const char* const kCommandLineNameError = "ドロップされたファイル名�
 const char* const kHelpMissingFormat = "ヘルプ ファイルが見つかりません。\n%s";
 const char* const kHelpOpenFailedFormat = "ヘルプ ファイルを開けませんでした。\n%s";
 
-CBMPSkivApp* GetSkivApp() { return dynamic_cast<CBMPSkivApp*>(UiGetApp()); }
-
 CAboutDlg::CAboutDlg(HWND hParent) : CUiDialog(IDD_ABOUTBOX, hParent) {}
 
 CBMPSkivApp::CBMPSkivApp() {

@@ -13,6 +13,8 @@
 #include "ui/Frame.h"
 #include "view/ViewHost.h"
 
+class CSettings;
+
 // The tool-bar buttons in order, 0 for a separator.
 extern const UINT kToolBarButtons[];
 extern const size_t kToolBarButtonCount;
@@ -21,7 +23,8 @@ extern const size_t kToolBarButtonCount;
 // through the application (IDocumentHost), the view directly (IViewHost).
 class CMainFrame : public CUiFrame, public IViewHost {
 public:
-    CMainFrame();
+    // The settings outlive the frame.
+    explicit CMainFrame(CSettings& settings);
     ~CMainFrame() override;
 
     bool PreCreateWindow(CREATESTRUCTA& cs) override;
@@ -57,6 +60,8 @@ public:
     CUiToolBar m_wndToolBar;
 
 protected:
+    CSettings& m_settings;
+
     // The button images: the bitmap resource of the tool bar. In-process tests,
     // which have no resources, give a bitmap of their own here.
     virtual bool LoadToolBarImages();

@@ -21,8 +21,6 @@ void ShowBarWindow(HWND hWnd, int bShow) {
                        (bShow ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
 
-CSettings* Settings() { return GetSkivApp(); }
-
 void AppendItems(HMENU hMenu, const std::vector<CMenuItemSpec>& items) {
     for (const CMenuItemSpec& item : items) {
         if (item.bSeparator)
@@ -34,7 +32,7 @@ void AppendItems(HMENU hMenu, const std::vector<CMenuItemSpec>& items) {
 
 }  // namespace
 
-CMainFrame::CMainFrame() {
+CMainFrame::CMainFrame(CSettings& settings) : m_settings(settings) {
     ::SetRectEmpty(&m_rcViewOnScreen);
     m_strStatusText = UiLoadString(IDS_IDLE_MESSAGE);
     AddCommand(ID_VIEW_TOOLBAR, &CMainFrame::OnViewToolBar);
@@ -48,8 +46,7 @@ CMainFrame::~CMainFrame() = default;
 
 bool CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
     if (!CUiFrame::PreCreateWindow(cs)) return false;
-    CSettings* pSettings = Settings();
-    if (pSettings && !pSettings->m_bThickFrame) cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
+    if (!m_settings.m_bThickFrame) cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
     return true;
 }
 
@@ -59,9 +56,8 @@ bool CMainFrame::LoadToolBarImages() {
 
 int CMainFrame::OnCreate(CREATESTRUCTA* pcs) {
     if (CUiFrame::OnCreate(pcs) == -1) return -1;
-    CSettings* pSettings = Settings();
-    int bToolBar = pSettings ? pSettings->m_bToolBar : 1;
-    int bStatusBar = pSettings ? pSettings->m_bStatusBar : 1;
+    const int bToolBar = m_settings.m_bToolBar;
+    const int bStatusBar = m_settings.m_bStatusBar;
 
     if (!m_wndToolBar.Create(this, WS_CHILD | WS_VISIBLE, ID_VIEW_TOOLBAR) || !LoadToolBarImages())
         return -1;
@@ -118,28 +114,22 @@ void CMainFrame::OnInitMenu(HMENU hMenu) {
 }
 
 void CMainFrame::OnViewToolBar() {
-    CSettings* pSettings = Settings();
-    if (!pSettings) return;
-    pSettings->m_bToolBar = pSettings->m_bToolBar ? 0 : 1;
-    if (CUiControlBar* pBar = GetControlBar(ID_VIEW_TOOLBAR)) ShowControlBar(pBar, pSettings->m_bToolBar != 0, false);
+    m_settings.m_bToolBar = m_settings.m_bToolBar ? 0 : 1;
+    if (CUiControlBar* pBar = GetControlBar(ID_VIEW_TOOLBAR)) ShowControlBar(pBar, m_settings.m_bToolBar != 0, false);
 }
 
 void CMainFrame::OnUpdateViewToolBar(CCmdUI* pCmdUI) {
-    CSettings* pSettings = Settings();
-    pCmdUI->SetCheck(pSettings && pSettings->m_bToolBar ? 1 : 0);
+    pCmdUI->SetCheck(m_settings.m_bToolBar ? 1 : 0);
 }
 
 void CMainFrame::OnViewStatusBar() {
-    CSettings* pSettings = Settings();
-    if (!pSettings) return;
-    pSettings->m_bStatusBar = pSettings->m_bStatusBar ? 0 : 1;
+    m_settings.m_bStatusBar = m_settings.m_bStatusBar ? 0 : 1;
     if (CUiControlBar* pBar = GetControlBar(ID_VIEW_STATUS_BAR))
-        ShowControlBar(pBar, pSettings->m_bStatusBar != 0, false);
+        ShowControlBar(pBar, m_settings.m_bStatusBar != 0, false);
 }
 
 void CMainFrame::OnUpdateViewStatusBar(CCmdUI* pCmdUI) {
-    CSettings* pSettings = Settings();
-    pCmdUI->SetCheck(pSettings && pSettings->m_bStatusBar ? 1 : 0);
+    pCmdUI->SetCheck(m_settings.m_bStatusBar ? 1 : 0);
 }
 
 void CMainFrame::OnUpdateSelectRange(CCmdUI* pCmdUI) {
@@ -171,19 +161,18 @@ void CMainFrame::GetMessageString(UINT nID, std::string& rMessage) const {
 }
 
 void CMainFrame::BuildStoredSelectionMenus(BOOL bRebuild) {
-    CSettings* pSettings = Settings();
     HMENU hEdit = ::GetSubMenu(GetMenu(), kEditMenuPosition);
-    if (!pSettings || !hEdit) return;
+    if (!hEdit) return;
     if (bRebuild) {
         ::DeleteMenu(hEdit, kRecallSubmenuPosition, MF_BYPOSITION);
         ::DeleteMenu(hEdit, kRecallSubmenuPosition, MF_BYPOSITION);
     }
     HMENU hStore = ::CreatePopupMenu();
-    AppendItems(hStore, BuildStoreMenuItems(pSettings->m_nPutSizeCount, pSettings->m_strPutSize));
+    AppendItems(hStore, BuildStoreMenuItems(m_settings.m_nPutSizeCount, m_settings.m_strPutSize));
     ::InsertMenuA(hEdit, kRecallSubmenuPosition, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(hStore),
                   kStoreMenuText);
     HMENU hRecall = ::CreatePopupMenu();
-    AppendItems(hRecall, BuildRecallMenuItems(pSettings->m_nPutSizeCount, pSettings->m_strPutSize));
+    AppendItems(hRecall, BuildRecallMenuItems(m_settings.m_nPutSizeCount, m_settings.m_strPutSize));
     ::InsertMenuA(hEdit, kRecallSubmenuPosition, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(hRecall),
                   kRecallMenuText);
     ::DrawMenuBar(m_hWnd);

@@ -32,6 +32,9 @@ namespace skivtest {
 // The resources' tool-bar bitmap is not linked into the tests: one blank 16 x 15
 // image per button instead.
 class CTestMainFrame : public CMainFrame {
+public:
+    using CMainFrame::CMainFrame;
+
 protected:
     bool LoadToolBarImages() override {
         HDC hdc = ::GetDC(nullptr);
