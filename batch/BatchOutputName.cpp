@@ -2,6 +2,7 @@
 
 #include "core/Mbcs.h"
 #include "core/Platform.h"
+#include "folder/FolderNavigation.h"
 
 std::string BuildOutputName(const std::string& strSourceName, const std::string& strSuffix) {
     const size_t dot = MbcsFind(strSourceName, '.');
@@ -37,9 +38,7 @@ bool SuffixHasForbiddenCharacter(const std::string& strSuffix) {
 }
 
 std::string BatchJoinPath(const std::string& strFolder, const std::string& strName) {
-    const char sep = PlatformPathSeparator();
-    if (!strFolder.empty() && MbcsReverseFind(strFolder, sep) == strFolder.size() - 1) return strFolder + strName;
-    return strFolder + sep + strName;
+    return JoinFolderPath(strFolder, strName, PlatformPathSeparator());
 }
 
 std::string BatchFileNamePart(const std::string& strPath) {

@@ -39,8 +39,8 @@ void MbcsMakeLower(std::string& s) {
     }
 }
 
-bool MbcsEndsWithBackslash(const std::string& s) {
-    return !s.empty() && MbcsReverseFind(s, '\\') == s.size() - 1;
+bool MbcsEndsWith(const std::string& s, char ch) {
+    return !s.empty() && MbcsReverseFind(s, ch) == s.size() - 1;
 }
 
 std::string MbcsFileNamePart(const std::string& path) {

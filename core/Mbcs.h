@@ -16,8 +16,11 @@ size_t MbcsFind(const std::string& s, char ch, size_t nStart = 0);
 // Lowers A to Z in place; the trail bytes of double-byte characters stay as they are.
 void MbcsMakeLower(std::string& s);
 
+// The last character of s is the single-byte character ch (never the trail byte
+// of a double-byte one); ch must be ASCII.
+bool MbcsEndsWith(const std::string& s, char ch);
 // The last character of s is a real "\" (not the trail byte of a double-byte one).
-bool MbcsEndsWithBackslash(const std::string& s);
+inline bool MbcsEndsWithBackslash(const std::string& s) { return MbcsEndsWith(s, '\\'); }
 
 // The part of a path after its last "\" (the whole text if there is none).
 std::string MbcsFileNamePart(const std::string& path);

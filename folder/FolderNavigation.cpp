@@ -69,9 +69,9 @@ CNavigationChoice ChooseNeighbour(const std::vector<std::string>& names, const s
     return choice;
 }
 
-std::string JoinFolderPath(const std::string& strFolder, const std::string& strName) {
-    if (MbcsEndsWithBackslash(strFolder)) return strFolder + strName;
-    return strFolder + "\\" + strName;
+std::string JoinFolderPath(const std::string& strFolder, const std::string& strName, char chSeparator) {
+    if (MbcsEndsWith(strFolder, chSeparator)) return strFolder + strName;
+    return strFolder + chSeparator + strName;
 }
 
 std::string FolderSearchPattern(const std::string& strFolder) { return JoinFolderPath(strFolder, "*.*"); }

@@ -58,8 +58,9 @@ CNavigationChoice ChooseNeighbour(const std::vector<std::string>& names, const s
                                   bool bNext);
 
 // strFolder + "\" + strName, without doubling a "\" the folder already ends with
-// (a drive's root folder such as "C:\").
-std::string JoinFolderPath(const std::string& strFolder, const std::string& strName);
+// (a drive's root folder such as "C:\"). The batch run joins real paths of both
+// builds with the platform's separator in place of "\".
+std::string JoinFolderPath(const std::string& strFolder, const std::string& strName, char chSeparator = '\\');
 
 // The listing search pattern for a folder: the folder followed by "\*.*".
 std::string FolderSearchPattern(const std::string& strFolder);

@@ -142,6 +142,10 @@ TEST(FolderNavigation, JoinedPaths) {
     EXPECT_EQ(JoinFolderPath("C:\\" HYO, "a.bmp"), "C:\\" HYO "\\a.bmp");
     EXPECT_EQ(FolderSearchPattern("C:\\" NO), "C:\\" NO "\\*.*");
     EXPECT_EQ(FolderSearchPattern("C:\\"), "C:\\*.*");
+    // Another separator: only that one counts as the folder's end.
+    EXPECT_EQ(JoinFolderPath("/pics", "a.bmp", '/'), "/pics/a.bmp");
+    EXPECT_EQ(JoinFolderPath("/", "a.bmp", '/'), "/a.bmp");
+    EXPECT_EQ(JoinFolderPath("C:\\", "a.bmp", '/'), "C:\\/a.bmp");
 }
 
 TEST(FolderNavigation, SelectedFilterEntryDrivesTheList) {
