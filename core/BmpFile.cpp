@@ -110,7 +110,7 @@ int32_t CDibCore::LoadBmp(const char* pszPath, const uint8_t* pHead, size_t nHea
                       int32_t nWidth, int32_t nHeight) {
     Free();
     if (nHeadRead < 58) return kDibBroken;
-    const size_t o = (pHead[0] == 'B' && pHead[1] == 'M') ? 0 : 128;
+    const size_t o = (pHead[0] == 'B' && pHead[1] == 'M') ? 0 : kMacBinaryOffset;
     m_nSourceFormat = o == 0 ? kSourceBmp : kSourceMacBinary;
     m_nDecodedFormat = kDecodedBmp;
     std::memcpy(&m_fileHeader, pHead + o, sizeof m_fileHeader);

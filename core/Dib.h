@@ -78,6 +78,8 @@ enum : int32_t {
     kSourcePngAt102 = 4,
     kSourcePng = 15,
 };
+// Where the data fork starts behind a MacBinary header (kSourceMacBinary).
+constexpr size_t kMacBinaryOffset = 128;
 // Decoded-format codes (which built-in reader decoded it).
 enum : int32_t {
     kDecodedNone = 0,

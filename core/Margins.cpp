@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/Dib.h"
+#include "core/Margins.h"
 
 namespace {
 
@@ -248,19 +249,22 @@ int32_t CDibCore::CompareSurroundings(const CDibCore& other, int32_t left, int32
     return 1;
 }
 
+CPoint MarginCornerPixel(const CRect& rc, int32_t nCorner) {
+    switch (nCorner) {
+    case kCornerTopRight: return CPoint(rc.right - 1, rc.top);
+    case kCornerBottomLeft: return CPoint(rc.left, rc.bottom - 1);
+    case kCornerBottomRight: return CPoint(rc.right - 1, rc.bottom - 1);
+    default: return CPoint(rc.left, rc.top);
+    }
+}
+
 int32_t CDibCore::FindMargins(CRect& rc, int32_t nCorner) const {
     CRect rcClip;
     if (!rcClip.IntersectRect(rc, CRect(0, 0, Width(), Height()))) {
         rc.SetRectEmpty();
         return 0;
     }
-    CPoint ptCorner;
-    switch (nCorner) {
-    case 1: ptCorner = CPoint(rcClip.right - 1, rcClip.top); break;
-    case 2: ptCorner = CPoint(rcClip.left, rcClip.bottom - 1); break;
-    case 3: ptCorner = CPoint(rcClip.right - 1, rcClip.bottom - 1); break;
-    default: ptCorner = CPoint(rcClip.left, rcClip.top); break;
-    }
+    const CPoint ptCorner = MarginCornerPixel(rcClip, nCorner);
     const CKeyMatcher match(*this, GetPixel(ptCorner.x, ptCorner.y));
     const int32_t nHeight = Height();
     auto row = [&](int32_t y) { return m_pBits + static_cast<size_t>(nHeight - 1 - y) * static_cast<size_t>(m_nStride); };

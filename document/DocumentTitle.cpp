@@ -2,8 +2,6 @@
 
 #include "core/Mbcs.h"
 
-const char kUntitled[] = "Untitled";
-
 std::string ColorDepthText(uint32_t nBitCount) {
     if (nBitCount < 24) return std::to_string(1u << nBitCount) + "色";
     return std::to_string(nBitCount) + "ビットカラー";

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-extern const char kUntitled[];
+#include "core/Untitled.h"
 
 // "%d色" with 2 to the power of the depth below 24 bits, "%dビットカラー" from 24 up.
 std::string ColorDepthText(uint32_t nBitCount);

@@ -22,10 +22,6 @@ bool PatternTextAccepts(const std::string& strPatternText, const std::string& st
     return strPatternText == "*.*;" || strPatternText.find(ExtensionKey(strName)) != std::string::npos;
 }
 
-void InsertSortedByName(std::vector<std::string>& list, const std::string& strName) {
-    list.insert(std::upper_bound(list.begin(), list.end(), strName, NameLess), strName);
-}
-
 std::vector<std::string> BuildNameList(const std::vector<CFolderEntry>& entries,
                                        const std::string& strPatternText) {
     std::vector<std::string> names;

@@ -30,12 +30,9 @@ bool PatternTextAccepts(const std::string& strPatternText, const std::string& st
 // Names order: byte by byte, A-Z folded to a-z, bytes unsigned.
 inline bool NameLess(const std::string& a, const std::string& b) { return CompareNoCaseAscii(a, b) < 0; }
 
-// Inserts name before the first listed name that is greater, so equal names keep
-// the order in which they came. Linear per name; BuildNameList sorts in one go.
-void InsertSortedByName(std::vector<std::string>& list, const std::string& strName);
-
 // The passing non-folder names of a listing in name order; equal names (by the
-// order above) stay in listing order.
+// order above) stay in listing order, as if each had been inserted after the
+// last name not greater than it, in one sort rather than one insertion per name.
 std::vector<std::string> BuildNameList(const std::vector<CFolderEntry>& entries,
                                        const std::string& strPatternText);
 

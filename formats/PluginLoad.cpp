@@ -4,14 +4,12 @@
 
 #include <cstring>
 
+#include "core/Platform.h"
 #include "formats/Dib.h"
 #include "formats/PluginMemory.h"
 #include "formats/SusiePlugin.h"
 
 namespace {
-
-// The data fork behind a MacBinary header.
-constexpr intptr_t kMacBinaryOffset = 128;
 
 // Length of a text in a block of nSize bytes, stopping at the block's end when the
 // plug-in forgot the terminating zero.
@@ -24,8 +22,8 @@ size_t BoundedLength(const char* psz, size_t nSize) {
 // Free releases a plug-in's handle only together with its block's address; a
 // handle whose block could not be locked is released here.
 void FreeHandedOver(CDib& dib) {
-    if (!dib.m_pInfo && dib.m_hInfoMem) PluginLocalFree(dib.m_hInfoMem);
-    if (!dib.m_pBits && dib.m_hBitsMem) PluginLocalFree(dib.m_hBitsMem);
+    if (!dib.m_pInfo && dib.m_hInfoMem) PlatformReleaseLocalMemory(dib.m_hInfoMem);
+    if (!dib.m_pBits && dib.m_hBitsMem) PlatformReleaseLocalMemory(dib.m_hBitsMem);
     if (!dib.m_pInfo) dib.m_hInfoMem = nullptr;
     if (!dib.m_pBits) dib.m_hBitsMem = nullptr;
     dib.Free();
@@ -69,7 +67,7 @@ int32_t CDib::LoadFromPlugin(const char* pszPath, const uint8_t* pHead, size_t /
         for (int i = 0; i < g_nPlugins && !pPlugin; i++) {
             if (g_apPlugins[i]->IsSupported(pszPath, aMacHead)) {
                 pPlugin = g_apPlugins[i];
-                nOffset = kMacBinaryOffset;
+                nOffset = static_cast<intptr_t>(kMacBinaryOffset);
             }
         }
     }
@@ -95,15 +93,15 @@ int32_t CDib::LoadFromPlugin(const char* pszPath, const uint8_t* pHead, size_t /
     void* hBits = nullptr;
     int r = pPlugin->GetPicture(pszPath, nOffset, 0, &hInfo, &hBits, ProgressCallback, 0);
     if (r != 0) {
-        PluginLocalFree(hInfo);
-        PluginLocalFree(hBits);
+        PlatformReleaseLocalMemory(hInfo);
+        PlatformReleaseLocalMemory(hBits);
         // Computed without overflow: a plug-in may answer any number, and one far
         // outside -1 to 10 simply gives an undefined code.
         return static_cast<int32_t>(static_cast<uint32_t>(r) + static_cast<uint32_t>(kDibPluginBase));
     }
     if (hInfo && hInfo == hBits) {
         // One block cannot be both; releasing it twice would corrupt the heap.
-        PluginLocalFree(hInfo);
+        PlatformReleaseLocalMemory(hInfo);
         return kDibUnsupported;
     }
     // From here the picture owns both blocks; Free releases them through their handles.

@@ -1,6 +1,8 @@
 // The memory handles a plug-in hands over: local memory for the picture's two
 // blocks, global memory for its text information. Windows bodies in
 // PluginMemory_win.cpp; natively no plug-in exists and no handle can arrive.
+// A local block is released by PlatformReleaseLocalMemory (core/Platform.h), the
+// one release the picture itself uses when it frees a plug-in's blocks.
 #pragma once
 #include <cstddef>
 
@@ -9,7 +11,6 @@ void* PluginLocalLock(void* hMem);
 void PluginLocalUnlock(void* hMem);
 // The block's size in bytes, 0 when it cannot be told.
 size_t PluginLocalSize(void* hMem);
-void PluginLocalFree(void* hMem);
 
 void* PluginGlobalLock(void* hMem);
 void PluginGlobalUnlock(void* hMem);

@@ -6,7 +6,6 @@
 void* PluginLocalLock(void* hMem) { return hMem; }
 void PluginLocalUnlock(void*) {}
 size_t PluginLocalSize(void*) { return 0; }
-void PluginLocalFree(void*) {}
 
 void* PluginGlobalLock(void* hMem) { return hMem; }
 void PluginGlobalUnlock(void*) {}

@@ -5,9 +5,6 @@
 void* PluginLocalLock(void* hMem) { return LocalLock(static_cast<HLOCAL>(hMem)); }
 void PluginLocalUnlock(void* hMem) { LocalUnlock(static_cast<HLOCAL>(hMem)); }
 size_t PluginLocalSize(void* hMem) { return LocalSize(static_cast<HLOCAL>(hMem)); }
-void PluginLocalFree(void* hMem) {
-    if (hMem) LocalFree(static_cast<HLOCAL>(hMem));
-}
 
 void* PluginGlobalLock(void* hMem) { return GlobalLock(static_cast<HGLOBAL>(hMem)); }
 void PluginGlobalUnlock(void* hMem) { GlobalUnlock(static_cast<HGLOBAL>(hMem)); }

@@ -15,8 +15,8 @@
 #include <png.h>
 
 // Where a PNG signature may stand in a file besides its start: after a
-// 128-byte MacBinary header, or after a 102-byte prefix some programs write.
-constexpr size_t kMacBinaryOffset = 128;
+// MacBinary header (kMacBinaryOffset), or after a 102-byte prefix some programs
+// write.
 constexpr size_t kPngPrefixOffset = 102;
 
 // The offset of the signature in the head buffer (zero-filled past the file's

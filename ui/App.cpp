@@ -2,6 +2,7 @@
 // command line, and the single-document template.
 #include "ui/App.h"
 #include "core/Mbcs.h"
+#include "core/Untitled.h"
 #include "ui/Dialog.h"
 #include "ui/Document.h"
 #include "ui/Frame.h"
@@ -109,7 +110,7 @@ CUiDocument* CUiDocTemplate::OpenDocumentFile(const char* pszPath, bool bMakeVis
     bool bOk;
     if (!pszPath) {
         std::string strTitle = GetDocString(1);
-        m_pDoc->SetTitle(strTitle.empty() ? "Untitled" : strTitle.c_str());
+        m_pDoc->SetTitle(strTitle.empty() ? kUntitled : strTitle.c_str());
         bOk = m_pDoc->OnNewDocument() != FALSE;
     } else {
         bOk = m_pDoc->OnOpenDocument(pszPath) != FALSE;

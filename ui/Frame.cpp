@@ -1,6 +1,7 @@
 // The main frame base: layout, routing, update handlers, prompts, caption.
 #include "ui/Frame.h"
 #include "ui/App.h"
+#include "core/Untitled.h"
 #include "ui/Document.h"
 #include "ui/ScrollView.h"
 #include "ui/Strings.h"
@@ -162,7 +163,7 @@ void CUiFrame::UpdateFrameTitle() {
     if (m_pDocument) {
         std::string strTitle = m_pDocument->GetTitle();
         if (strTitle.empty())
-            strTitle = "Untitled";
+            strTitle = kUntitled;
         strCaption = strTitle + " - " + strApp;
     } else {
         strCaption = strApp;

@@ -8,15 +8,6 @@ int32_t MarginDialogCorner(int32_t nColorPoint) {
     return nColorPoint >= kCornerTopLeft && nColorPoint <= kCornerBottomRight ? nColorPoint : -1;
 }
 
-CPoint MarginCornerPixel(const CRect& rc, int32_t nCorner) {
-    switch (nCorner) {
-    case kCornerTopRight: return CPoint(rc.right - 1, rc.top);
-    case kCornerBottomLeft: return CPoint(rc.left, rc.bottom - 1);
-    case kCornerBottomRight: return CPoint(rc.right - 1, rc.bottom - 1);
-    default: return CPoint(rc.left, rc.top);
-    }
-}
-
 CMarginRemovalResult RemoveMargins(const CSelectionRecord& record, int32_t nColorPoint, const MarginFinder& find) {
     CMarginRemovalResult result;
     result.record = record;

@@ -5,28 +5,19 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/Margins.h"
 #include "core/Rect.h"
 #include "document/SelectionRecord.h"
 
 class CDib;
 
 // The corner radio buttons IDC_MARGIN_TOP_LEFT to IDC_MARGIN_BOTTOM_RIGHT, in the
-// order of their index m_nCorner (the ColorPoint setting): top-left, top-right,
-// bottom-left, bottom-right.
-enum : int32_t {
-    kCornerTopLeft = 0,
-    kCornerTopRight = 1,
-    kCornerBottomLeft = 2,
-    kCornerBottomRight = 3,
-};
+// order of their index m_nCorner (the ColorPoint setting, kCornerTopLeft to
+// kCornerBottomRight).
 
 // The radio index the dialog opens with for a ColorPoint value: -1 (no button
 // selected) for a value outside 0 to 3.
 int32_t MarginDialogCorner(int32_t nColorPoint);
-
-// The pixel whose colour is the margin's, for the rectangle rc (already clipped to
-// the picture). Any index other than 1 to 3 counts as top-left.
-CPoint MarginCornerPixel(const CRect& rc, int32_t nCorner);
 
 extern const char* const kNothingToSelectMessage;  // "選択できる部分がありません"
 

@@ -58,6 +58,12 @@ TEST(FolderNavigation, EqualNamesKeepListingOrder) {
     EXPECT_EQ(names, expected);
 }
 
+// The listing's order defined one name at a time: each goes before the first
+// listed name that is greater, so equal names keep the order they came in.
+void InsertSortedByName(std::vector<std::string>& list, const std::string& strName) {
+    list.insert(std::upper_bound(list.begin(), list.end(), strName, NameLess), strName);
+}
+
 TEST(FolderNavigation, SortMatchesOneByOneInsertion) {
     std::mt19937 rng(7);
     const char* parts[] = {"a", "A", "b", "_", "1", "10", ".bmp", ".BMP", HYO, SO, "z"};
