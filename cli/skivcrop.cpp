@@ -6,15 +6,15 @@
 //
 // Silent on success. A failure prints the result code's message and exits with
 // that code; a malformed command line exits 64 with the usage line.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "formats/Dib.h"
+#include "core/IntegerText.h"
 #include "core/Mbcs.h"
 #include "core/Rect.h"
+#include "formats/Dib.h"
 #include "formats/PngStreamCrop.h"
 #include "formats/SusiePlugin.h"
 
@@ -39,13 +39,13 @@ int Fail(int32_t nCode) {
     return nCode;
 }
 
+// The integer at p, which moves past it; false for no digits or a number beyond
+// 32 bits.
 bool ParseInt(const char*& p, int32_t& nValue) {
-    char* pEnd = nullptr;
-    errno = 0;
-    long n = std::strtol(p, &pEnd, 10);
-    if (pEnd == p || errno == ERANGE || n < INT32_MIN || n > INT32_MAX) return false;
-    nValue = static_cast<int32_t>(n);
-    p = pEnd;
+    const CIntegerScan scan = ScanInteger(p, true);
+    if (!scan.bDigits || scan.bOverflow) return false;
+    nValue = scan.nValue;
+    p = scan.pEnd;
     return true;
 }
 

@@ -1,5 +1,6 @@
 // Dialogs and their data exchange.
 #include "ui/Dialog.h"
+#include "core/IntegerText.h"
 #include "ui/App.h"
 #include "ui/Prompts.h"
 #include "ui/Strings.h"
@@ -41,34 +42,6 @@ std::string CUiComboBox::GetLBText(int nIndex) const {
 
 // ---------------------------------------------------------------- data exchange
 
-bool UiParseInt(const char* psz, int& value) {
-    if (!psz)
-        return false;
-    while (*psz == ' ' || *psz == '\t')
-        ++psz;
-    bool bNegative = false;
-    if (*psz == '+' || *psz == '-')
-        bNegative = *psz++ == '-';
-    if (*psz < '0' || *psz > '9')
-        return false;
-    int64_t n = 0;
-    while (*psz >= '0' && *psz <= '9') {
-        n = n * 10 + (*psz++ - '0');
-        if (n > static_cast<int64_t>(INT32_MAX) + 1)
-            return false;
-    }
-    while (*psz == ' ' || *psz == '\t')
-        ++psz;
-    if (*psz)
-        return false;
-    if (bNegative)
-        n = -n;
-    if (n > INT32_MAX || n < INT32_MIN)
-        return false;
-    value = static_cast<int>(n);
-    return true;
-}
-
 void CDataExchange::Fail(int nID, const std::string& strMessage) {
     if (m_bFailed)
         return;
@@ -99,9 +72,9 @@ void CDataExchange::Text(int nID, int& value) {
     CUiControl c;
     c.m_hWnd = m_pDlg->GetItem(nID);
     if (m_bSaveAndValidate) {
-        int n;
-        if (!UiParseInt(c.GetText().c_str(), n)) {
-            Fail(nID, "整数を入力してください。");
+        int32_t n;
+        if (!ParseWholeInteger(c.GetText().c_str(), n)) {
+            Fail(nID, kEnterIntegerMessage);
             return;
         }
         value = n;
@@ -119,9 +92,9 @@ void CDataExchange::Text(int nID, int& value, int nMin, int nMax) {
     }
     CUiControl c;
     c.m_hWnd = m_pDlg->GetItem(nID);
-    int n;
-    if (!UiParseInt(c.GetText().c_str(), n)) {
-        Fail(nID, "整数を入力してください。");
+    int32_t n;
+    if (!ParseWholeInteger(c.GetText().c_str(), n)) {
+        Fail(nID, kEnterIntegerMessage);
         return;
     }
     if (n < nMin || n > nMax) {

@@ -73,10 +73,6 @@ public:
     void Fail(int nID, const std::string& strMessage);
 };
 
-// Integer text as the data exchange reads it: blanks around an optional sign and
-// at least one digit, within the int range. False otherwise.
-bool UiParseInt(const char* psz, int& value);
-
 class CUiDialog : public CUiWnd {
 public:
     explicit CUiDialog(UINT nIDTemplate, HWND hParent = nullptr);

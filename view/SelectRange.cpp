@@ -3,7 +3,6 @@
 
 const char* const kExceedsPictureMessage = "選択範囲が画像サイズを超えています";
 const char* const kRangeRefusedMessage = "選択範囲の幅と高さは1以上、左上は画像の中にしてください";
-const char* const kEnterIntegerMessage = "整数を入力してください。";
 
 namespace {
 
@@ -17,10 +16,6 @@ int16_t Spin16(int64_t v) {
     return static_cast<int16_t>(v);
 }
 
-bool IsBlank(char ch) {
-    return ch == ' ' || ch == '\t';
-}
-
 }  // namespace
 
 int32_t GetLastSelectRangeMode() {
@@ -29,26 +24,6 @@ int32_t GetLastSelectRangeMode() {
 
 void SetLastSelectRangeMode(int32_t nMode) {
     s_nLastMode = nMode;
-}
-
-bool ParseDialogInteger(const std::string& strText, int32_t& nValue) {
-    size_t i = 0;
-    const size_t n = strText.size();
-    while (i < n && IsBlank(strText[i])) ++i;
-    bool bNegative = false;
-    if (i < n && (strText[i] == '+' || strText[i] == '-')) bNegative = strText[i++] == '-';
-    int64_t v = 0;
-    size_t nDigits = 0;
-    for (; i < n && strText[i] >= '0' && strText[i] <= '9'; ++i, ++nDigits) {
-        v = v * 10 + (strText[i] - '0');
-        if (v > static_cast<int64_t>(INT32_MAX) + 1) return false;
-    }
-    while (i < n && IsBlank(strText[i])) ++i;
-    if (nDigits == 0 || i != n) return false;
-    if (bNegative) v = -v;
-    if (v > INT32_MAX || v < INT32_MIN) return false;
-    nValue = static_cast<int32_t>(v);
-    return true;
 }
 
 void CSelectRangeData::Begin(const CRect& rcImage, const CRect& rcSelection, int32_t nMode) {
@@ -91,8 +66,8 @@ int32_t CSelectRangeData::FieldValue(int32_t nEditId) const {
     return p ? *p : 0;
 }
 
-bool CSelectRangeData::IsControlEnabled(int32_t nControlId) const {
-    const bool bCoordinates = m_nMode == kRangeModeCoordinates;
+bool CSelectRangeData::IsControlEnabledInMode(int32_t nControlId, int32_t nMode) {
+    const bool bCoordinates = nMode == kRangeModeCoordinates;
     switch (nControlId) {
     case IDC_RANGE_RIGHT:
     case IDC_RANGE_BOTTOM:
@@ -123,7 +98,7 @@ std::vector<CSpinRange> CSelectRangeData::SpinRanges() const {
 int32_t CSelectRangeData::ReadFields(const EditText& text, int32_t nRadioMode) {
     for (int32_t nId : ExchangedEdits()) {
         int32_t nValue = 0;
-        if (!ParseDialogInteger(text ? text(nId) : std::string(), nValue)) return nId;
+        if (!ParseWholeInteger(text ? text(nId).c_str() : "", nValue)) return nId;
         *Field(nId) = nValue;
     }
     m_nMode = nRadioMode;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/IntegerText.h"
 #include "core/Rect.h"
 #include "res/resource.h"
 
@@ -36,11 +37,10 @@ enum SelectRangeVerdict : int32_t {
 };
 extern const char* const kExceedsPictureMessage;  // "選択範囲が画像サイズを超えています"
 extern const char* const kRangeRefusedMessage;    // "選択範囲の幅と高さは1以上、左上は画像の中にしてください"
-extern const char* const kEnterIntegerMessage;    // "整数を入力してください。"
 
-// An edit's text as the dialog reads it: blanks around an optionally signed
-// decimal number that fits 32 bits. False for anything else (an emptied edit).
-bool ParseDialogInteger(const std::string& strText, int32_t& nValue);
+// The edits and spins that only one mode enables, the top-left ones aside.
+constexpr int32_t kModeControls[] = {IDC_RANGE_RIGHT, IDC_RANGE_BOTTOM, IDC_SPIN_RIGHT, IDC_SPIN_BOTTOM,
+                                     IDC_RANGE_WIDTH, IDC_RANGE_HEIGHT, IDC_SPIN_WIDTH, IDC_SPIN_HEIGHT};
 
 class CSelectRangeData {
 public:
@@ -62,8 +62,13 @@ public:
     std::vector<int32_t> ExchangedEdits() const;
     // The value behind an edit; 0 for an unknown id.
     int32_t FieldValue(int32_t nEditId) const;
+    // The member behind an edit, which the dialog's data exchange binds; null for
+    // an id that is no field.
+    int32_t* Field(int32_t nEditId);
     // Whether the mode enables an edit or spin (the top-left ones always).
-    bool IsControlEnabled(int32_t nControlId) const;
+    bool IsControlEnabled(int32_t nControlId) const { return IsControlEnabledInMode(nControlId, m_nMode); }
+    // The same for a mode the radio group shows before it has been read.
+    static bool IsControlEnabledInMode(int32_t nControlId, int32_t nMode);
     // The four spin ranges of the current mode.
     std::vector<CSpinRange> SpinRanges() const;
 
@@ -101,6 +106,5 @@ public:
     int32_t m_nMode = -1;
 
 private:
-    int32_t* Field(int32_t nEditId);
     void Recalculate();
 };

@@ -23,7 +23,7 @@ public:
     void OnModeSize();
     void OnFieldChange();
 
-    // Edits 1002/1003 and their spins for bCoordinates, else 1004/1012 and theirs.
+    // The edits and spins of the mode bCoordinates chooses on, the others off.
     void EnableModeFields(BOOL bCoordinates);
 
     // In-process tests have no resources: while a template is given here, the
@@ -43,5 +43,4 @@ private:
     void ReportFailedField(int32_t nEditId);
     // A radio button of the mode clicked: its fields enabled, the values read anew.
     void ModeChosen(BOOL bCoordinates);
-    int* FieldOf(int32_t nEditId);
 };

@@ -24,21 +24,9 @@ CSelectRangeDlg::CSelectRangeDlg(HWND hParent) : CUiDialog(IDD_SELECT_RANGE, hPa
 
 CSelectRangeDlg::~CSelectRangeDlg() = default;
 
-int* CSelectRangeDlg::FieldOf(int32_t nEditId) {
-    switch (nEditId) {
-    case IDC_RANGE_LEFT: return &m_data.m_nLeft;
-    case IDC_RANGE_TOP: return &m_data.m_nTop;
-    case IDC_RANGE_RIGHT: return &m_data.m_nRight;
-    case IDC_RANGE_BOTTOM: return &m_data.m_nBottom;
-    case IDC_RANGE_WIDTH: return &m_data.m_nWidth;
-    case IDC_RANGE_HEIGHT: return &m_data.m_nHeight;
-    default: return nullptr;
-    }
-}
-
 void CSelectRangeDlg::DoDataExchange(CDataExchange& dx) {
     for (int32_t nId : m_data.ExchangedEdits()) {
-        if (int* pField = FieldOf(nId)) dx.Text(nId, *pField);
+        if (int32_t* pField = m_data.Field(nId)) dx.Text(nId, *pField);
     }
     int nMode = m_data.m_nMode;
     dx.Radio(IDC_RANGE_MODE_COORDINATES, nMode);
@@ -60,9 +48,8 @@ void CSelectRangeDlg::SetSpinRanges() {
 }
 
 void CSelectRangeDlg::EnableModeFields(BOOL bCoordinates) {
-    const bool bOn = bCoordinates != FALSE;
-    for (int nId : {IDC_RANGE_RIGHT, IDC_RANGE_BOTTOM, IDC_SPIN_RIGHT, IDC_SPIN_BOTTOM}) EnableItem(nId, bOn);
-    for (int nId : {IDC_RANGE_WIDTH, IDC_RANGE_HEIGHT, IDC_SPIN_WIDTH, IDC_SPIN_HEIGHT}) EnableItem(nId, !bOn);
+    const int32_t nMode = bCoordinates ? kRangeModeCoordinates : kRangeModeSize;
+    for (int32_t nId : kModeControls) EnableItem(nId, CSelectRangeData::IsControlEnabledInMode(nId, nMode));
 }
 
 BOOL CSelectRangeDlg::OnInitDialog() {
@@ -78,11 +65,8 @@ BOOL CSelectRangeDlg::OnInitDialog() {
 void CSelectRangeDlg::ReportFailedField(int32_t nEditId) {
     // As the data exchange reports an edit that holds no integer: the message,
     // then the focus on that edit with its text selected.
-    UiMessageBox(kEnterIntegerMessage, MB_OK | MB_ICONEXCLAMATION, m_hWnd);
-    if (HWND h = GetItem(nEditId)) {
-        ::SetFocus(h);
-        ::SendMessageA(h, EM_SETSEL, 0, -1);
-    }
+    CDataExchange dx(this, true);
+    dx.Fail(nEditId, kEnterIntegerMessage);
 }
 
 void CSelectRangeDlg::ModeChosen(BOOL bCoordinates) {

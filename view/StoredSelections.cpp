@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/IntegerText.h"
 #include "document/SelectionRecord.h"
 
 const char* const kNoOverlapMessage = "選択範囲が画像と重なりません";
@@ -10,30 +11,6 @@ std::string FormatStoredSelection(const CRect& rc) {
     return FormatSelectionLabel(rc) + ";" + std::to_string(rc.left) + "," + std::to_string(rc.top) + "," +
            std::to_string(rc.right) + "," + std::to_string(rc.bottom);
 }
-
-namespace {
-
-bool IsBlank(char ch) {
-    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
-}
-
-// The leading integer of p, as the C library's atol reads it, but held to 32 bits
-// instead of overflowing.
-int32_t LeadingInteger(const char* p) {
-    while (IsBlank(*p)) ++p;
-    bool bNegative = false;
-    if (*p == '+' || *p == '-') bNegative = *p++ == '-';
-    int64_t v = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        if (v <= static_cast<int64_t>(INT32_MAX) + 1) v = v * 10 + (*p - '0');
-    }
-    if (bNegative) v = -v;
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
-}  // namespace
 
 CRect ParseStoredSelection(const char* pszText) {
     if (pszText == nullptr) return CRect();

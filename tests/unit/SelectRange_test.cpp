@@ -135,6 +135,22 @@ TEST(SelectRange, SwitchingTheModeKeepsTheRectangle) {
     EXPECT_TRUE(d.IsControlEnabled(IDC_SPIN_TOP));
 }
 
+// The dialog switches exactly the mode controls, each on in one mode and off in
+// the other, and never the top-left pair or the radio group.
+TEST(SelectRange, EachModeControlBelongsToOneMode) {
+    for (int32_t nId : kModeControls) {
+        EXPECT_NE(CSelectRangeData::IsControlEnabledInMode(nId, kRangeModeCoordinates),
+                  CSelectRangeData::IsControlEnabledInMode(nId, kRangeModeSize))
+            << nId;
+    }
+    for (int32_t nId : {IDC_RANGE_LEFT, IDC_RANGE_TOP, IDC_SPIN_LEFT, IDC_SPIN_TOP, IDC_RANGE_MODE_COORDINATES,
+                        IDC_RANGE_MODE_SIZE}) {
+        EXPECT_TRUE(CSelectRangeData::IsControlEnabledInMode(nId, kRangeModeCoordinates)) << nId;
+        EXPECT_TRUE(CSelectRangeData::IsControlEnabledInMode(nId, kRangeModeSize)) << nId;
+        for (int32_t nMode : kModeControls) EXPECT_NE(nId, nMode);
+    }
+}
+
 TEST(SelectRange, SpinRangesOfEachMode) {
     CEdits e;
     CSelectRangeData d = Open(CRect(0, 0, 640, 480), CRect(10, 20, 110, 70), kRangeModeCoordinates, e);
@@ -207,25 +223,6 @@ TEST(SelectRange, CheckAtOk) {
     EXPECT_EQ(d.CheckOk(), kRangeExceedsPicture);
     EXPECT_STREQ(CSelectRangeData::VerdictMessage(kRangeExceedsPicture), "選択範囲が画像サイズを超えています");
     EXPECT_STREQ(CSelectRangeData::VerdictMessage(kRangeRefused), "選択範囲の幅と高さは1以上、左上は画像の中にしてください");
-}
-
-TEST(SelectRange, IntegerReading) {
-    struct Case {
-        const char* text;
-        bool bOk;
-        int32_t n;
-    };
-    const Case cases[] = {
-        {"0", true, 0},        {"639", true, 639},  {" 12 ", true, 12},         {"-5", true, -5},
-        {"+7", true, 7},       {"", false, 0},      {" ", false, 0},            {"-", false, 0},
-        {"12a", false, 0},     {"1 2", false, 0},   {"2147483647", true, INT32_MAX},
-        {"-2147483648", true, INT32_MIN},           {"2147483648", false, 0},   {"99999999999999999999", false, 0},
-    };
-    for (const Case& c : cases) {
-        int32_t n = 12345;
-        EXPECT_EQ(ParseDialogInteger(c.text, n), c.bOk) << c.text;
-        EXPECT_EQ(n, c.bOk ? c.n : 12345) << c.text;
-    }
 }
 
 TEST(SelectRange, LastModeIsRemembered) {

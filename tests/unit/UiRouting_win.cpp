@@ -788,22 +788,4 @@ TEST(UiDialog, RadioGroupWithNothingCheckedReadsMinusOne) {
     EXPECT_EQ(dlg.m_hWnd, nullptr);
 }
 
-TEST(UiDialog, ParseIntTable) {
-    struct Case { const char* psz; bool bOk; int n; };
-    const Case cases[] = {
-        {"0", true, 0},          {"  42 ", true, 42},     {"-7", true, -7},
-        {"+3", true, 3},         {"2147483647", true, 2147483647},
-        {"-2147483648", true, -2147483647 - 1},
-        {"2147483648", false, 0}, {"", false, 0},         {" ", false, 0},
-        {"-", false, 0},         {"12x", false, 0},       {"1 2", false, 0},
-        {"99999999999999999999", false, 0},
-    };
-    for (const Case& c : cases) {
-        int n = 0;
-        EXPECT_EQ(UiParseInt(c.psz, n), c.bOk) << c.psz;
-        if (c.bOk)
-            EXPECT_EQ(n, c.n) << c.psz;
-    }
-}
-
 }  // namespace
