@@ -107,10 +107,10 @@ void CMainFrame::OnInitMenu(HMENU hMenu) {
     auto* pDoc = dynamic_cast<CBMPSkivDoc*>(GetActiveDocument());
     HMENU hEdit = ::GetSubMenu(hMenu, kEditMenuPosition);
     if (!hEdit) return;
-    bool bPicture = pDoc && !pDoc->m_picture.IsEmpty();
-    ::EnableMenuItem(hEdit, kRecallSubmenuPosition, MF_BYPOSITION | (bPicture ? MF_ENABLED : MF_GRAYED));
-    ::EnableMenuItem(hEdit, kStoreSubmenuPosition,
-                     MF_BYPOSITION | (bPicture && pDoc->m_bSelected ? MF_ENABLED : MF_GRAYED));
+    const CStoredSubmenuState state =
+        StoredSubmenuState(pDoc && !pDoc->m_picture.IsEmpty(), pDoc && pDoc->m_bSelected);
+    ::EnableMenuItem(hEdit, kRecallSubmenuPosition, MF_BYPOSITION | (state.bRecall ? MF_ENABLED : MF_GRAYED));
+    ::EnableMenuItem(hEdit, kStoreSubmenuPosition, MF_BYPOSITION | (state.bStore ? MF_ENABLED : MF_GRAYED));
 }
 
 void CMainFrame::OnViewToolBar() {

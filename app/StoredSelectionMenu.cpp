@@ -34,3 +34,10 @@ std::vector<CMenuItemSpec> BuildStoreMenuItems(int nCount, const std::string* pS
     }
     return items;
 }
+
+CStoredSubmenuState StoredSubmenuState(bool bPicture, bool bSelected) {
+    CStoredSubmenuState state;
+    state.bRecall = bPicture;
+    state.bStore = bPicture && bSelected;
+    return state;
+}

@@ -26,6 +26,14 @@ std::string StoredSelectionMenuLabel(const std::string& strText);
 // The recall submenu: slot i as command 1024 + i. Empty for no slots.
 std::vector<CMenuItemSpec> BuildRecallMenuItems(int nCount, const std::string* pSlots);
 
+// Whether the two submenus can be opened: recalling needs a picture to put the
+// rectangle on, storing a selection to store.
+struct CStoredSubmenuState {
+    bool bRecall = false;
+    bool bStore = false;
+};
+CStoredSubmenuState StoredSubmenuState(bool bPicture, bool bSelected);
+
 // The store submenu: slot i as command 1040 + i, then while fewer than sixteen are
 // in use a separator (only after some slots) and "新規(&N)" with 1040 + count.
 std::vector<CMenuItemSpec> BuildStoreMenuItems(int nCount, const std::string* pSlots);

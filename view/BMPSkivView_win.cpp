@@ -11,6 +11,8 @@
 #include "ui/App.h"
 #include "ui/Frame.h"
 #include "ui/Prompts.h"
+#include "view/DisplayFailure.h"
+#include "view/FrameOutline.h"
 #include "view/SelectionSteps.h"
 #include "view/ViewHost.h"
 #include "view/WindowFit.h"
@@ -18,7 +20,6 @@
 namespace {
 
 const char kPaletteNotice[] = " パレットの計算中...";
-const char kBitmapFailed[] = "ビットマップを作成できませんでした";
 const char kInsideShown[] = "選択範囲内表示中";
 const char kOutsideShown[] = "選択範囲外表示中";
 
@@ -198,10 +199,9 @@ void CBMPSkivView::OnUpdate(CUiScrollView* pSender, LPARAM lHint, void* pHint) {
     }
     if (!m_hDisplayBitmap) {
         UiMessageBox(m_prompts, kBitmapFailed, MB_OK);
-        pDoc->ClearSelection();
+        DropUndisplayablePicture(*pDoc, pDoc->m_picture);
         pDoc->SetTitle(kUntitled);
         m_host.SetStatusText(nullptr);
-        pDoc->m_picture.Free();
         return;
     }
 
@@ -328,19 +328,18 @@ void CBMPSkivView::OnDestroy() {
 void CBMPSkivView::DrawFrame(HDC hdc) { DrawFrameAt(hdc, m_ptAnchor, m_ptCorner); }
 
 void CBMPSkivView::DrawFrameAt(HDC hdc, POINT ptAnchor, POINT ptCorner) {
+    const std::array<CPoint, 5> path = FramePath(CPoint(ptAnchor.x, ptAnchor.y), CPoint(ptCorner.x, ptCorner.y));
     const int nOldRop = ::SetROP2(hdc, R2_NOT);
     HGDIOBJ hOldPen = ::SelectObject(hdc, ::GetStockObject(BLACK_PEN));
-    ::MoveToEx(hdc, ptAnchor.x, ptAnchor.y, nullptr);
-    ::LineTo(hdc, ptCorner.x, ptAnchor.y);
-    ::LineTo(hdc, ptCorner.x, ptCorner.y);
-    ::LineTo(hdc, ptAnchor.x, ptCorner.y);
-    ::LineTo(hdc, ptAnchor.x, ptAnchor.y);
+    ::MoveToEx(hdc, path[0].x, path[0].y, nullptr);
+    for (size_t i = 1; i < path.size(); ++i) ::LineTo(hdc, path[i].x, path[i].y);
     ::SelectObject(hdc, hOldPen);
     ::SetROP2(hdc, nOldRop);
 }
 
 void CBMPSkivView::DrawFrameRect(HDC hdc, const RECT& rc) {
-    DrawFrameAt(hdc, POINT{rc.left, rc.top}, POINT{rc.right - 1, rc.bottom - 1});
+    const CSelectionCorners c = CornersOfRect(CRect(rc.left, rc.top, rc.right, rc.bottom));
+    DrawFrameAt(hdc, POINT{c.ptAnchor.x, c.ptAnchor.y}, POINT{c.ptCorner.x, c.ptCorner.y});
 }
 
 void CBMPSkivView::InvertFrame(POINT ptAnchor, POINT ptCorner, unsigned nWhere) {
@@ -358,7 +357,8 @@ void CBMPSkivView::InvertFrame(POINT ptAnchor, POINT ptCorner, unsigned nWhere) 
 }
 
 void CBMPSkivView::InvertFrameRect(const RECT& rc, unsigned nWhere) {
-    InvertFrame(POINT{rc.left, rc.top}, POINT{rc.right - 1, rc.bottom - 1}, nWhere);
+    const CSelectionCorners c = CornersOfRect(CRect(rc.left, rc.top, rc.right, rc.bottom));
+    InvertFrame(POINT{c.ptAnchor.x, c.ptAnchor.y}, POINT{c.ptCorner.x, c.ptCorner.y}, nWhere);
 }
 
 void CBMPSkivView::SetCorners(const CSelectionCorners& c) {

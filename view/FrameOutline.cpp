@@ -1,11 +1,14 @@
 #include "view/FrameOutline.h"
 
+#include "view/SelectionSteps.h"
+
 std::array<CPoint, 5> FramePath(CPoint ptAnchor, CPoint ptCorner) {
     return {ptAnchor, CPoint(ptCorner.x, ptAnchor.y), ptCorner, CPoint(ptAnchor.x, ptCorner.y), ptAnchor};
 }
 
 std::array<CPoint, 5> FramePathOfRect(const CRect& rc) {
-    return FramePath(CPoint(rc.left, rc.top), CPoint(rc.right - 1, rc.bottom - 1));
+    const CSelectionCorners c = CornersOfRect(rc);
+    return FramePath(c.ptAnchor, c.ptCorner);
 }
 
 void InvertFrameIntoMask(std::vector<uint8_t>& mask, int32_t nWidth, int32_t nHeight, CPoint ptAnchor,

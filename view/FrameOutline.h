@@ -2,7 +2,7 @@
 // with an inverting pen, and which pixels that inverts. A line leaves out its end
 // point, so each border pixel is inverted once and drawing twice restores the
 // picture; a one-pixel selection shows no frame, a one-pixel-wide one only its
-// two end pixels. The Win32 glue draws the path; its tests compare against the mask.
+// two end pixels. The view draws this path; its tests compare against the mask.
 #pragma once
 #include <array>
 #include <cstddef>

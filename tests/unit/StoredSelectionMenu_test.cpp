@@ -87,3 +87,22 @@ TEST(StoredSelectionMenu, LabelIsTheTextBeforeTheFirstSemicolon) {
         EXPECT_EQ(StoredSelectionMenuLabel(c.pszText), c.pszLabel);
     }
 }
+
+// Recalling puts a stored rectangle on the picture; storing takes the selection.
+// Without a picture neither submenu opens, even with a selection left behind.
+TEST(StoredSelectionMenu, SubmenusOpenOnlyWithWhatTheyNeed) {
+    struct Case {
+        bool bPicture, bSelected, bRecall, bStore;
+    };
+    const Case cases[] = {
+        {false, false, false, false},
+        {false, true, false, false},
+        {true, false, true, false},
+        {true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        const CStoredSubmenuState state = StoredSubmenuState(c.bPicture, c.bSelected);
+        EXPECT_EQ(state.bRecall, c.bRecall) << c.bPicture << c.bSelected;
+        EXPECT_EQ(state.bStore, c.bStore) << c.bPicture << c.bSelected;
+    }
+}
