@@ -65,15 +65,10 @@ BOOL CBMPSkivDoc::LoadPicture(const char* pszPath, BOOL bTrackFolder) {
     if (bTrackFolder) {
         std::string strCurrent;
         const bool bKnown = ReadCurrentFolder(strCurrent);
-        std::string strFolder;
-        const bool bChange = FolderToTrack(strPath, bKnown, strCurrent, strFolder);
-        // A folder that is current already still becomes the working folder:
-        // otherwise Space and Backspace would step through whatever folder the
-        // setting named before (or stay off on a first start).
-        const bool bCurrent = bChange ? strFolder.size() < sizeof(m_settings.m_szCurrentDirectory) &&
-                                            ::SetCurrentDirectoryA(strFolder.c_str())
-                                      : bKnown && !strFolder.empty();
-        if (bCurrent) StoreFolderSetting(m_settings.m_szCurrentDirectory, strFolder);
+        const CFolderTracking t =
+            TrackOpenedFile(strPath, bKnown, strCurrent, sizeof(m_settings.m_szCurrentDirectory));
+        if (t.bStore && (!t.bMakeCurrent || ::SetCurrentDirectoryA(t.strFolder.c_str())))
+            StoreFolderSetting(m_settings.m_szCurrentDirectory, t.strFolder);
     }
     return TRUE;
 }
@@ -94,15 +89,8 @@ void CBMPSkivDoc::DeleteContents() { m_picture.Free(); }
 
 BOOL CBMPSkivDoc::OnNewDocument() {
     std::vector<CPluginFileType> types;
-    if (LoadAllPlugins() > 0) {
-        for (int i = 0; i < g_nPlugins; ++i) {
-            const CSusiePlugin* pPlugin = g_apPlugins[i];
-            if (!pPlugin)
-                continue;
-            for (int k = 0; k < pPlugin->m_nTypeCount; ++k)
-                types.push_back({pPlugin->GetTypeDescription(k), pPlugin->GetTypePattern(k)});
-        }
-    }
+    if (LoadAllPlugins() > 0)
+        types = PluginFileTypes(g_apPlugins, g_nPlugins);
     m_strOpenFilter = BuildOpenFilter(types);
     m_settings.m_nLoadFilterIndex = ClampLoadFilterIndex(m_settings.m_nLoadFilterIndex, types.size());
     // The empty document has no selection: nothing may act on the old one, and its

@@ -93,16 +93,17 @@ void CBMPSkivDoc::OnFileSaveAs() {
     // is put back afterwards.
     std::string strRemembered;
     ReadCurrentFolder(strRemembered);
-    if (m_settings.m_szSaveDirectory[0] && strRemembered != m_settings.m_szSaveDirectory) {
-        ::SetCurrentDirectoryA(m_settings.m_szSaveDirectory);
+    const std::string strDialogFolder = SaveAsDialogFolder(strRemembered, m_settings.m_szSaveDirectory);
+    if (!strDialogFolder.empty()) {
+        ::SetCurrentDirectoryA(strDialogFolder.c_str());
         // Newer dialogs prefer their own recent folder to the current one.
-        request.strInitialDir = m_settings.m_szSaveDirectory;
+        request.strInitialDir = strDialogFolder;
     }
     const bool bOk = m_prompts.FileDialog(request);
     std::string strAfter;
     ReadCurrentFolder(strAfter);
     StoreFolderSetting(m_settings.m_szSaveDirectory, strAfter);
-    if (!strRemembered.empty() && strRemembered != m_settings.m_szSaveDirectory)
+    if (ReturnAfterSaveAs(strRemembered, m_settings.m_szSaveDirectory))
         ::SetCurrentDirectoryA(strRemembered.c_str());
     if (!bOk)
         return;

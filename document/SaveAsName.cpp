@@ -58,3 +58,12 @@ CSaveAsTarget SaveAsTarget(const std::string& strDialogPath, int32_t nFilterInde
 bool IsOpenFile(const std::string& strDialogPath, const std::string& strPathName) {
     return EqualNoCaseAscii(strDialogPath, strPathName);
 }
+
+std::string SaveAsDialogFolder(const std::string& strCurrent, const std::string& strSaveDirectory) {
+    if (strSaveDirectory.empty() || strCurrent == strSaveDirectory) return std::string();
+    return strSaveDirectory;
+}
+
+bool ReturnAfterSaveAs(const std::string& strRemembered, const std::string& strSaveDirectory) {
+    return !strRemembered.empty() && strRemembered != strSaveDirectory;
+}

@@ -34,6 +34,14 @@ struct CSaveAsTarget {
 // nFilterIndex: the dialog's chosen entry (2 PNG, anything else BMP).
 CSaveAsTarget SaveAsTarget(const std::string& strDialogPath, int32_t nFilterIndex);
 
+// Save As opens its dialog in the folder of the previous Save As and then puts the
+// working folder back. Before the dialog: the folder to enter (the remembered Save
+// As folder when there is one and it is not current already), or empty to stay.
+std::string SaveAsDialogFolder(const std::string& strCurrent, const std::string& strSaveDirectory);
+// After the dialog, strSaveDirectory already being where the dialog left the
+// current folder: whether to return to strRemembered, the folder current before.
+bool ReturnAfterSaveAs(const std::string& strRemembered, const std::string& strSaveDirectory);
+
 // The dialog's path (before any extension was added) names the open file, so the
 // file on display was rewritten and must be read again. Case-blind, A-Z only.
 bool IsOpenFile(const std::string& strDialogPath, const std::string& strPathName);

@@ -1,10 +1,12 @@
-// The process's current folder as the document reads, compares and changes it,
-// and the fixed-size folder settings it is copied into.
+// The process's current folder as the document reads it. What is done with it
+// (tracking, the Save As folder, the fixed-size settings) is portable:
+// folder/FolderNavigation.h and document/SaveAsName.h.
 #pragma once
 #include <windows.h>
 
-#include <cstring>
 #include <string>
+
+#include "folder/FolderNavigation.h"
 
 // The current folder; false (and an empty out) when it cannot be read.
 inline bool ReadCurrentFolder(std::string& out) {
@@ -16,14 +18,4 @@ inline bool ReadCurrentFolder(std::string& out) {
     }
     out.assign(sz, n);
     return true;
-}
-
-// Copies a folder into a setting's buffer; a folder that does not fit leaves the
-// setting empty rather than cut into the name of some other folder.
-template <size_t N>
-void StoreFolderSetting(char (&buf)[N], const std::string& strFolder) {
-    if (strFolder.size() < N)
-        std::memcpy(buf, strFolder.c_str(), strFolder.size() + 1);
-    else
-        buf[0] = '\0';
 }

@@ -77,3 +77,15 @@ bool FolderToTrack(const std::string& strPath, bool bCurrentKnown, const std::st
     strFolder = MbcsFolderPart(strPath);
     return bCurrentKnown && !EqualNoCaseAscii(strFolder, strCurrent);
 }
+
+CFolderTracking TrackOpenedFile(const std::string& strPath, bool bCurrentKnown, const std::string& strCurrent,
+                                size_t nSettingSize) {
+    CFolderTracking t;
+    if (FolderToTrack(strPath, bCurrentKnown, strCurrent, t.strFolder)) {
+        t.bMakeCurrent = true;
+        t.bStore = t.strFolder.size() < nSettingSize;
+    } else {
+        t.bStore = bCurrentKnown && !t.strFolder.empty();
+    }
+    return t;
+}

@@ -4,6 +4,7 @@
 // platform's (FolderListing_win.cpp, FolderListing_posix.cpp); all else is here.
 #pragma once
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,30 @@ inline bool CanStepFolder(const std::string& strPathName, const std::string& str
 // make current, or false when the working folder stays as it is.
 bool FolderToTrack(const std::string& strPath, bool bCurrentKnown, const std::string& strCurrent,
                    std::string& strFolder);
+
+// What opening a file with folder tracking does to the working folder setting,
+// whose buffer holds nSettingSize bytes.
+struct CFolderTracking {
+    bool bMakeCurrent = false;  // make strFolder the process's current folder; store it only if that works
+    bool bStore = false;        // strFolder becomes the working folder setting
+    std::string strFolder;
+};
+// A folder that is current already still becomes the working folder: otherwise
+// Space and Backspace would step through whatever folder the setting named before
+// (or stay off on a first start). A folder too long for the setting changes
+// nothing.
+CFolderTracking TrackOpenedFile(const std::string& strPath, bool bCurrentKnown, const std::string& strCurrent,
+                                size_t nSettingSize);
+
+// Copies a folder into a setting's buffer; a folder that does not fit leaves the
+// setting empty rather than cut into the name of some other folder.
+template <size_t N>
+void StoreFolderSetting(char (&buf)[N], const std::string& strFolder) {
+    if (strFolder.size() < N)
+        std::memcpy(buf, strFolder.c_str(), strFolder.size() + 1);
+    else
+        buf[0] = '\0';
+}
 
 extern const char kNavNoPictureFiles[];
 extern const char kNavNoNextFile[];

@@ -1,6 +1,7 @@
 #include "folder/OpenFilter.h"
 
 #include "core/Mbcs.h"
+#include "formats/SusiePlugin.h"
 
 std::string BuildOpenFilter(const std::vector<CPluginFileType>& types) {
     std::string s = "すべての画像ファイル|*.bmp;*.png";
@@ -38,4 +39,15 @@ std::string FilterPatternText(const std::string& strFilter, int32_t nIndex) {
     const std::vector<CPluginFileType> entries = SplitFilter(strFilter);
     if (static_cast<size_t>(nIndex) > entries.size()) return ";";
     return entries[nIndex - 1].strPattern + ";";
+}
+
+std::vector<CPluginFileType> PluginFileTypes(const CSusiePlugin* const* apPlugins, int nPlugins) {
+    std::vector<CPluginFileType> types;
+    for (int i = 0; apPlugins && i < nPlugins; ++i) {
+        const CSusiePlugin* pPlugin = apPlugins[i];
+        if (!pPlugin) continue;
+        for (int k = 0; k < pPlugin->m_nTypeCount; ++k)
+            types.push_back({pPlugin->GetTypeDescription(k), pPlugin->GetTypePattern(k)});
+    }
+    return types;
 }

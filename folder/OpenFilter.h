@@ -13,6 +13,13 @@ struct CPluginFileType {
     std::string strPattern;      // such as "*.jpg", possibly several joined by ";"
 };
 
+class CSusiePlugin;
+
+// The file types of the loaded plug-ins, plug-in by plug-in in list order and each
+// plug-in's types in its own order: the order of the Open filter's entries. An
+// empty slot is passed over.
+std::vector<CPluginFileType> PluginFileTypes(const CSusiePlugin* const* apPlugins, int nPlugins);
+
 // The whole filter text for the given plug-in types (none: the built-in entries only).
 std::string BuildOpenFilter(const std::vector<CPluginFileType>& types);
 

@@ -187,4 +187,43 @@ TEST(FolderNavigation, FolderTracking) {
     }
 }
 
+// What reaches the working folder setting when a file is opened with tracking.
+TEST(FolderNavigation, TrackingDecidesWhatIsStored) {
+    struct Case {
+        const char* path;
+        bool known;
+        const char* current;
+        size_t nSetting;
+        bool bMakeCurrent, bStore;
+        const char* folder;
+    } cases[] = {
+        {"C:\\new\\a.bmp", true, "C:\\old", 261, true, true, "C:\\new"},
+        // The folder is current already: stored all the same, without changing folder.
+        {"C:\\Pics\\a.bmp", true, "c:\\pics", 261, false, true, "C:\\Pics"},
+        // The current folder could not be read: the setting stays.
+        {"C:\\new\\a.bmp", false, "", 261, false, false, "C:\\new"},
+        // Too long for the setting: neither made current nor stored.
+        {"C:\\new\\a.bmp", true, "C:\\old", 6, true, false, "C:\\new"},
+        {"C:\\new\\a.bmp", true, "C:\\old", 7, true, true, "C:\\new"},
+        // A bare name has no folder to store.
+        {"a.bmp", true, "", 261, false, false, ""},
+    };
+    for (const auto& c : cases) {
+        const CFolderTracking t = TrackOpenedFile(c.path, c.known, c.current, c.nSetting);
+        EXPECT_EQ(t.bMakeCurrent, c.bMakeCurrent) << c.path << " " << c.nSetting;
+        EXPECT_EQ(t.bStore, c.bStore) << c.path << " " << c.nSetting;
+        EXPECT_EQ(t.strFolder, c.folder) << c.path;
+    }
+}
+
+TEST(FolderNavigation, FolderSettingIsStoredWholeOrNotAtAll) {
+    char buf[8] = "C:\\old";
+    StoreFolderSetting(buf, "C:\\new1");  // 7 bytes and the zero fit
+    EXPECT_STREQ(buf, "C:\\new1");
+    StoreFolderSetting(buf, "C:\\longer");
+    EXPECT_STREQ(buf, "");
+    StoreFolderSetting(buf, "");
+    EXPECT_STREQ(buf, "");
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/SusiePlugin.h"
+
 #include "ShiftJisScope.h"
 
 namespace {
@@ -60,6 +62,32 @@ TEST(OpenFilter, UnclosedTextIsReadSafely) {
     EXPECT_EQ(FilterPatternText("a|b|c", 2), ";");
     EXPECT_EQ(FilterPatternText("", 1), ";");
     EXPECT_EQ(FilterPatternText("a|b|", 1), "b;");
+}
+
+// The Open filter lists the plug-ins' types in the order the plug-ins are asked
+// about a file, each plug-in's types in its own order.
+TEST(OpenFilter, PluginTypesInListThenPluginOrder) {
+    CSusiePlugin jpeg, none, gif;
+    jpeg.m_nTypeCount = 2;
+    jpeg.m_strDescriptions = "JPEG\nJPEG 2000\n";
+    jpeg.m_strPatterns = "*.jpg;*.jpeg\n*.jp2\n";
+    gif.m_nTypeCount = 1;
+    gif.m_strDescriptions = "GIF\n";
+    gif.m_strPatterns = "*.gif\n";
+    const CSusiePlugin* list[] = {&jpeg, &none, nullptr, &gif};
+    const std::vector<CPluginFileType> types = PluginFileTypes(list, 4);
+    ASSERT_EQ(types.size(), 3u);
+    EXPECT_EQ(types[0].strDescription, "JPEG");
+    EXPECT_EQ(types[0].strPattern, "*.jpg;*.jpeg");
+    EXPECT_EQ(types[1].strDescription, "JPEG 2000");
+    EXPECT_EQ(types[1].strPattern, "*.jp2");
+    EXPECT_EQ(types[2].strDescription, "GIF");
+    EXPECT_EQ(types[2].strPattern, "*.gif");
+    // The count in use decides, not the slots behind it.
+    EXPECT_EQ(PluginFileTypes(list, 1).size(), 2u);
+    EXPECT_TRUE(PluginFileTypes(list, 0).empty());
+    EXPECT_TRUE(PluginFileTypes(nullptr, 4).empty());
+    EXPECT_EQ(FilterPatternText(BuildOpenFilter(types), 4), "*.jpg;*.jpeg;");
 }
 
 }  // namespace

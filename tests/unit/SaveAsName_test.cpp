@@ -78,6 +78,20 @@ TEST(SaveRules, OpenFileComparedCaseBlind) {
     EXPECT_FALSE(IsOpenFile("C:\\\xC0.bmp", "C:\\\xE0.bmp"));
 }
 
+// The dialog opens where the previous Save As wrote; the working folder, which
+// next and previous file step through, is put back afterwards.
+TEST(SaveRules, SaveAsFolderThenBackToTheWorkingFolder) {
+    EXPECT_EQ(SaveAsDialogFolder("C:\\work", "D:\\out"), "D:\\out");
+    EXPECT_EQ(SaveAsDialogFolder("D:\\out", "D:\\out"), "");  // there already
+    EXPECT_EQ(SaveAsDialogFolder("C:\\work", ""), "");          // no Save As yet
+    EXPECT_EQ(SaveAsDialogFolder("", "D:\\out"), "D:\\out");
+
+    EXPECT_TRUE(ReturnAfterSaveAs("C:\\work", "D:\\out"));
+    EXPECT_FALSE(ReturnAfterSaveAs("D:\\out", "D:\\out"));  // the dialog stayed in the working folder
+    EXPECT_FALSE(ReturnAfterSaveAs("", "D:\\out"));          // nothing to go back to
+    EXPECT_TRUE(ReturnAfterSaveAs("C:\\work", ""));          // the dialog's folder did not fit the setting
+}
+
 TEST(DocumentTitleTest, ColourParts) {
     struct Case { uint32_t bits; const char* text; } cases[] = {
         {1, "2色"}, {4, "16色"}, {8, "256色"}, {24, "24ビットカラー"}, {32, "32ビットカラー"},
