@@ -6,7 +6,17 @@
 # Usage: scripts/build.sh [native|windows|all]   (default all)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-what=${1:-all}
+usage="usage: scripts/build.sh [native|windows|all]"
+case $# in
+  0) what=all ;;
+  1) what=$1 ;;
+  *) echo "$usage" >&2; exit 2 ;;
+esac
+case "$what" in
+  native|windows|all) ;;
+  -h|--help) echo "$usage"; exit 0 ;;
+  *) echo "build.sh: unknown argument '$what'" >&2; echo "$usage" >&2; exit 2 ;;
+esac
 jobs=$(nproc)
 
 bash "$top/scripts/setup.sh"

@@ -3,7 +3,8 @@
 #   scripts/run.sh [--screenshot FILE.png] [PICTURE]
 # Without a DISPLAY a private Xvfb is started (and ended afterwards). With
 # --screenshot the screen is captured once the window is up, then the program is
-# closed and the script exits 0.
+# closed and the script exits 0. When the window never appears the script says
+# so and exits 1.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 shot=
@@ -31,26 +32,39 @@ exe="$top/build/windows/skiv.exe"
 args=()
 [ -n "$picture" ] && args+=("$(timeout 30 winepath -w "$picture")")
 
+desktop=(explorer /desktop=skiv,1024x768)
 if [ -z "$shot" ]; then
-  if [ -n "$own_display" ]; then
-    # A private screen has no window manager: Wine's own desktop gives the frames.
-    skiv_wine 86400 explorer /desktop=skiv,1024x768 "$exe" "${args[@]}" || true
-  else
-    skiv_wine 86400 "$exe" "${args[@]}" || true
-  fi
-  exit 0
+  # A private screen has no window manager: Wine's own desktop gives the frames.
+  [ -n "$own_display" ] || desktop=()
+  skiv_wine 86400 "${desktop[@]}" "$exe" "${args[@]}" &
+else
+  skiv_wine 120 "${desktop[@]}" "$exe" "${args[@]}" &
 fi
-
-skiv_wine 120 explorer /desktop=skiv,1024x768 "$exe" "${args[@]}" &
 app=$!
-# The window is up when the X tree of Wine's desktop holds a window captioned
-# "skiv" or "... - skiv". (Asking from a second Wine process could race the
-# desktop's creation on a fresh prefix.)
+# The window is up when the X tree holds a window captioned "skiv" or
+# "... - skiv". (Asking from a second Wine process could race the desktop's
+# creation on a fresh prefix.)
+up=
 for i in $(seq 1 600); do
-  xwininfo -root -tree 2>/dev/null | grep -q -E '"(skiv|.* - skiv)": \("skiv\.exe"' && break
+  if xwininfo -root -tree 2>/dev/null | grep -q -E '"(skiv|.* - skiv)": \("skiv\.exe"'; then up=1; break; fi
   kill -0 "$app" 2>/dev/null || break
   sleep 0.1
 done
+if [ -z "$up" ]; then
+  if kill -0 "$app" 2>/dev/null; then
+    echo "run.sh: the skiv window did not appear within 60 s" >&2
+    kill "$app" 2>/dev/null || true
+  else
+    echo "run.sh: skiv ended before its window appeared" >&2
+  fi
+  wait "$app" 2>/dev/null || true
+  exit 1
+fi
+if [ -z "$shot" ]; then
+  wait "$app" 2>/dev/null || true
+  exit 0
+fi
+
 # Give the first paint a moment, and take the picture again while the desktop is
 # still blank.
 for i in $(seq 1 20); do

@@ -24,8 +24,16 @@ fi
 
 # Wine maps file names through the host locale: without ja_JP.UTF-8 no file with
 # a double-byte name can be made under Wine's code page 932.
-if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+# The code-page-932 tests need it, so a machine where it cannot be made is not
+# set up.
+has_ja() { locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; }
+if ! has_ja; then
   localedef -i ja_JP -f UTF-8 ja_JP.UTF-8 >/dev/null 2>&1 || true
+fi
+if ! has_ja; then
+  echo "setup: could not make the locale ja_JP.UTF-8 (localedef -i ja_JP -f UTF-8 ja_JP.UTF-8 failed);" >&2
+  echo "setup: without it Wine has no code page 932 and no double-byte file names" >&2
+  exit 1
 fi
 
 # Debian ships no Windows libpng: cross-build it from Debian's own source package.

@@ -1,43 +1,93 @@
 #!/usr/bin/env bash
 # Builds both targets and runs every test: the native unit tests plain and
 # sanitized, the Windows unit tests under Wine, the end-to-end tests, the
-# command-line checks and each fuzz target for a bounded time. The last line is
-# "N passed, N failed"; the exit status is non-zero when anything failed.
+# command-line checks and each fuzz target for a bounded time. Every skipped
+# test is listed by name; the last line is "N passed, N failed, N skipped"; the
+# exit status is non-zero when anything failed. A test program or artefact that
+# is missing counts as a failure: a green run means the checks ran.
+#
+# Adding a step: put what it needs into `required` and call gtest (a GoogleTest
+# program) or check (a command that passes or fails as a whole) below.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 fuzz_seconds=${SKIV_FUZZ_SECONDS:-30}
 
+# What the steps below run; each must exist after the build.
+required=(
+  build/native/skivcrop
+  build/native/tests/skiv_tests
+  build/native/sanitized/tests/skiv_tests
+  build/windows/skiv.exe
+  build/windows/skivcrop.exe
+  build/windows/tests/skiv_tests.exe
+  build/windows/tests/skiv_e2e.exe
+  build/windows/tests/skiv_e2e_hook.dll
+  scripts/include-graph.sh
+  tests/cli/skivcrop_test.sh
+  tests/data/pngsuite_golden.csv
+)
+# Every fuzz target the sources define, each with its seeds.
+fuzz_targets=()
+for f in tests/fuzz/fuzz_*.cpp; do
+  [ -e "$f" ] || continue
+  name=$(basename "$f" .cpp)
+  fuzz_targets+=("$name")
+  required+=("build/native/sanitized/tests/$name" "tests/data/fuzz/${name#fuzz_}")
+done
+
 passed=0
 failed=0
+skipped=0
 failures=()
+skips=()
 logs="$top/build/test-logs"
 
 if ! bash scripts/build.sh all; then
   echo "build failed"
-  echo "0 passed, 1 failed"
+  echo "0 passed, 1 failed, 0 skipped"
   exit 1
 fi
 rm -rf "$logs"; mkdir -p "$logs"
 
+fail() {  # name, message
+  failed=$((failed + 1)); failures+=("$1"); echo "== $1: FAILED ($2)"
+}
+
+for f in "${required[@]}"; do
+  [ -e "$f" ] || fail "missing:$f" "not there after the build"
+done
+# The PngSuite conformance test reads libpng's own reference files, which the
+# set-up unpacks beside the build folders.
+pngsuite=$(ls -d build/third_party/libpng1.6-*/contrib/pngsuite 2>/dev/null | head -1)
+[ -n "$pngsuite" ] || fail "missing:pngsuite" "build/third_party/libpng1.6-*/contrib/pngsuite; run scripts/setup.sh"
+((${#fuzz_targets[@]})) || fail "missing:fuzz-targets" "no tests/fuzz/fuzz_*.cpp"
+
 . "$top/scripts/wine-env.sh"
 trap skiv_cleanup EXIT
 
-# Adds a GoogleTest run's counts; a run that ends without its summary (a crash,
-# a time-out) counts as one failure more.
+# Adds a GoogleTest run's counts and names its skipped tests; a run that ends
+# without its summary (a crash, a time-out) counts as one failure more, and so
+# does a run that ran nothing.
 gtest() {  # name, limit, command...
   local name=$1 limit=$2; shift 2
   local log="$logs/$name.log"
   echo "== $name"
-  timeout -k 10 "$limit" "$@" >"$log" 2>&1
-  local rc=$?
-  local p f
+  timeout -k 10 "$limit" "$@" 2>&1 | tr -d '\r' >"$log"
+  local rc=${PIPESTATUS[0]}
+  local p f s
   p=$(grep -a -E '^\[  PASSED  \] [0-9]+ test' "$log" | tail -1 | grep -o -E '[0-9]+' | head -1)
   f=$(grep -a -E '^\[  FAILED  \] [0-9]+ test' "$log" | tail -1 | grep -o -E '[0-9]+' | head -1)
-  p=${p:-0}; f=${f:-0}
+  s=$(grep -a -E '^\[  SKIPPED \] [0-9]+ test' "$log" | tail -1 | grep -o -E '[0-9]+' | head -1)
+  p=${p:-0}; f=${f:-0}; s=${s:-0}
   if [ "$rc" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; fi
-  passed=$((passed + p)); failed=$((failed + f))
-  echo "   $p passed, $f failed (exit $rc)"
+  if [ $((p + f + s)) -eq 0 ]; then f=1; fi
+  passed=$((passed + p)); failed=$((failed + f)); skipped=$((skipped + s))
+  echo "   $p passed, $f failed, $s skipped (exit $rc)"
+  local t
+  while IFS= read -r t; do
+    skips+=("$name: $t")
+  done < <(grep -a -E '^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$' "$log" | sed -E 's/^\[  SKIPPED \] ([^ ]+) .*/\1/')
   if [ "$f" -ne 0 ]; then
     failures+=("$name")
     grep -a -E '^\[  FAILED  \]|Failure|error:|ERROR|Sanitizer' "$log" | head -40
@@ -55,44 +105,42 @@ check() {  # name, command...
   fi
 }
 
+# A fuzz target for fuzz_seconds on a copy of its seeds; its statistics are
+# kept in the log.
+fuzz() {  # name
+  local name=$1 bin="build/native/sanitized/tests/$1"
+  local seeds="$top/tests/data/fuzz/${name#fuzz_}"
+  [ -x "$bin" ] && [ -d "$seeds" ] || return 0  # already counted as missing
+  local corpus
+  corpus=$(mktemp -d)
+  cp -r "$seeds/." "$corpus/"
+  check "$name" timeout -k 10 $((fuzz_seconds + 60)) "$bin" -max_total_time="$fuzz_seconds" \
+    -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix="$logs/$name-" "$corpus"
+  rm -rf "$corpus"
+}
+
 # The include graph keeps to the layers (the arrows it prints are in the log).
 check include-graph bash scripts/include-graph.sh
 
 gtest native-unit 600 build/native/tests/skiv_tests
 gtest native-sanitized 900 env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   build/native/sanitized/tests/skiv_tests
-
-if [ -x tests/cli/skivcrop_test.sh ]; then
-  check skivcrop-native bash tests/cli/skivcrop_test.sh build/native/skivcrop
-fi
-
-for f in build/native/sanitized/tests/fuzz_*; do
-  [ -x "$f" ] || continue
-  name=$(basename "$f")
-  seeds="$top/tests/data/fuzz/${name#fuzz_}"
-  corpus=$(mktemp -d)
-  [ -d "$seeds" ] && cp -r "$seeds/." "$corpus/"
-  check "$name" timeout -k 10 $((fuzz_seconds + 60)) "$f" -max_total_time="$fuzz_seconds" \
-    -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix="$logs/$name-" "$corpus"
-  rm -rf "$corpus"
-done
+[ -e tests/cli/skivcrop_test.sh ] && check skivcrop-native bash tests/cli/skivcrop_test.sh build/native/skivcrop
+for name in "${fuzz_targets[@]}"; do fuzz "$name"; done
 
 # Windows tests under Wine, on a private display when there is none.
 if skiv_start_xvfb; then
   skiv_wine_prefix
   gtest windows-unit 900 env SKIV_SOURCE_DIR="$top" wine build/windows/tests/skiv_tests.exe
-  if [ -f build/windows/tests/skiv_e2e.exe ]; then
-    gtest windows-e2e 1200 wine build/windows/tests/skiv_e2e.exe
-  fi
-  if [ -x tests/cli/skivcrop_test.sh ]; then
-    check skivcrop-windows bash tests/cli/skivcrop_test.sh "wine build/windows/skivcrop.exe"
-  fi
+  [ -e build/windows/tests/skiv_e2e.exe ] && gtest windows-e2e 1200 wine build/windows/tests/skiv_e2e.exe
+  [ -e tests/cli/skivcrop_test.sh ] && check skivcrop-windows bash tests/cli/skivcrop_test.sh "wine build/windows/skivcrop.exe"
 else
-  failed=$((failed + 1)); failures+=("xvfb")
+  fail xvfb "no X server for the Windows tests"
 fi
 
 skiv_cleanup
 trap - EXIT
+for t in "${skips[@]}"; do echo "skipped: $t"; done
 if ((${#failures[@]})); then echo "failed: ${failures[*]}"; fi
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]
