@@ -1138,6 +1138,37 @@ testing::AssertionResult CSkiv::DropFiles(const std::vector<std::string>& files)
     return testing::AssertionSuccess();
 }
 
+testing::AssertionResult CSkiv::WaitForIdle(DWORD nMs) const
+{
+    testing::AssertionResult r = EnsureProbe();
+    if (!r)
+        return r;
+    auto* pBlock = static_cast<CProbeBlock*>(m_pProbeBlock);
+    const UINT nMessage = RegisterWindowMessageA(kIdleProbeMessage);
+    const DWORD dwStart = GetTickCount();
+    int nProbes = 0;
+    for (;;) {
+        // Each probe that finds skiv busy is itself followed by an idle pass, so
+        // the next one finds it waiting unless skiv has work of its own.
+        const LONG nSerial = ++m_nIdleSerial;
+        if (!PostMessageA(m_hFrame, nMessage, static_cast<WPARAM>(nSerial), 0))
+            return testing::AssertionFailure() << "could not post the idle probe, error " << GetLastError();
+        ++nProbes;
+        const DWORD dwSpent = GetTickCount() - dwStart;
+        const bool bAnswered = WaitUntil(
+            [&] {
+                return InterlockedCompareExchange(&pBlock->nIdleSerial, 0, 0) == nSerial
+                    || InterlockedCompareExchange(&pBlock->nBusySerial, 0, 0) == nSerial;
+            },
+            dwSpent < nMs ? nMs - dwSpent : 0);
+        if (bAnswered && InterlockedCompareExchange(&pBlock->nIdleSerial, 0, 0) == nSerial)
+            return testing::AssertionSuccess();
+        if (!bAnswered || GetTickCount() - dwStart >= nMs)
+            return testing::AssertionFailure() << "skiv did not go idle within " << nMs << " ms (" << nProbes
+                                               << " probes" << (bAnswered ? ", each found it busy)" : ", the last one not taken)");
+    }
+}
+
 HWND CSkiv::FindDialog(HWND hExcept) const
 {
     return m_pi.dwProcessId ? FindTop(m_pi.dwProcessId, "#32770", nullptr, hExcept) : nullptr;

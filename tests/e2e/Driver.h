@@ -230,6 +230,13 @@ public:
     // Returns once it is posted.
     testing::AssertionResult DropFiles(const std::vector<std::string>& files) const;
 
+    // Returns once skiv's message loop has run empty and its idle handler has
+    // finished since the last message that restarts idle processing (input, a
+    // command, a posted message). Asked through the hook library: a probe
+    // message is posted until skiv takes one straight from its wait. Not for
+    // use while a dialog or message box of skiv is open (its loop would answer).
+    testing::AssertionResult WaitForIdle(DWORD nMs = kWaitMs) const;
+
     // The first visible top-level "#32770" window of skiv other than pExcept.
     HWND FindDialog(HWND hExcept = nullptr) const;
     testing::AssertionResult WaitForDialog(CDialogWindow* pDialog, const std::string& strCaption = "",
@@ -269,6 +276,7 @@ private:
     mutable LONG m_nMenuSerial = 0;
     mutable LONG m_nDropSerial = 0;
     mutable LONG m_nInputSerial = 0;
+    mutable LONG m_nIdleSerial = 0;
 };
 
 // The fixture of every end-to-end test: an empty registry key and a scratch

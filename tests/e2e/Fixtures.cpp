@@ -158,28 +158,19 @@ CStoredValue ReadStoredValue(const char* pszName)
     return value;
 }
 
-testing::AssertionResult WaitForIdle(const CSkiv& skiv, bool bMoveOverPicture)
+testing::AssertionResult WaitForIdle(const CSkiv& skiv)
 {
-    testing::AssertionResult r = testing::AssertionSuccess();
-    if (bMoveOverPicture) {
-        // The view shows the pointer's picture position while there is no
-        // selection; the position differs from the one before, so the move is
-        // a message of its own.
-        static int s_nStep = 0;
-        int n = 1 + (++s_nStep % 2);
-        if (!(r = skiv.MouseMove(POINT{n, n})))
-            return r;
-        char sz[32];
-        wsprintfA(sz, " %d x %d", n, n);
-        if (!(r = skiv.WaitForStatusText(sz)))
-            return r;
-    }
+    // Idle first, so that the window has its final place and size (a step
+    // fits it to the picture) before the pointer goes to the status bar.
+    testing::AssertionResult r = skiv.WaitForIdle();
+    if (!r)
+        return r;
     HWND hBar = skiv.StatusBar();
     if (!hBar)
         return testing::AssertionFailure() << "skiv has no status bar";
     if (!(r = skiv.MouseMove(POINT{4, 4}, hBar)))
         return r;
-    return skiv.WaitForStatusText(kIdleText);
+    return skiv.WaitForIdle();
 }
 
 }  // namespace e2e

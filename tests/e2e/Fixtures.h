@@ -39,12 +39,9 @@ CStoredValue ReadStoredValue(const char* pszName);
 // The status text skiv's idle handler shows once the queue has run empty.
 extern const char* const kIdleText;  // "ﾚﾃﾞｨ"
 
-// Returns once skiv has gone idle since the last thing it did, with the cursor
-// resting on the status bar (outside the view): the idle handler then puts its
-// text back, and does so in the same pass that lets the next folder step run.
-// With bMoveOverPicture the pointer first passes over the view, whose position
-// text makes the idle text's return observable even when it showed already;
-// this needs a picture on display and no selection.
-testing::AssertionResult WaitForIdle(const CSkiv& skiv, bool bMoveOverPicture = false);
+// Rests the cursor on the status bar (outside the view, where the idle handler
+// puts its text back), then returns once skiv has gone idle since: its idle
+// handler has run to its end, which is what lets the next folder step run.
+testing::AssertionResult WaitForIdle(const CSkiv& skiv);
 
 }  // namespace e2e

@@ -217,7 +217,7 @@ TEST_F(OpenShowTest, SpaceAndBackspaceStepThroughTheFolderInNameOrder)
     ASSERT_TRUE(box.Press(IDCANCEL));
     ASSERT_TRUE(box.WaitForClose());
     EXPECT_EQ(m_skiv.Caption(), kC);
-    ASSERT_TRUE(WaitForIdle(m_skiv, true));
+    ASSERT_TRUE(WaitForIdle(m_skiv));
     EXPECT_EQ(m_skiv.Caption(), kC);
     ASSERT_TRUE(m_skiv.PressKey(VK_SPACE));
     ASSERT_TRUE(WaitForStepQuestion(m_skiv, kNoNext, &box));
@@ -234,6 +234,26 @@ TEST_F(OpenShowTest, SpaceAndBackspaceStepThroughTheFolderInNameOrder)
     ASSERT_TRUE(m_skiv.PressKey(VK_BACK));
     ASSERT_TRUE(m_skiv.WaitForCaption(kB));
     EXPECT_TRUE(m_skiv.ExpectNoDialog());
+    ASSERT_TRUE(m_skiv.CloseAndExpectExit(0));
+}
+
+// The idle wait the steps rely on: it returns only after a command posted
+// before it has been carried out, also while the idle text shows already.
+TEST_F(OpenShowTest, IdleWaitReturnsAfterAPostedStepIsDone)
+{
+    ASSERT_TRUE(CreateDirectoryA(Temp().File("series").c_str(), nullptr));
+    ASSERT_TRUE(Temp().Write("series\\a.bmp", MakeBmp(40, 30, 8)));
+    ASSERT_TRUE(Temp().Write("series\\b.bmp", MakeBmp(800, 600, 24)));
+    ASSERT_TRUE(m_skiv.Start("series\\a.bmp", Temp().Path()));
+    ASSERT_TRUE(m_skiv.WaitForCaption("a.bmp (40 x 30, 256色) - skiv"));
+    ASSERT_TRUE(WaitForIdle(m_skiv));
+    ASSERT_TRUE(m_skiv.WaitForStatusText(kIdleText));
+    ASSERT_TRUE(m_skiv.Command(ID_FILE_NEXT));
+    ASSERT_TRUE(m_skiv.WaitForIdle());
+    EXPECT_EQ(m_skiv.Caption(), "b.bmp (800 x 600, 24ビットカラー) - skiv");
+    ASSERT_TRUE(m_skiv.Command(ID_FILE_PREV));
+    ASSERT_TRUE(WaitForIdle(m_skiv));
+    EXPECT_EQ(m_skiv.Caption(), "a.bmp (40 x 30, 256色) - skiv");
     ASSERT_TRUE(m_skiv.CloseAndExpectExit(0));
 }
 
@@ -279,17 +299,12 @@ TEST_F(OpenShowTest, StepPassesOverAnUnreadableFile)
     EXPECT_EQ(strText.substr(0, strHead.size()), strHead) << strText;
     EXPECT_GT(strText.size(), strHead.size()) << "no message after the path";
     ASSERT_TRUE(box.Press(IDOK));
+    ASSERT_TRUE(box.WaitForClose());
     ASSERT_TRUE(m_skiv.WaitForCaption("Untitled - skiv"));
-    // With nothing on display the idle text does not come back, so only the
-    // key tells when skiv is idle: a key that came too early is swallowed, and
-    // a later one is taken. A second key cannot step twice: skiv takes it
-    // while busy with the first or before it goes idle again.
+    // One key once skiv is idle takes one step, though nothing is on display.
+    ASSERT_TRUE(WaitForIdle(m_skiv));
+    ASSERT_TRUE(m_skiv.PressKey(VK_SPACE));
     const std::string kC = "c.bmp (42 x 32, 2色) - skiv";
-    bool bStepped = false;
-    for (int i = 0; i < 5 && !bStepped; ++i) {
-        ASSERT_TRUE(m_skiv.PressKey(VK_SPACE));
-        bStepped = m_skiv.WaitForCaption(kC, 1500);
-    }
     ASSERT_TRUE(m_skiv.WaitForCaption(kC));
     EXPECT_TRUE(m_skiv.ExpectNoDialog());
     ASSERT_TRUE(m_skiv.CloseAndExpectExit(0));

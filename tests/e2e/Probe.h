@@ -17,6 +17,9 @@ constexpr int kMenuProbeTextMax = 128;
 // szDropFiles, with the drop data made in skiv's own memory as a shell drop's.
 constexpr char kDropProbeMessage[] = "skiv_e2e_drop_probe";
 constexpr int kDropFilesMax = 4096;
+// Posted to skiv's frame; the hook notes whether skiv's message loop took it
+// straight from a wait (its idle handler was done) or while it still had work.
+constexpr char kIdleProbeMessage[] = "skiv_e2e_idle_probe";
 
 struct CMenuProbeEntry {
     int nDepth;      // 0 for the entries of the menu bar
@@ -40,6 +43,10 @@ struct CProbeBlock {
     CMenuProbeEntry entries[kMenuProbeMaxEntries];
     LONG nDropSerial;    // copied from the request once the drop is posted
     char szDropFiles[kDropFilesMax];  // names, each ended by a zero, then a zero
+    // The serial of the last idle probe taken after skiv had gone idle, and of
+    // the last one taken while it was still busy.
+    LONG nIdleSerial;
+    LONG nBusySerial;
 };
 
 // The name of the shared block of one skiv process.

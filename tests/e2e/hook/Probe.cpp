@@ -3,7 +3,7 @@
 // entering the menu bar and opening each popup would, and copies the whole
 // menu tree into the shared block; on the drop probe message it posts the frame
 // a drop of files; for every input message skiv takes, it records the driver's
-// serial.
+// serial; for the idle probe, whether skiv had gone idle before it took it.
 #include "tests/e2e/Probe.h"
 
 #include <shlobj.h>
@@ -91,6 +91,20 @@ void PostDrop(HWND hFrame, e2e::CProbeBlock* pBlock)
         GlobalFree(hDrop);
 }
 
+UINT IdleMessage()
+{
+    static UINT s_nMessage = RegisterWindowMessageA(e2e::kIdleProbeMessage);
+    return s_nMessage;
+}
+
+// Whether skiv's thread has peeked at a message since it last took one.
+// skiv's message loop peeks before every message it takes while it has work
+// (messages queued, or idle passes still to run), and takes one without a peek
+// only when it waits in GetMessage because its idle handler has said it is
+// done. So a probe taken without a peek before it was taken by a loop that had
+// gone idle since the last message that restarts idle processing.
+bool g_bPeeked = false;
+
 bool IsInput(UINT nMessage)
 {
     return (nMessage >= WM_KEYFIRST && nMessage <= WM_KEYLAST) || (nMessage >= WM_MOUSEFIRST && nMessage <= WM_MOUSELAST)
@@ -127,8 +141,16 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK MenuProbeHook(int nCode, WPARA
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK InputProbeHook(int nCode, WPARAM wParam, LPARAM lParam)
 {
+    if (nCode == HC_ACTION && wParam != PM_REMOVE)
+        g_bPeeked = true;
     if (nCode == HC_ACTION && wParam == PM_REMOVE) {
         const MSG* p = reinterpret_cast<const MSG*>(lParam);
+        if (p->message == IdleMessage()) {
+            if (e2e::CProbeBlock* pBlock = Block())
+                InterlockedExchange(g_bPeeked ? &pBlock->nBusySerial : &pBlock->nIdleSerial,
+                                    static_cast<LONG>(p->wParam));
+        }
+        g_bPeeked = false;
         e2e::CProbeBlock* pBlock = IsInput(p->message) ? Block() : nullptr;
         if (pBlock) {
             LPARAM nExtra = GetMessageExtraInfo();
