@@ -65,7 +65,7 @@ CRubberBandStep RubberBandMove(CPoint ptAnchor, CPoint ptClient, CPoint ptScroll
     CRubberBandStep step;
     step.ptCorner = CPoint(ClampCorner(sx + px, ptAnchor.x, geo.nImageWidth),
                            ClampCorner(sy + py, ptAnchor.y, geo.nImageHeight));
-    step.rcSelection = CRect(ptAnchor.x, ptAnchor.y, step.ptCorner.x + 1, step.ptCorner.y + 1);
+    step.rcSelection = RectOfCorners({ptAnchor, step.ptCorner});
     step.ptScroll = CPoint(SaturateToInt32(sx), SaturateToInt32(sy));
     // Only a real scroll repaints the window without the band. When the pointer is
     // merely held at an edge (a client narrower than ten pixels scrolls by 0), the

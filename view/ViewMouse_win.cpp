@@ -65,12 +65,13 @@ void CBMPSkivView::OnLButtonDown(UINT nFlags, POINT point) {
         m_rcDragStart = ToRECT(pDoc->m_rcSelection);
         break;
     case kPressRubberBand: {
-        SetCorners(RubberBandStart(p));
+        const CSelectionCorners band = RubberBandStart(p);
+        SetCorners(band);
         m_bAutoScrolled = FALSE;
         // A zone left over from a selection cleared since the last cursor update
         // must not turn the band into a move drag.
         m_nHitZone = kZoneNone;
-        if (!pDoc->SetSelection(CRect(p.x, p.y, p.x + 1, p.y + 1))) return;
+        if (!pDoc->SetSelection(RectOfCorners(band))) return;
         pDoc->ShowSelectionStatus();
         break;
     }
