@@ -14,10 +14,20 @@ bool RunOne(const CBatchRequest& request, const std::string& strPath, size_t n, 
     const CBatchStepResult step = ProcessBatchFile(request.options, strPath, log, host, state);
     run.bLastResult = step.bGoOn;
     run.bQuit = step.bQuit;
+    if (BatchOutcomeIsFailure(step)) ++run.nFailed;
     return step.bGoOn;
 }
 
 }  // namespace
+
+void LogNoBatchTargets(IBatchLog& log) { log.AppendLog("...対象となるファイルはありません\r\n"); }
+
+void LogBatchEnd(IBatchLog& log, bool bLastResult, int nSaved) {
+    if (bLastResult) log.AppendLog("...完了\r\n");
+    char sz[64];
+    std::snprintf(sz, sizeof sz, " %d個のファイルをセーブしました\r\n", nSaved);
+    log.AppendLog(sz);
+}
 
 CBatchRunResult RunBatch(const CBatchRequest& request, const std::string& strPatternText, IBatchLog& log,
                          IBatchHost& host) {
@@ -35,7 +45,7 @@ CBatchRunResult RunBatch(const CBatchRequest& request, const std::string& strPat
         // during the run never become targets of it.
         const std::vector<std::string> names = BuildTargetList(request.strTargetFolder, strPatternText);
         run.nTargets = static_cast<int>(names.size());
-        if (names.empty()) log.AppendLog("...対象となるファイルはありません\r\n");
+        if (names.empty()) LogNoBatchTargets(log);
         for (size_t i = 0; i < names.size(); ++i)
             if (!RunOne(request, BatchJoinPath(request.strTargetFolder, names[i]), i + 1, names.size(), log, host,
                         state, run))
@@ -46,10 +56,7 @@ CBatchRunResult RunBatch(const CBatchRequest& request, const std::string& strPat
             if (!RunOne(request, request.files[i], i + 1, request.files.size(), log, host, state, run)) break;
     }
     run.nSaved = state.nSaved;
-    if (run.bLastResult) log.AppendLog("...完了\r\n");
-    char sz[64];
-    std::snprintf(sz, sizeof sz, " %d個のファイルをセーブしました\r\n", run.nSaved);
-    log.AppendLog(sz);
+    LogBatchEnd(log, run.bLastResult, run.nSaved);
     log.SetStop();
     log.RunOver();
     return run;

@@ -16,7 +16,13 @@ struct CBatchRunResult {
     bool bLastResult = true;  // false after a stop, a cancel, an illegal format or a quit
     bool bQuit = false;       // the application is quitting
     int nTargets = 0;         // files the run set out to process
+    int nFailed = 0;          // files that could not be loaded (a condition aside) or saved
 };
+
+// The texts around the files of a run, for callers that run the steps themselves
+// (the command line's workers): the empty folder's text, and the end of the run.
+void LogNoBatchTargets(IBatchLog& log);
+void LogBatchEnd(IBatchLog& log, bool bLastResult, int nSaved);
 
 // Pumps once (a quit ends it there, with nothing logged), hides the batch dialog,
 // runs the request (strPatternText from ValidateBatchRequest in folder mode), logs

@@ -40,6 +40,12 @@ std::string BatchProgressCaption(size_t n, size_t total) {
     return sz;
 }
 
+bool BatchOutcomeIsFailure(const CBatchStepResult& step) {
+    if (step.nOutcome == EBatchOutcome::kSaveFailed) return true;
+    return step.nOutcome == EBatchOutcome::kLoadFailed && step.nResult != kDibColorMismatch &&
+           step.nResult != kDibSizeMismatch;
+}
+
 CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::string& strSourcePath,
                                   IBatchLog& log, IBatchHost& host, CBatchRunState& state) {
     CBatchStepResult result;

@@ -35,6 +35,10 @@ struct CBatchStepResult {
 CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::string& strSourcePath,
                                   IBatchLog& log, IBatchHost& host, CBatchRunState& state);
 
+// The file could not be loaded for another reason than a condition (depth or
+// size), or could not be saved: what a script must hear about.
+bool BatchOutcomeIsFailure(const CBatchStepResult& step);
+
 // "バッチ処理 - 実行(n/total)"
 std::string BatchProgressCaption(size_t n, size_t total);
 

@@ -665,6 +665,56 @@ TEST_F(BatchRunTest, FailedSaveKeepsTheOldOutput) {
     EXPECT_EQ(BuildTargetList(m_strOut, "*.*;"), std::vector<std::string>{"b_s.bmp"});  // no temporary left
 }
 
+// What a script hears as a failure: a file that cannot be read or written; a file
+// the conditions turn away, or an existing output left alone, is no failure.
+TEST_F(BatchRunTest, FailuresAreCountedConditionsAreNot) {
+    ASSERT_TRUE(skivtest::WriteGradientBmp(In("a.bmp"), 40, 30, 1));
+    ASSERT_TRUE(skivtest::WriteGradientBmp(In("wide.bmp"), 41, 30, 1));
+    ASSERT_TRUE(skivtest::WriteGradientBmp(In("deep.bmp"), 40, 30, 1, 8));
+    ASSERT_TRUE(skivtest::WriteWholeFile(In("broken.bmp"), {'B', 'M', '1'}));
+    ASSERT_TRUE(skivtest::WriteGradientBmp(In("b.bmp"), 40, 30, 2));
+    ASSERT_TRUE(skivtest::WriteGradientBmp(Out("b_s.bmp"), 4, 3));
+    ASSERT_TRUE(skivtest::WriteGradientBmp(In("c.bmp"), 40, 30, 3));
+    m_dir.Folder(Join("out", "c_s.bmp"));  // cannot be saved over
+    m_options.bConditions = true;
+    m_options.bSizeEqual = true;
+    m_options.bColorEqual = true;
+    m_host.m_answers = {kOverwriteNo, kOverwriteYes};
+    const CBatchRunResult r = Run(Files({In("a.bmp"), In("wide.bmp"), In("deep.bmp"), In("broken.bmp"),
+                                         In("missing.bmp"), In("b.bmp"), In("c.bmp")}));
+    EXPECT_EQ(r.nSaved, 1);
+    EXPECT_EQ(r.nFailed, 3);  // broken, missing, c
+    EXPECT_TRUE(r.bLastResult);
+
+    CBatchStepResult step;
+    for (const EBatchOutcome n : {EBatchOutcome::kSaved, EBatchOutcome::kSkipped, EBatchOutcome::kImageDiffers,
+                                  EBatchOutcome::kNoPart, EBatchOutcome::kStopped, EBatchOutcome::kCancelled}) {
+        step.nOutcome = n;
+        EXPECT_FALSE(BatchOutcomeIsFailure(step)) << static_cast<int>(n);
+    }
+    step.nOutcome = EBatchOutcome::kLoadFailed;
+    for (const int32_t nCode : {int32_t{kDibColorMismatch}, int32_t{kDibSizeMismatch}}) {
+        step.nResult = nCode;
+        EXPECT_FALSE(BatchOutcomeIsFailure(step)) << nCode;
+    }
+    for (const int32_t nCode : {int32_t{kDibCannotOpen}, int32_t{kDibBroken}, int32_t{kDibUnsupported}, int32_t{kDibPluginBase + 2}}) {
+        step.nResult = nCode;
+        EXPECT_TRUE(BatchOutcomeIsFailure(step)) << nCode;
+    }
+    step.nOutcome = EBatchOutcome::kSaveFailed;
+    step.nResult = kDibCannotOpen;
+    EXPECT_TRUE(BatchOutcomeIsFailure(step));
+}
+
+// The texts a caller that runs the steps itself puts around them are the run's.
+TEST_F(BatchRunTest, TextsAroundTheSteps) {
+    CTestLog log;
+    LogNoBatchTargets(log);
+    LogBatchEnd(log, true, 3);
+    LogBatchEnd(log, false, 0);
+    EXPECT_EQ(log.m_strText, std::string("...対象となるファイルはありません\r\n") + kDone + Saved(3) + Saved(0));
+}
+
 // Files of one run processed side by side, each thread with its own log, host and
 // state, give the same logs and outputs as one after the other.
 TEST_F(BatchRunTest, StepsRunSideBySide) {
