@@ -3,6 +3,7 @@
 //
 //   skivcrop [--rect L,T,R,B] [--trim CORNER] [--format bmp|png] INPUT OUTPUT
 //   skivcrop --info INPUT
+//   skivcrop --batch ...       (cli/BatchCommand.h)
 //
 // Silent on success. A failure prints the result code's message and exits with
 // that code; a malformed command line exits 64 with the usage line.
@@ -11,7 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/IntegerText.h"
+#include "cli/Arguments.h"
+#include "cli/BatchCommand.h"
 #include "core/Mbcs.h"
 #include "core/Rect.h"
 #include "formats/Dib.h"
@@ -24,7 +26,8 @@ constexpr int kExitUsage = 64;
 
 const char kUsage[] =
     "usage: skivcrop [--rect L,T,R,B] [--trim CORNER] [--format bmp|png] INPUT OUTPUT\n"
-    "       skivcrop --info INPUT\n";
+    "       skivcrop --info INPUT\n"
+    "       skivcrop --batch ... (skivcrop --batch --help)\n";
 
 enum class OutputFormat { kUnknown, kBmp, kPng };
 
@@ -37,27 +40,6 @@ int Fail(int32_t nCode) {
     std::fputs(CDib::ErrorMessage(nCode), stderr);
     std::fputc('\n', stderr);
     return nCode;
-}
-
-// The integer at p, which moves past it; false for no digits or a number beyond
-// 32 bits.
-bool ParseInt(const char*& p, int32_t& nValue) {
-    const CIntegerScan scan = ScanInteger(p, true);
-    if (!scan.bDigits || scan.bOverflow) return false;
-    nValue = scan.nValue;
-    p = scan.pEnd;
-    return true;
-}
-
-bool ParseRect(const char* p, CRect& rc) {
-    int32_t a[4];
-    for (int i = 0; i < 4; ++i) {
-        if (!ParseInt(p, a[i])) return false;
-        if (i < 3 && *p++ != ',') return false;
-    }
-    if (*p != '\0' || a[2] <= a[0] || a[3] <= a[1]) return false;
-    rc.SetRect(a[0], a[1], a[2], a[3]);
-    return true;
 }
 
 // Case-blind on the letters A to Z only, as names are compared everywhere else.
@@ -90,11 +72,11 @@ bool ParseArgs(int argc, char** argv, Options& opt) {
         if (std::strcmp(pszArg, "--info") == 0) {
             opt.bInfo = true;
         } else if (std::strcmp(pszArg, "--rect") == 0) {
-            if (!bHasValue || !ParseRect(argv[++i], opt.rc)) return false;
+            if (!bHasValue || !ParseRectArgument(argv[++i], opt.rc)) return false;
             opt.bRect = true;
         } else if (std::strcmp(pszArg, "--trim") == 0) {
             const char* p = bHasValue ? argv[++i] : "";
-            if (!ParseInt(p, opt.nCorner) || *p != '\0' || opt.nCorner < 0 || opt.nCorner > 3) return false;
+            if (!ParseIntArgument(p, opt.nCorner) || *p != '\0' || opt.nCorner < 0 || opt.nCorner > 3) return false;
         } else if (std::strcmp(pszArg, "--format") == 0) {
             if (!bHasValue) return false;
             opt.pszFormat = argv[++i];
@@ -157,6 +139,8 @@ int Run(const Options& opt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--batch") == 0) return RunBatchCommand(argc, argv);
     Options opt;
     if (!ParseArgs(argc, argv, opt)) return Usage();
     if (!opt.bInfo && opt.pszFormat == nullptr && FormatFromPath(opt.apszFiles[1]) == OutputFormat::kUnknown) {

@@ -3,6 +3,7 @@
 #include "formats/PluginLoad.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "core/Platform.h"
 #include "formats/Dib.h"
@@ -10,6 +11,11 @@
 #include "formats/SusiePlugin.h"
 
 namespace {
+
+// Plug-ins are outside libraries written for one thread; none promises to be
+// reentrant. Loads on several threads (the command line's batch workers) take
+// their turns here, while BMP and PNG files go on side by side.
+std::mutex g_pluginCalls;
 
 // Length of a text in a block of nSize bytes, stopping at the block's end when the
 // plug-in forgot the terminating zero.
@@ -54,6 +60,7 @@ int32_t CheckPluginPicture(const void* pInfo, size_t nInfoSize, size_t nBitsSize
 
 int32_t CDib::LoadFromPlugin(const char* pszPath, const uint8_t* pHead, size_t /*nHeadRead*/, int32_t nBitCount,
                              int32_t nWidth, int32_t nHeight) {
+    std::lock_guard<std::mutex> lock(g_pluginCalls);
     CSusiePlugin* pPlugin = nullptr;
     intptr_t nOffset = 0;
     for (int i = 0; i < g_nPlugins && !pPlugin; i++) {

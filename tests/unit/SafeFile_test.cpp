@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CoreTempDir.h"
@@ -239,6 +240,47 @@ TEST(SafeFileTest, TemporaryLandsInDoubleByteFolder) {
     EXPECT_EQ(now, kNew);
     std::remove(strTarget.c_str());
     EXPECT_TRUE(skivtest::RemoveFolder(strSub));
+}
+
+
+// Batch workers save side by side into one folder: every writer must get a
+// temporary of its own, or two pictures would be written into one file.
+TEST(SafeFileTest, WritersOnSeveralThreadsKeepTheirOwnTemporaries) {
+    CTempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    constexpr int kThreads = 8;
+    constexpr int kFilesEach = 40;
+    std::vector<int> failures(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kFilesEach; ++i) {
+                const std::string strTarget = dir.Path("out" + std::to_string(t) + "_" + std::to_string(i) + ".bin");
+                const std::string strBody = strTarget + std::string(1000, static_cast<char>('a' + t));
+                CSafeFileWriter w;
+                if (!w.Open(strTarget.c_str()) || !w.Write(strBody.data(), strBody.size()) || !w.Commit())
+                    ++failures[t];
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
+    int nFiles = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Dir())) {
+        ++nFiles;
+        const std::string strName = e.path().filename().string();
+        EXPECT_EQ(strName.rfind("~skv", 0), std::string::npos) << "temporary left: " << strName;
+    }
+    EXPECT_EQ(nFiles, kThreads * kFilesEach);
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kFilesEach; ++i) {
+            const std::string strTarget = dir.Path("out" + std::to_string(t) + "_" + std::to_string(i) + ".bin");
+            std::vector<uint8_t> body;
+            ASSERT_TRUE(ReadWholeFile(strTarget, body));
+            const std::string strBody = strTarget + std::string(1000, static_cast<char>('a' + t));
+            EXPECT_EQ(std::string(body.begin(), body.end()), strBody) << strTarget;
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+// What the batch command needs of the console it runs in: a stop request from
+// Ctrl+C (SIGINT and SIGTERM natively, the console's Ctrl+C and Ctrl+Break on
+// Windows), whether a stream is a terminal, and one answer line typed there.
+// One body per platform: Console_posix.cpp, Console_win.cpp.
+#pragma once
+#include <atomic>
+#include <string>
+
+// From now on Ctrl+C sets *pStop instead of ending the process, so the files
+// in flight finish and no temporary file is left behind.
+void InstallStopRequest(std::atomic<bool>* pStop);
+
+enum class ConsoleStream { kInput, kError };
+bool IsTerminal(ConsoleStream stream);
+
+// One line typed on the terminal, without its line break. False at the end of
+// the input, on a read error, or when a stop was requested while waiting.
+bool ReadTerminalLine(std::string& strLine, const std::atomic<bool>& bStop);

@@ -1,0 +1,39 @@
+#include <windows.h>
+#include <io.h>
+
+#include <cstdio>
+
+#include "cli/Console.h"
+
+namespace {
+
+std::atomic<bool>* g_pStopRequest = nullptr;
+
+BOOL WINAPI OnConsoleControl(DWORD dwType) {
+    if (dwType == CTRL_C_EVENT || dwType == CTRL_BREAK_EVENT) {
+        if (g_pStopRequest) g_pStopRequest->store(true);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+void InstallStopRequest(std::atomic<bool>* pStop) {
+    g_pStopRequest = pStop;
+    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+bool IsTerminal(ConsoleStream stream) {
+    return _isatty(_fileno(stream == ConsoleStream::kInput ? stdin : stderr)) != 0;
+}
+
+bool ReadTerminalLine(std::string& strLine, const std::atomic<bool>& bStop) {
+    strLine.clear();
+    // Ctrl+C ends a console read early; the flag then tells it from a line.
+    char szLine[512];
+    if (!std::fgets(szLine, sizeof szLine, stdin) || bStop.load()) return false;
+    strLine = szLine;
+    while (!strLine.empty() && (strLine.back() == '\n' || strLine.back() == '\r')) strLine.pop_back();
+    return true;
+}
