@@ -7,6 +7,8 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
+#include <algorithm>
 
 #include "batch/BatchOptions.h"
 #include "batch/BatchOutputName.h"
@@ -320,13 +322,6 @@ private:
     bool m_bStopped = false;
 };
 
-// A file that failed to load (other than by a condition) or to save.
-bool IsFailure(const CBatchStepResult& step) {
-    if (step.nOutcome == EBatchOutcome::kSaveFailed) return true;
-    return step.nOutcome == EBatchOutcome::kLoadFailed && step.nResult != kDibColorMismatch &&
-           step.nResult != kDibSizeMismatch;
-}
-
 struct CRunTotals {
     int nSaved = 0;
     int nFailed = 0;
@@ -334,6 +329,8 @@ struct CRunTotals {
 };
 
 // ---- several workers -----------------------------------------------------------
+
+size_t PathKey(const std::string& strPath) { return std::hash<std::string>()(PathCompareKey(strPath)); }
 
 // Workers take the targets in order, one file each at a time; the main thread
 // prints the finished logs in target order. A worker starts a file only while it
@@ -349,7 +346,10 @@ public:
           m_nMode(nMode),
           m_output(output),
           m_nWindow(static_cast<size_t>(nJobs) * 4),
-          m_slots(m_nWindow) {}
+          m_slots(m_nWindow),
+          m_done(paths.size(), 0) {
+        FindOverlaps();
+    }
 
     CRunTotals Run() {
         std::vector<std::thread> workers;
@@ -366,6 +366,40 @@ private:
         CBatchStepResult step;
         int nSaved = 0;
     };
+
+    // Two targets that name one file (the same output, or one's output is the
+    // other's source) must meet it in target order, as one worker would: the later
+    // one waits for the earlier to finish. Paths are compared as written (folded
+    // case on Windows); hashes stand in for them, and a collision of two hashes
+    // only makes one file wait for another.
+    void FindOverlaps() {
+        constexpr size_t kNone = static_cast<size_t>(-1);
+        m_afterOutput.assign(m_paths.size(), kNone);
+        m_afterSource.assign(m_paths.size(), kNone);
+        std::unordered_map<size_t, size_t> last;
+        last.reserve(m_paths.size() * 2);
+        auto lookup = [&last](size_t nKey) {
+            auto it = last.find(nKey);
+            return it == last.end() ? kNone : it->second;
+        };
+        for (size_t k = 0; k < m_paths.size(); ++k) {
+            const size_t nSource = PathKey(m_paths[k]);
+            std::string strOutput;
+            const bool bOutput = BuildOutputPath(m_paths[k], m_options.strSaveFolder, m_options.strSuffix,
+                                                 m_options.nFormat, strOutput);
+            const size_t nOutput = bOutput ? PathKey(strOutput) : nSource;
+            m_afterSource[k] = lookup(nSource);
+            m_afterOutput[k] = lookup(nOutput);
+            last[nSource] = k;
+            last[nOutput] = k;
+        }
+    }
+
+    bool MayStart(size_t k) const {
+        for (size_t j : {m_afterOutput[k], m_afterSource[k]})
+            if (j != static_cast<size_t>(-1) && !m_done[j]) return false;
+        return true;
+    }
 
     void Work() {
         CCommandHost host(m_nMode, &m_output);
@@ -386,6 +420,7 @@ private:
                 m_workerWake.wait_for(lock, std::chrono::milliseconds(100));
             }
             const size_t k = m_nNext++;
+            while (!MayStart(k)) m_workerWake.wait_for(lock, std::chrono::milliseconds(100));
             lock.unlock();
 
             CBufferedLog log;
@@ -399,6 +434,8 @@ private:
             slot.step = std::move(step);
             slot.nSaved = state.nSaved;
             slot.bReady = true;
+            m_done[k] = 1;
+            m_workerWake.notify_all();
             // A step that ends the run (none does without a question or a pump
             // that can say no) lets the files already handed out finish.
             if (!slot.step.bGoOn) m_bNoMore = true;
@@ -420,7 +457,7 @@ private:
                 m_workerWake.notify_all();
                 lock.unlock();
                 m_output.Log(strLog);
-                if (IsFailure(step)) ++m_totals.nFailed;
+                if (BatchOutcomeIsFailure(step)) ++m_totals.nFailed;
                 if (!step.bGoOn) m_totals.bLastResult = false;
                 m_output.Progress(i, m_paths.size());
                 lock.lock();
@@ -460,15 +497,15 @@ private:
     std::condition_variable m_workerWake;
     std::condition_variable m_printerWake;
     std::vector<CSlot> m_slots;
+    std::vector<char> m_done;
+    std::vector<size_t> m_afterOutput;  // the latest earlier target that names this output
+    std::vector<size_t> m_afterSource;  // the latest earlier target that names this source
     size_t m_nNext = 0;
     size_t m_nPrinted = 0;
     bool m_bNoMore = false;
     size_t m_nStoppedAt = static_cast<size_t>(-1);
     CRunTotals m_totals;
 };
-
-// Also tells the workers' count from the run's end: in target order, so the
-// outcome of the last printed file decides as it does in a one-worker run.
 
 int UsageError(const std::string& strError) {
     std::fprintf(stderr, "skivcrop: %s\n%s", strError.c_str(), kBatchUsage);
@@ -510,7 +547,7 @@ int RunCommand(const CBatchCommandLine& cmd) {
     CDib like;
     CBatchRequest request;
     CBatchOptions& options = request.options;
-    options.strSaveFolder = cmd.strOut;
+    options.strSaveFolder = PathFromCommandLine(cmd.strOut);
     options.strSuffix = cmd.strSuffix;
     options.nFormat = cmd.nFormat;
     options.bExcludeMargins = cmd.nTrimCorner >= 0;
@@ -518,7 +555,7 @@ int RunCommand(const CBatchCommandLine& cmd) {
     options.rcSelection = cmd.rcSelection;
     options.bDryRun = cmd.bDryRun;
     if (!cmd.strLike.empty()) {
-        const int32_t nLike = like.Load(cmd.strLike.c_str());
+        const int32_t nLike = like.Load(PathFromCommandLine(cmd.strLike).c_str());
         if (nLike != kDibOk) return UsageError("--like: " + cmd.strLike + ": " + CDib::ErrorMessage(nLike));
         options.pPicture = &like;
         options.bConditions = true;
@@ -533,7 +570,7 @@ int RunCommand(const CBatchCommandLine& cmd) {
         // The patterns given make a filter of one entry, so the kind goes through
         // the same lookup as the dialog's.
         static const char kKindName[] = "--kind";
-        request.strTargetFolder = cmd.strFolder;
+        request.strTargetFolder = PathFromCommandLine(cmd.strFolder);
         request.strKind = kKindName;
         request.nKindEntries = 1;
         request.strFilter = std::string(kKindName) + "|" + (cmd.bKind ? cmd.strKind : AllPictureKinds()) + "||";
@@ -547,6 +584,7 @@ int RunCommand(const CBatchCommandLine& cmd) {
             if (!bStdin) std::fclose(pList);
             if (!bRead) return UsageError("--files-from: cannot read " + cmd.strFilesFrom);
         }
+        for (std::string& strPath : request.files) strPath = PathFromCommandLine(strPath);
     }
     std::string strPatternText;
     if (const char* pszMessage = ValidateBatchRequest(request, strPatternText)) {

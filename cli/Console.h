@@ -13,6 +13,15 @@ void InstallStopRequest(std::atomic<bool>* pStop);
 enum class ConsoleStream { kInput, kError };
 bool IsTerminal(ConsoleStream stream);
 
+// A path from the command line in the form the run writes into its log and joins
+// names to: on Windows "/" becomes "\" (both name folders there, and no byte of a
+// double-byte character is "/"); natively the path stays as it is.
+std::string PathFromCommandLine(const std::string& strPath);
+
+// The path as the platform's file system compares it: on Windows with the letters
+// A to Z folded; natively as it is.
+std::string PathCompareKey(const std::string& strPath);
+
 // One line typed on the terminal, without its line break. False at the end of
 // the input, on a read error, or when a stop was requested while waiting.
 bool ReadTerminalLine(std::string& strLine, const std::atomic<bool>& bStop);

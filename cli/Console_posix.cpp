@@ -51,3 +51,7 @@ bool ReadTerminalLine(std::string& strLine, const std::atomic<bool>& bStop) {
         if (ch != '\r') strLine += ch;
     }
 }
+
+std::string PathFromCommandLine(const std::string& strPath) { return strPath; }
+
+std::string PathCompareKey(const std::string& strPath) { return strPath; }

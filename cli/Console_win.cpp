@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/Console.h"
+#include "core/Mbcs.h"
 
 namespace {
 
@@ -36,4 +37,17 @@ bool ReadTerminalLine(std::string& strLine, const std::atomic<bool>& bStop) {
     strLine = szLine;
     while (!strLine.empty() && (strLine.back() == '\n' || strLine.back() == '\r')) strLine.pop_back();
     return true;
+}
+
+std::string PathFromCommandLine(const std::string& strPath) {
+    std::string s = strPath;
+    for (char& ch : s)
+        if (ch == '/') ch = '\\';
+    return s;
+}
+
+std::string PathCompareKey(const std::string& strPath) {
+    std::string s = strPath;
+    MbcsMakeLower(s);
+    return s;
 }

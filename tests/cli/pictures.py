@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Small pictures for the command-line checks, and a reader that prints any of
+them (24-bit or 8-bit BMP, 8-bit RGB or palette PNG) as "w h" and rows of
+"r,g,b" top-down, so outputs are compared pixel for pixel.
+
+  pictures.py bmp FILE W H [border|plain] [X,Y=R,G,B ...]   a 24-bit BMP
+  pictures.py bmp8 FILE W H                                  an 8-bit BMP, same pixels
+  pictures.py dump FILE [L,T,R,B]                            the pixels (of a rectangle)
+"""
+import struct
+import sys
+import zlib
+
+
+def pixel(x, y, w, h, border):
+    if border and (x < 2 or y < 2 or x >= w - 2 or y >= h - 2):
+        return (255, 255, 255)
+    return ((x * 10) % 256, (y * 10) % 256, 7)
+
+
+def write_bmp(path, w, h, px):
+    stride = (w * 3 + 3) // 4 * 4
+    rows = b""
+    for y in range(h - 1, -1, -1):
+        row = b"".join(bytes((b, g, r)) for (r, g, b) in (px(x, y) for x in range(w)))
+        rows += row + b"\0" * (stride - len(row))
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, 0, 0, 0, 0, 0)
+    head = struct.pack("<2sIHHI", b"BM", 54 + len(rows), 0, 0, 54)
+    open(path, "wb").write(head + info + rows)
+
+
+def write_bmp8(path, w, h, px):
+    colours = []
+    index = {}
+    for y in range(h):
+        for x in range(w):
+            c = px(x, y)
+            if c not in index:
+                index[c] = len(colours)
+                colours.append(c)
+    table = b"".join(bytes((b, g, r, 0)) for (r, g, b) in colours) + b"\0" * 4 * (256 - len(colours))
+    stride = (w + 3) // 4 * 4
+    rows = b""
+    for y in range(h - 1, -1, -1):
+        row = bytes(index[px(x, y)] for x in range(w))
+        rows += row + b"\0" * (stride - len(row))
+    off = 54 + len(table)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 8, 0, 0, 0, 0, 256, 0)
+    head = struct.pack("<2sIHHI", b"BM", off + len(rows), 0, 0, off)
+    open(path, "wb").write(head + info + table + rows)
+
+
+def read_bmp(d):
+    off, = struct.unpack_from("<I", d, 10)
+    w, h = struct.unpack_from("<ii", d, 18)
+    bpp, = struct.unpack_from("<H", d, 28)
+    stride = (w * bpp + 31) // 32 * 4
+    table = []
+    if bpp <= 8:
+        n, = struct.unpack_from("<I", d, 46)
+        n = n or (1 << bpp)
+        table = [(d[54 + 4 * i + 2], d[54 + 4 * i + 1], d[54 + 4 * i]) for i in range(n)]
+    rows = []
+    for y in range(h):
+        r = off + (h - 1 - y) * stride
+        if bpp == 24:
+            rows.append([(d[r + 3 * x + 2], d[r + 3 * x + 1], d[r + 3 * x]) for x in range(w)])
+        elif bpp == 8:
+            rows.append([table[d[r + x]] for x in range(w)])
+        else:
+            raise SystemExit("unsupported BMP depth %d" % bpp)
+    return w, h, rows
+
+
+def read_png(d):
+    pos = 8
+    idat = b""
+    plte = []
+    while pos < len(d):
+        n, kind = struct.unpack_from(">I4s", d, pos)
+        body = d[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            w, h, depth, ctype, _, _, interlace = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            plte = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    if depth != 8 or interlace or ctype not in (2, 3):
+        raise SystemExit("unsupported PNG")
+    bpp = 3 if ctype == 2 else 1
+    raw = zlib.decompress(idat)
+    stride = w * bpp
+    prev = bytearray(stride)
+    rows = []
+    p = 0
+    for _ in range(h):
+        f = raw[p]
+        line = bytearray(raw[p + 1:p + 1 + stride])
+        p += 1 + stride
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
+                pr = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                line[i] = (line[i] + pr) & 255
+        prev = line
+        if ctype == 2:
+            rows.append([tuple(line[3 * x:3 * x + 3]) for x in range(w)])
+        else:
+            rows.append([plte[line[x]] for x in range(w)])
+    return w, h, rows
+
+
+def main():
+    cmd = sys.argv[1]
+    if cmd in ("bmp", "bmp8"):
+        path, w, h = sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+        border = len(sys.argv) <= 5 or sys.argv[5] != "plain"
+        changes = {}
+        for c in sys.argv[6:]:
+            at, rgb = c.split("=")
+            changes[tuple(map(int, at.split(",")))] = tuple(map(int, rgb.split(",")))
+        px = lambda x, y: changes.get((x, y), pixel(x, y, w, h, border))
+        (write_bmp if cmd == "bmp" else write_bmp8)(path, w, h, px)
+    elif cmd == "dump":
+        d = open(sys.argv[2], "rb").read()
+        w, h, rows = read_png(d) if d[:4] == b"\x89PNG" else read_bmp(d)
+        l, t, r, b = map(int, sys.argv[3].split(",")) if len(sys.argv) > 3 else (0, 0, w, h)
+        print(r - l, b - t)
+        for y in range(t, b):
+            print(" ".join("%d,%d,%d" % rows[y][x] for x in range(l, r)))
+    else:
+        raise SystemExit(__doc__)
+
+
+main()

@@ -1,0 +1,350 @@
+#!/usr/bin/env bash
+# Whole-process checks of skivcrop --batch, natively and (through Wine) the Windows build:
+#   tests/cli/skivcrop_batch_test.sh "COMMAND"   e.g. build/native/skivcrop or "wine build/windows/skivcrop.exe"
+# Fixtures are made here; paths are relative so that they mean the same under Wine.
+# The Windows build writes Shift-JIS and "\" between folder and name; the native
+# one UTF-8 and "/".
+set -u
+top=$(cd "$(dirname "$0")/../.." && pwd)
+cmd=$1
+case "$cmd" in /*|wine*) ;; *) cmd="$top/$cmd" ;; esac
+case "$cmd" in "wine "*) cmd="wine $top/${cmd#wine }"; windows=1 ;; *) windows= ;; esac
+pictures="python3 $top/tests/cli/pictures.py"
+# Under the build folder: other jobs on the machine may clear the shared temporary folder.
+mkdir -p "$top/build"
+work=$(mktemp -d "$top/build/cli-test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+if [ -n "$windows" ]; then sep='\'; else sep=/; fi
+fails=0
+checks=0
+fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+check() { checks=$((checks + 1)); }
+run() { timeout -k 5 120 $cmd "$@" >out.raw 2>err.raw </dev/null; echo $? >rc.txt; decode; }
+run_stdin() { local input=$1; shift; timeout -k 5 120 $cmd "$@" >out.raw 2>err.raw <"$input"; echo $? >rc.txt; decode; }
+# The texts as UTF-8 with plain line breaks, whatever the build.
+decode() {
+  if [ -n "$windows" ]; then
+    iconv -f CP932 -t UTF-8 out.raw | tr -d '\r' >out.txt
+    iconv -f CP932 -t UTF-8 err.raw | tr -d '\r' >err.txt
+  else
+    cp out.raw out.txt; cp err.raw err.txt
+  fi
+}
+rc() { cat rc.txt; }
+dump() { $pictures dump "$@" 2>&1; }
+# "a/b" with the build's separator.
+p() { local s=$1; echo "${s//\//$sep}"; }
+
+# ---- fixtures: 8 x 6 pictures with a 2-pixel white border, the selection 2,2,5,4 inside it
+mkdir in out in/sub empty
+for n in a b c; do $pictures bmp in/$n.bmp 8 6; done
+$pictures bmp in/wide.bmp 10 6              # another size
+$pictures bmp8 in/deep.bmp 8 6              # another depth, the same pixels
+$pictures bmp in/ring.bmp 8 6 border 1,1=1,2,3   # differs on the ring around the selection
+$pictures bmp in/far.bmp 8 6 border 7,5=1,2,3    # differs outside the ring only
+printf 'BM1234' >in/broken.bmp
+echo notes >in/notes.txt
+$pictures bmp in/sub/inner.bmp 8 6
+run in/a.bmp in/a.png >/dev/null              # a PNG through the single-file crop
+[ -f in/a.png ] || fail "fixture: no PNG made ($(cat err.txt))"
+sel=2,2,5,4
+
+# ---- usage errors: exit 64, a message naming the option, nothing written
+while IFS='|' read -r name args; do
+  check
+  eval "run $args"
+  if [ "$(rc)" != 64 ] || ! grep -q -F -- "$name" err.txt || [ -n "$(ls out)" ]; then
+    fail "usage error '$args': exit $(rc), expected 64 naming $name: $(head -1 err.txt)"
+  fi
+done <<EOF
+--bogus|--batch --rect $sel --out out in/a.bmp --bogus
+--rect|--batch --out out in/a.bmp
+--rect|--batch --rect 1,2 --out out in/a.bmp
+--rect|--batch --rect 5,2,2,4 --out out in/a.bmp
+--rect|--batch --out out in/a.bmp --rect
+--out|--batch --rect $sel in/a.bmp
+--out|--batch --rect $sel --out '' in/a.bmp
+--folder|--batch --rect $sel --out out
+--folder|--batch --rect $sel --out out --folder in in/a.bmp
+--folder|--batch --rect $sel --out out --folder ''
+--kind|--batch --rect $sel --out out --kind '*.bmp' in/a.bmp
+--kind|--batch --rect $sel --out out --folder in --kind 'a|b'
+--format|--batch --rect $sel --out out --format gif in/a.bmp
+--trim|--batch --rect $sel --out out --trim 4 in/a.bmp
+--trim|--batch --rect $sel --out out --trim x in/a.bmp
+--jobs|--batch --rect $sel --out out --jobs 0 in/a.bmp
+--jobs|--batch --rect $sel --out out --jobs two in/a.bmp
+--overwrite|--batch --rect $sel --out out --overwrite maybe in/a.bmp
+--overwrite|--batch --rect $sel --out out --overwrite ask in/a.bmp
+--suffix|--batch --rect $sel --out out --suffix 'a;b' in/a.bmp
+--suffix|--batch --rect $sel --out out --suffix 'a?' in/a.bmp
+--same-*|--batch --rect $sel --out out --same-size in/a.bmp
+--like|--batch --rect $sel --out out --like in/a.bmp in/b.bmp
+--like|--batch --rect $sel --out out --like in/missing.bmp --same-size in/b.bmp
+--same-ring|--batch --rect $sel --out out --like in/a.bmp --same-size --same-ring in/b.bmp
+--same-outside|--batch --rect $sel --out out --like in/a.bmp --same-depth --same-outside in/b.bmp
+--same-outside|--batch --rect $sel --out out --like in/a.bmp --same-depth --same-size --same-ring --same-outside in/b.bmp
+--files-from|--batch --rect $sel --out out --files-from missing.txt
+--files-from|--batch --rect $sel --out out --files-from list.txt --files-from list.txt
+EOF
+check
+run --batch --help
+[ "$(rc)" = 0 ] && grep -q -- '--files-from' out.txt || fail "--help: exit $(rc)"
+
+# ---- files mode: the log of each outcome in the order given, for one worker and several
+expected_files() {
+  cat <<EOF
+$(p in/a.bmp)-->$(p out/a_s.bmp)
+...OK
+$(p in/broken.bmp)
+...データが壊れています
+$(p in/wide.bmp)-->$(p out/wide_s.bmp)
+...OK
+$(p in/b.bmp)-->$(p out/b_s.bmp)
+...OK
+$(p in/a.png)-->$(p out/a_s.bmp)
+...Skip
+$(p in/missing.bmp)
+...ファイルを開く事ができません
+...完了
+ 3個のファイルをセーブしました
+EOF
+}
+for jobs in 1 3; do
+  check
+  rm -f out/*
+  run --batch --rect $sel --out out --suffix _s --jobs $jobs in/a.bmp in/broken.bmp in/wide.bmp in/b.bmp in/a.png in/missing.bmp
+  [ "$(rc)" = 1 ] || fail "files --jobs $jobs: exit $(rc), expected 1 (a file failed)"
+  [ "$(cat out.txt)" = "$(expected_files)" ] || fail "files --jobs $jobs: log:"$'\n'"$(cat out.txt)"
+  [ ! -s err.txt ] || fail "files --jobs $jobs: standard error: $(cat err.txt)"
+  for n in a b wide; do
+    [ "$(dump out/${n}_s.bmp)" = "$(dump in/$n.bmp $sel)" ] || fail "files --jobs $jobs: pixels of ${n}_s.bmp: $(dump out/${n}_s.bmp)"
+  done
+  [ "$(ls out | tr '\n' ' ')" = "a_s.bmp b_s.bmp wide_s.bmp " ] || fail "files --jobs $jobs: outputs $(ls out)"
+done
+
+# Every file saved or skipped on purpose: exit 0.
+check
+rm -f out/*
+run --batch --rect $sel --out out in/a.bmp in/b.bmp
+[ "$(rc)" = 0 ] && [ -f out/a.bmp ] && [ -f out/b.bmp ] || fail "clean run: exit $(rc) $(cat out.txt)"
+
+# ---- existing outputs
+echo "keep me" >out/a.bmp
+cp out/a.bmp kept.bmp
+for mode in never default; do
+  check
+  if [ $mode = never ]; then run --batch --rect $sel --out out --overwrite never in/a.bmp in/c.bmp
+  else run --batch --rect $sel --out out in/a.bmp in/c.bmp; fi
+  [ "$(rc)" = 0 ] || fail "--overwrite $mode: exit $(rc)"
+  cmp -s out/a.bmp kept.bmp || fail "--overwrite $mode: an existing output was changed"
+  exp="$(p in/a.bmp)-->$(p out/a.bmp)"$'\n'"...Skip"$'\n'"$(p in/c.bmp)-->$(p out/c.bmp)"$'\n'"...OK"$'\n'"...完了"$'\n'" 1個のファイルをセーブしました"
+  [ "$(cat out.txt)" = "$exp" ] || fail "--overwrite $mode: log:"$'\n'"$(cat out.txt)"
+  rm -f out/c.bmp
+done
+for jobs in 1 2; do
+  check
+  echo "old" >out/a.bmp; echo "old" >out/b.bmp
+  run --batch --rect $sel --out out --overwrite all --jobs $jobs in/a.bmp in/b.bmp
+  [ "$(rc)" = 0 ] && [ "$(dump out/a.bmp)" = "$(dump in/a.bmp $sel)" ] && [ "$(dump out/b.bmp)" = "$(dump in/b.bmp $sel)" ] ||
+    fail "--overwrite all --jobs $jobs: exit $(rc) $(cat out.txt)"
+  grep -q '^ 2個のファイルをセーブしました$' out.txt || fail "--overwrite all --jobs $jobs: count: $(cat out.txt)"
+done
+
+# ---- dry run: the same log, nothing written
+rm -f out/*
+run --batch --rect $sel --out out --suffix _s in/a.bmp in/broken.bmp in/wide.bmp in/b.bmp in/missing.bmp
+cp out.txt real.txt
+rm -f out/*
+echo "old" >out/b_s.bmp
+for jobs in 1 4; do
+  check
+  run --batch --rect $sel --out out --suffix _s --dry-run --overwrite all --jobs $jobs in/a.bmp in/broken.bmp in/wide.bmp in/b.bmp in/missing.bmp
+  [ "$(rc)" = 1 ] && [ "$(cat out.txt)" = "$(cat real.txt)" ] || fail "--dry-run --jobs $jobs: exit $(rc), log:"$'\n'"$(cat out.txt)"
+  [ "$(ls out)" = "b_s.bmp" ] && [ "$(cat out/b_s.bmp)" = old ] || fail "--dry-run --jobs $jobs: wrote $(ls out)"
+done
+rm -f out/*
+
+# ---- target lists: --files-from FILE (CR LF lines, empty lines) and standard input
+printf 'in/a.bmp\r\n\r\nin/b.bmp\r\n' >list.txt
+printf 'in/c.bmp\nin/a.bmp\n' >list2.txt
+for jobs in 1 2; do
+  check
+  run --batch --rect $sel --out out --jobs $jobs --files-from list.txt
+  [ "$(rc)" = 0 ] && [ "$(head -1 out.txt)" = "$(p in/a.bmp)-->$(p out/a.bmp)" ] && [ "$(sed -n 3p out.txt)" = "$(p in/b.bmp)-->$(p out/b.bmp)" ] &&
+    [ "$(tail -1 out.txt)" = " 2個のファイルをセーブしました" ] || fail "--files-from FILE --jobs $jobs: exit $(rc):"$'\n'"$(cat out.txt)"
+  rm -f out/*
+  check
+  run_stdin list2.txt --batch --rect $sel --out out --jobs $jobs --files-from -
+  [ "$(rc)" = 0 ] && [ "$(head -1 out.txt)" = "$(p in/c.bmp)-->$(p out/c.bmp)" ] && [ "$(dump out/c.bmp)" = "$(dump in/c.bmp $sel)" ] &&
+    [ "$(tail -1 out.txt)" = " 2個のファイルをセーブしました" ] || fail "--files-from - --jobs $jobs: exit $(rc):"$'\n'"$(cat out.txt)"
+  rm -f out/*
+done
+
+# ---- folder mode: kinds, folders never taken, one worker and several print the same
+check
+run --batch --rect $sel --out out --folder in --jobs 1
+cp out.txt folder1.txt
+[ "$(rc)" = 1 ] || fail "folder: exit $(rc), expected 1 (broken.bmp)"
+got=$(grep -o -- '-->.*' folder1.txt | sort | tr '\n' ' ')
+exp=$(for n in a a b c deep far ring wide; do echo "-->$(p out/$n.bmp)"; done | sort | tr '\n' ' ')
+[ "$got" = "$exp" ] || fail "folder: outputs $got, expected $exp"
+grep -q -e 'notes' -e 'inner' folder1.txt && fail "folder: took a non-picture or a sub-folder: $(cat folder1.txt)"
+# a.bmp and a.png both write a.bmp: the second finds it there and skips it.
+grep -q '^\.\.\.Skip$' folder1.txt || fail "folder: the second a.bmp was not skipped"
+rm -f out/*
+for jobs in 2 8; do
+  check
+  run --batch --rect $sel --out out --folder in --jobs $jobs
+  [ "$(rc)" = 1 ] && cmp -s out.txt folder1.txt || fail "folder --jobs $jobs: another log than one worker's:"$'\n'"$(diff folder1.txt out.txt)"
+  rm -f out/*
+done
+check
+run --batch --rect $sel --out out --folder in --kind '*.png' --format png
+[ "$(rc)" = 0 ] && [ "$(cat out.txt)" = "$(p in/a.png)-->$(p out/a.png)"$'\n'"...OK"$'\n'"...完了"$'\n'" 1個のファイルをセーブしました" ] ||
+  fail "--kind *.png: exit $(rc):"$'\n'"$(cat out.txt)"
+[ "$(dump out/a.png)" = "$(dump in/a.bmp $sel)" ] || fail "--kind *.png: pixels $(dump out/a.png)"
+rm -f out/*
+check
+run --batch --rect $sel --out out --folder in --kind '*.*' --dry-run
+grep -q -x -F "$(p in/notes.txt)" out.txt && ! grep -q inner out.txt || fail "--kind *.*: $(cat out.txt)"
+for jobs in 1 2; do
+  check
+  run --batch --rect $sel --out out --folder empty --jobs $jobs
+  [ "$(rc)" = 0 ] && [ "$(cat out.txt)" = "...対象となるファイルはありません"$'\n'"...完了"$'\n'" 0個のファイルをセーブしました" ] ||
+    fail "empty folder --jobs $jobs: exit $(rc):"$'\n'"$(cat out.txt)"
+done
+
+# ---- margin removal, suffix rules, PNG out
+check
+run --batch --rect 0,0,8,6 --out out --trim 0 --suffix 'x_*_y' --format png in/a.bmp
+[ "$(rc)" = 0 ] && [ "$(cat out.txt)" = "$(p in/a.bmp)-->$(p out/x_a_y.png)"$'\n'"...余白を除外します(8 x 6 -> 4 x 2)"$'\n'"...OK"$'\n'"...完了"$'\n'" 1個のファイルをセーブしました" ] ||
+  fail "--trim 0: exit $(rc):"$'\n'"$(cat out.txt)"
+[ "$(dump out/x_a_y.png)" = "$(dump in/a.bmp 2,2,6,4)" ] || fail "--trim 0: pixels $(dump out/x_a_y.png)"
+check
+$pictures bmp white.bmp 6 4 plain 0,0=255,255,255
+$pictures bmp blank.bmp 6 4 border
+run --batch --rect 0,0,6,4 --out out --trim 1 --suffix '*_*' blank.bmp
+[ "$(rc)" = 0 ] && [ "$(cat out.txt)" = "blank.bmp"$'\n'"...選択できる部分がありません"$'\n'"...完了"$'\n'" 0個のファイルをセーブしました" ] ||
+  fail "--trim, nothing left: exit $(rc):"$'\n'"$(cat out.txt)"
+check
+run --batch --rect $sel --out out --suffix '*_*' in/b.bmp
+[ -f out/b_b.bmp ] || fail "--suffix *_*: $(cat out.txt)"
+rm -f out/*
+
+# ---- conditions against the --like picture
+while IFS='|' read -r opts file message; do
+  check
+  eval "run --batch --rect $sel --out out --like in/a.bmp $opts in/b.bmp $file"
+  exp="$(p in/b.bmp)-->$(p out/b.bmp)"$'\n'"...OK"$'\n'"$(p $file)"$'\n'"...$message"$'\n'"...完了"$'\n'" 1個のファイルをセーブしました"
+  [ "$(rc)" = 0 ] && [ "$(cat out.txt)" = "$exp" ] || fail "condition $opts $file: exit $(rc):"$'\n'"$(cat out.txt)"
+  rm -f out/*
+done <<'EOF'
+--same-size|in/wide.bmp|画像のサイズが違います
+--same-depth|in/deep.bmp|色数が違います
+--same-depth --same-size --same-ring|in/ring.bmp|選択範囲の周囲1ドット分のイメージに違いがありました
+--same-depth --same-size --same-outside|in/far.bmp|選択範囲外のイメージに違いがありました
+EOF
+check
+run --batch --rect $sel --out out --like in/a.bmp --same-depth --same-size --same-ring in/far.bmp in/wide.bmp in/deep.bmp
+[ "$(rc)" = 0 ] && [ -f out/far.bmp ] && [ ! -f out/wide.bmp ] && [ ! -f out/deep.bmp ] || fail "conditions that pass: exit $(rc) $(cat out.txt)"
+rm -f out/*
+# Size alone lets another depth through.
+check
+run --batch --rect $sel --out out --like in/a.bmp --same-size in/deep.bmp
+[ "$(rc)" = 0 ] && [ "$(dump out/deep.bmp)" = "$(dump in/a.bmp $sel)" ] || fail "size only, other depth: exit $(rc) $(cat out.txt)"
+rm -f out/*
+
+# ---- a save that fails: exit 1, the message in the log
+check
+run --batch --rect $sel --out missing-folder in/a.bmp
+[ "$(rc)" = 1 ] && [ "$(head -1 out.txt)" = "$(p in/a.bmp)-->$(p missing-folder/a.bmp)" ] &&
+  grep -q -x '\.\.\.ファイルを開く事ができません' out.txt || fail "failed save: exit $(rc):"$'\n'"$(cat out.txt)"
+
+# ---- names beyond ASCII: UTF-8 natively, Shift-JIS in the Windows build (表 ends in
+# the byte of "\", ソ too)
+mkdir 画像
+for n in 表 ソフト; do $pictures bmp "画像/$n.bmp" 8 6; done
+for jobs in 1 2; do
+  check
+  run --batch --rect $sel --out out --suffix _縮小 --jobs $jobs --folder 画像
+  [ "$(rc)" = 0 ] || fail "double-byte names --jobs $jobs: exit $(rc) $(cat err.txt)"
+  for n in 表 ソフト; do
+    grep -q -x -F "$(p 画像/$n.bmp)-->$(p out/${n}_縮小.bmp)" out.txt || fail "double-byte names --jobs $jobs: log:"$'\n'"$(cat out.txt)"
+    [ "$(dump "out/${n}_縮小.bmp")" = "$(dump "画像/$n.bmp" $sel)" ] || fail "double-byte names: pixels of ${n}_縮小.bmp"
+  done
+  if [ -n "$windows" ]; then
+    printf '%s' "表" | iconv -f UTF-8 -t CP932 >sjis.txt
+    grep -q -F -f sjis.txt out.raw || fail "Windows build: the log is not Shift-JIS"
+  else
+    grep -q -F "表" out.raw || fail "native build: the log is not UTF-8"
+  fi
+  rm -f out/*
+done
+
+# ---- Ctrl+C: files in flight finish, the stop is logged, no temporary is left
+$pictures bmp big.bmp 1200 900 plain
+mkdir many
+for i in $(seq -w 1 600); do ln -s ../big.bmp many/f$i.bmp; done
+for jobs in 1 3; do
+  check
+  rm -rf stopped; mkdir stopped
+  timeout -k 5 120 $cmd --batch --rect 0,0,16,16 --out stopped --folder many --jobs $jobs >out.raw 2>err.raw </dev/null &
+  pid=$!
+  # The stop comes once the first file has been saved.
+  for _ in $(seq 1 600); do grep -q -a 'OK' out.raw 2>/dev/null && break; sleep 0.05; done
+  kill -INT $pid
+  wait $pid; echo $? >rc.txt; decode
+  saved=$(grep -c '^\.\.\.OK$' out.txt)
+  [ "$(rc)" = 2 ] || fail "Ctrl+C --jobs $jobs: exit $(rc), expected 2"
+  [ "$(tail -2 out.txt | head -1)" = "中断しました" ] && [ "$(tail -1 out.txt)" = " ${saved}個のファイルをセーブしました" ] ||
+    fail "Ctrl+C --jobs $jobs: end of log: $(tail -3 out.txt)"
+  [ "$saved" -lt 600 ] || fail "Ctrl+C --jobs $jobs: the run was not stopped"
+  [ "$(ls stopped | wc -l)" = "$saved" ] || fail "Ctrl+C --jobs $jobs: $(ls stopped | wc -l) files for $saved saved"
+  ls -a stopped | grep -q -i '\.tmp$' && fail "Ctrl+C --jobs $jobs: a temporary was left: $(ls -a stopped | grep -i tmp)"
+  # Every file the log names as saved is there, whole.
+  last=$(grep -o -- '-->.*' out.txt | tail -1); last=${last#-->}; last=${last//\\//}
+  [ -z "$last" ] || [ "$(dump "$last" | head -1)" = "16 16" ] || fail "Ctrl+C --jobs $jobs: $last is not whole"
+done
+
+# ---- on a terminal: the question, and the progress line on standard error
+if [ -z "$windows" ] && python3 -c 'import pty' 2>/dev/null; then
+  term() { local t=$1 o=$2; shift 2; timeout -k 5 90 python3 "$top/tests/cli/on_terminal.py" "$t" "$o" "$@"; }
+  rm -f out/*
+  for n in a b c; do echo old >out/$n.bmp; done
+  # yes, no, cancel: the third file is neither asked for nor written.
+  check
+  term tty.txt log.txt y n c -- $cmd --batch --rect $sel --out out in/a.bmp in/b.bmp in/c.bmp in/wide.bmp
+  r=$?
+  exp="$(p in/a.bmp)-->$(p out/a.bmp)"$'\n'"...OK"$'\n'"$(p in/b.bmp)-->$(p out/b.bmp)"$'\n'"...Skip"$'\n'"$(p in/c.bmp)-->$(p out/c.bmp)"$'\n'"中断しました"$'\n'" 1個のファイルをセーブしました"
+  [ "$r" = 2 ] && [ "$(cat log.txt)" = "$exp" ] || fail "ask y n c: exit $r:"$'\n'"$(cat log.txt)"
+  [ "$(dump out/a.bmp)" = "$(dump in/a.bmp $sel)" ] && [ "$(cat out/b.bmp)" = old ] && [ "$(cat out/c.bmp)" = old ] && [ ! -e out/wide.bmp ] ||
+    fail "ask y n c: files"
+  [ "$(grep -a -c 'このファイルは上書きされます' tty.txt)" = 3 ] || fail "ask: the question was not shown three times: $(cat tty.txt)"
+  # All: asked once, every later file written.
+  check
+  for n in a b c; do echo old >out/$n.bmp; done
+  term tty.txt log.txt a -- $cmd --batch --rect $sel --out out in/a.bmp in/b.bmp in/c.bmp
+  r=$?
+  [ "$r" = 0 ] && [ "$(grep -a -c 'このファイルは上書きされます' tty.txt)" = 1 ] && [ "$(dump out/c.bmp)" = "$(dump in/c.bmp $sel)" ] ||
+    fail "ask all: exit $r $(cat log.txt)"
+  # Enter alone answers no.
+  check
+  term tty.txt log.txt '' -- $cmd --batch --rect $sel --out out in/a.bmp
+  r=$?
+  [ "$r" = 0 ] && grep -q '^\.\.\.Skip$' log.txt || fail "ask, Enter: exit $r $(cat log.txt)"
+  # The progress line is drawn on the terminal and wiped at the end; the log
+  # in the file is the same as without a terminal.
+  check
+  rm -rf prog; mkdir prog
+  term tty.txt log.txt -- $cmd --batch --rect 0,0,16,16 --out prog --folder many --jobs 2
+  r=$?
+  [ "$r" = 0 ] && grep -a -q 'files/s' tty.txt && grep -a -q '600/600 files\|/600 files' tty.txt || fail "progress: exit $r, terminal: $(tr '\r' '\n' <tty.txt | tail -3)"
+  [ "$(tr -d ' ' <tty.txt | tail -c 1 | od -An -c | tr -d ' ')" = '\r' ] || fail "progress: the line was not wiped"
+  [ "$(tail -1 log.txt)" = " 600個のファイルをセーブしました" ] || fail "progress: log $(tail -2 log.txt)"
+fi
+
+[ "$fails" -eq 0 ] && echo "skivcrop --batch: all $checks checks passed"
+exit $((fails > 0))
