@@ -25,6 +25,7 @@ required=(
   build/windows/tests/skiv_e2e_hook.dll
   scripts/include-graph.sh
   tests/cli/skivcrop_test.sh
+  tests/cli/skivcrop_batch_test.sh
   tests/data/pngsuite_golden.csv
 )
 # Every fuzz target the sources define, each with its seeds.
@@ -126,6 +127,7 @@ gtest native-unit 600 build/native/tests/skiv_tests
 gtest native-sanitized 900 env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   build/native/sanitized/tests/skiv_tests
 [ -e tests/cli/skivcrop_test.sh ] && check skivcrop-native bash tests/cli/skivcrop_test.sh build/native/skivcrop
+[ -e tests/cli/skivcrop_batch_test.sh ] && check skivcrop-batch-native bash tests/cli/skivcrop_batch_test.sh build/native/skivcrop
 for name in "${fuzz_targets[@]}"; do fuzz "$name"; done
 
 # Windows tests under Wine, on a private display when there is none.
@@ -134,6 +136,8 @@ if skiv_start_xvfb; then
   gtest windows-unit 900 env SKIV_SOURCE_DIR="$top" wine build/windows/tests/skiv_tests.exe
   [ -e build/windows/tests/skiv_e2e.exe ] && gtest windows-e2e 1200 wine build/windows/tests/skiv_e2e.exe
   [ -e tests/cli/skivcrop_test.sh ] && check skivcrop-windows bash tests/cli/skivcrop_test.sh "wine build/windows/skivcrop.exe"
+  [ -e tests/cli/skivcrop_batch_test.sh ] &&
+    check skivcrop-batch-windows bash tests/cli/skivcrop_batch_test.sh "wine build/windows/skivcrop.exe"
 else
   fail xvfb "no X server for the Windows tests"
 fi
