@@ -8,9 +8,13 @@
 #   skiv_bench.txt / .json    build/native/tests/skiv_bench
 # (with --single-thread the tables go to build/bench/single-thread/ instead).
 #
+#   batch.md / batch-*.json   the batch cases (skivcrop --batch over 200 files)
+#
 # Usage: scripts/bench.sh [--runs N] [--warmup N] [--single-thread] [--no-skiv-bench]
+#                         [--batch-only | --no-batch]
 #   --single-thread  limits the peers to one thread (skivcrop has one), to compare work
 #                    rather than parallelism.
+#   --batch-only     runs only the batch cases (scripts/bench-batch.sh).
 #
 # The peers (hyperfine, libvips-tools, imagemagick) are installed here when missing;
 # they serve benchmarking only and are no part of setup.sh or the tests.
@@ -21,17 +25,23 @@ runs=10
 warmup=2
 single=
 skivbench=1
+batch=1
 while (($#)); do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --warmup) warmup=$2; shift 2 ;;
     --single-thread) single=1; shift ;;
     --no-skiv-bench) skivbench=; shift ;;
-    *) echo "usage: scripts/bench.sh [--runs N] [--warmup N] [--single-thread] [--no-skiv-bench]" >&2; exit 64 ;;
+    --batch-only) batch=only; shift ;;
+    --no-batch) batch=; shift ;;
+    *) echo "usage: scripts/bench.sh [--runs N] [--warmup N] [--single-thread] [--no-skiv-bench] [--batch-only|--no-batch]" >&2; exit 64 ;;
   esac
 done
 
 bash "$top/scripts/build.sh" native
+if [ "$batch" = only ]; then
+  exec bash "$top/scripts/bench-batch.sh"
+fi
 skivcrop="$top/build/native/skivcrop"
 
 missing=()
@@ -168,7 +178,10 @@ if [ -n "$skivbench" ]; then
   "$top/build/native/tests/skiv_bench" --benchmark_out="$out/skiv_bench.json" --benchmark_out_format=json |
     tee "$out/skiv_bench.txt"
 fi
+if [ -n "$batch" ] && [ -z "$single" ]; then
+  bash "$top/scripts/bench-batch.sh" || mismatches=$((mismatches + 1))
+fi
 if ((mismatches)); then
-  echo "bench: $mismatches output pair(s) differ, see $out/verify.txt" >&2
+  echo "bench: $mismatches output pair(s) differ, see $out/verify.txt and $out/batch.md" >&2
   exit 1
 fi
