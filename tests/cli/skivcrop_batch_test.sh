@@ -309,8 +309,8 @@ for jobs in 1 3; do
   [ -z "$last" ] || [ "$(dump "$last" | head -1)" = "16 16" ] || fail "Ctrl+C --jobs $jobs: $last is not whole"
 done
 
-# ---- on a terminal: the question, and the progress line on standard error
-if [ -z "$windows" ] && python3 -c 'import pty' 2>/dev/null; then
+# ---- on a terminal (natively, through a pty): the question, and the progress line on standard error
+if [ -z "$windows" ]; then
   term() { local t=$1 o=$2; shift 2; timeout -k 5 90 python3 "$top/tests/cli/on_terminal.py" "$t" "$o" "$@"; }
   rm -f out/*
   for n in a b c; do echo old >out/$n.bmp; done
