@@ -15,10 +15,6 @@
 
 class CSettings;
 
-// The tool-bar buttons in order, 0 for a separator.
-extern const UINT kToolBarButtons[];
-extern const size_t kToolBarButtonCount;
-
 // The status line and the view's host of the program: the document reaches it
 // through the application (IDocumentHost), the view directly (IViewHost).
 class CMainFrame : public CUiFrame, public IViewHost {
@@ -61,8 +57,4 @@ public:
 
 protected:
     CSettings& m_settings;
-
-    // The button images: the bitmap resource of the tool bar. In-process tests,
-    // which have no resources, give a bitmap of their own here.
-    virtual bool LoadToolBarImages();
 };

@@ -9,10 +9,10 @@
 #include "ui/ScrollView.h"
 #include "ui/Strings.h"
 
+namespace {
+
 const UINT kToolBarButtons[] = {TOOLBAR_BUTTONS};
 const size_t kToolBarButtonCount = sizeof(kToolBarButtons) / sizeof(kToolBarButtons[0]);
-
-namespace {
 
 // Shows or hides a bar without moving, sizing, reordering or activating it.
 void ShowBarWindow(HWND hWnd, int bShow) {
@@ -50,16 +50,13 @@ bool CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
     return true;
 }
 
-bool CMainFrame::LoadToolBarImages() {
-    return m_wndToolBar.LoadToolBar(IDR_MAINFRAME, kToolBarButtons, kToolBarButtonCount, 16, 15);
-}
-
 int CMainFrame::OnCreate(CREATESTRUCTA* pcs) {
     if (CUiFrame::OnCreate(pcs) == -1) return -1;
     const int bToolBar = m_settings.m_bToolBar;
     const int bStatusBar = m_settings.m_bStatusBar;
 
-    if (!m_wndToolBar.Create(this, WS_CHILD | WS_VISIBLE, ID_VIEW_TOOLBAR) || !LoadToolBarImages())
+    if (!m_wndToolBar.Create(this, WS_CHILD | WS_VISIBLE, ID_VIEW_TOOLBAR) ||
+        !m_wndToolBar.LoadToolBar(IDR_MAINFRAME, kToolBarButtons, kToolBarButtonCount, 16, 15))
         return -1;
     ShowBarWindow(m_wndToolBar.m_hWnd, bToolBar);
 

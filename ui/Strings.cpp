@@ -5,21 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-const std::map<UINT, std::string>* g_pTestStrings = nullptr;
-}
-
-void UiSetTestStrings(const std::map<UINT, std::string>* pStrings) { g_pTestStrings = pStrings; }
-
 bool UiLoadString(UINT nID, std::string& out) {
     out.clear();
-    if (g_pTestStrings) {
-        auto it = g_pTestStrings->find(nID);
-        if (it != g_pTestStrings->end()) {
-            out = it->second;
-            return true;
-        }
-    }
     // The table holds UTF-16; a string is at most 65535 units long. Read it into
     // a buffer of its own size (cchBufferMax 0 returns a pointer to the resource).
     const WCHAR* pRes = nullptr;

@@ -2,7 +2,6 @@
 // printf-style formatter returning std::string.
 #pragma once
 #include <windows.h>
-#include <map>
 #include <string>
 
 // Loads string nID of the program's module. The table is stored as UTF-16; the
@@ -10,11 +9,6 @@
 // (and an empty out) when the string does not exist.
 bool UiLoadString(UINT nID, std::string& out);
 std::string UiLoadString(UINT nID);
-
-// In-process tests have no string table of their own: while a table is installed
-// here, UiLoadString looks in it first. Pass nullptr to remove it. The map must
-// outlive its installation.
-void UiSetTestStrings(const std::map<UINT, std::string>* pStrings);
 
 // A command's prompt string is "status text\ntool tip". The status part is the
 // whole string when there is no "\n"; the tip part is then empty.

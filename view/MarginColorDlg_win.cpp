@@ -2,18 +2,7 @@
 
 #include "res/resource.h"
 
-namespace {
-
-const DLGTEMPLATE* s_pTemplateOverride = nullptr;
-
-}  // namespace
-
-void CMarginColorDlg::SetTemplateOverride(const DLGTEMPLATE* pTemplate) {
-    s_pTemplateOverride = pTemplate;
-}
-
 CMarginColorDlg::CMarginColorDlg(HWND hParent) : CUiDialog(IDD_MARGIN_COLOR, hParent) {
-    if (s_pTemplateOverride) m_pTemplate = s_pTemplateOverride;
     AddNotify(IDC_MARGIN_TOP_LEFT, BN_CLICKED, &CMarginColorDlg::OnCornerTopLeft);
 }
 

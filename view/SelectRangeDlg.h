@@ -1,4 +1,4 @@
-// CSelectRangeDlg: the modal dialog (resource 130) in which the selection is typed
+// CSelectRangeDlg: the modal dialog (IDD_SELECT_RANGE) in which the selection is typed
 // as numbers: the top-left pixel and either the bottom-right pixel or the size,
 // with the other form following every change. The rules (which fields an
 // exchange covers, the spin ranges, the recalculation, the check at OK) are
@@ -18,17 +18,13 @@ public:
     BOOL OnInitDialog() override;
     void OnOK() override;
 
-    // Button 1009 / 1010 clicked, and any of the six edits changed.
+    // A mode button clicked, and any of the six edits changed.
     void OnModeCoordinates();
     void OnModeSize();
     void OnFieldChange();
 
     // The edits and spins of the mode bCoordinates chooses on, the others off.
     void EnableModeFields(BOOL bCoordinates);
-
-    // In-process tests have no resources: while a template is given here, the
-    // dialog is made from it instead of resource 130.
-    static void SetTemplateOverride(const DLGTEMPLATE* pTemplate);
 
     // m_bExchangeAll, m_bInitializing, m_rcResult, m_rcImage, the six values and
     // m_nMode.

@@ -3,18 +3,7 @@
 #include "res/resource.h"
 #include "ui/Prompts.h"
 
-namespace {
-
-const DLGTEMPLATE* s_pTemplateOverride = nullptr;
-
-}  // namespace
-
-void CSelectRangeDlg::SetTemplateOverride(const DLGTEMPLATE* pTemplate) {
-    s_pTemplateOverride = pTemplate;
-}
-
 CSelectRangeDlg::CSelectRangeDlg(HWND hParent) : CUiDialog(IDD_SELECT_RANGE, hParent) {
-    if (s_pTemplateOverride) m_pTemplate = s_pTemplateOverride;
     AddNotify(IDC_RANGE_MODE_COORDINATES, BN_CLICKED, &CSelectRangeDlg::OnModeCoordinates);
     AddNotify(IDC_RANGE_MODE_SIZE, BN_CLICKED, &CSelectRangeDlg::OnModeSize);
     for (int nId : {IDC_RANGE_LEFT, IDC_RANGE_TOP, IDC_RANGE_RIGHT, IDC_RANGE_BOTTOM, IDC_RANGE_WIDTH,

@@ -159,14 +159,14 @@ TEST_F(SkivTest, RubberBandAdjustedByKeysIsSavedAsPng) {
     CDialogWindow range;
     ASSERT_TRUE(m_skiv.WaitForDialog(&range, "選択範囲の指定"));
     WaitPainted(range.Handle());
-    EXPECT_EQ(range.ItemText(1000), "21");
-    EXPECT_EQ(range.ItemText(1001), "30");
-    EXPECT_EQ(range.ItemText(1002), "83");
-    EXPECT_EQ(range.ItemText(1003), "71");
-    EXPECT_EQ(range.ItemText(1004), "63");
-    EXPECT_EQ(range.ItemText(1012), "42");
-    EXPECT_EQ(range.ItemCheck(1009), BST_CHECKED);
-    EXPECT_FALSE(range.IsItemEnabled(1004));
+    EXPECT_EQ(range.ItemText(IDC_RANGE_LEFT), "21");
+    EXPECT_EQ(range.ItemText(IDC_RANGE_TOP), "30");
+    EXPECT_EQ(range.ItemText(IDC_RANGE_RIGHT), "83");
+    EXPECT_EQ(range.ItemText(IDC_RANGE_BOTTOM), "71");
+    EXPECT_EQ(range.ItemText(IDC_RANGE_WIDTH), "63");
+    EXPECT_EQ(range.ItemText(IDC_RANGE_HEIGHT), "42");
+    EXPECT_EQ(range.ItemCheck(IDC_RANGE_MODE_COORDINATES), BST_CHECKED);
+    EXPECT_FALSE(range.IsItemEnabled(IDC_RANGE_WIDTH));
     EXPECT_EQ(range.DefaultButton(), IDOK);
     Screenshot("range_dialog");
     ASSERT_TRUE(range.Press(IDCANCEL));
@@ -191,10 +191,10 @@ TEST_F(SkivTest, MarginRemovalTakesOffAWhiteBorder) {
     CDialogWindow dialog;
     ASSERT_TRUE(m_skiv.WaitForDialog(&dialog, "余白を除外"));
     WaitPainted(dialog.Handle());
-    EXPECT_EQ(dialog.ItemCheck(1054), BST_CHECKED);
-    EXPECT_EQ(dialog.ItemText(1057), "右下点のピクセル");
+    EXPECT_EQ(dialog.ItemCheck(IDC_MARGIN_TOP_LEFT), BST_CHECKED);
+    EXPECT_EQ(dialog.ItemText(IDC_MARGIN_BOTTOM_RIGHT), "右下点のピクセル");
     Screenshot("margin_dialog");
-    ASSERT_TRUE(dialog.Press(1057));  // the bottom-right pixel is white as well
+    ASSERT_TRUE(dialog.Press(IDC_MARGIN_BOTTOM_RIGHT));  // the bottom-right pixel is white as well
     ASSERT_TRUE(dialog.Press(IDOK));
     ASSERT_TRUE(dialog.WaitForClose());
     ASSERT_TRUE(m_skiv.WaitForStatusText(" 80 x 80 : (10, 10) - (89, 89)"));
@@ -203,7 +203,7 @@ TEST_F(SkivTest, MarginRemovalTakesOffAWhiteBorder) {
     // Inside the photo no edge is uniform: the selection stays as it is.
     ASSERT_TRUE(m_skiv.Command(ID_EDIT_REMOVE_MARGINS));
     ASSERT_TRUE(m_skiv.WaitForDialog(&dialog, "余白を除外"));
-    EXPECT_EQ(dialog.ItemCheck(1057), BST_CHECKED);
+    EXPECT_EQ(dialog.ItemCheck(IDC_MARGIN_BOTTOM_RIGHT), BST_CHECKED);
     ASSERT_TRUE(dialog.Press(IDOK));
     ASSERT_TRUE(dialog.WaitForClose());
 

@@ -32,7 +32,6 @@
 
 namespace {
 
-using skivtest::CTestMainFrame;
 using skivtest::DrainQueue;
 
 #define HYO "\x95\x5C"  // 表
@@ -40,10 +39,6 @@ using skivtest::DrainQueue;
 #define NO "\x94\x5C"   // 能
 
 const char kReady[] = "ﾚﾃﾞｨ";
-const std::map<UINT, std::string> kStrings = {
-    {IDS_APP_TITLE, "skiv"},
-    {IDS_IDLE_MESSAGE, kReady},
-};
 
 // Counts the updates the document asks for, and what it looked like then.
 class CCountingView : public CBMPSkivView {
@@ -131,7 +126,6 @@ protected:
         m_strBase = FullPath(m_dir.Dir());
         if (m_strBase.back() != '\\') m_strBase += '\\';
         m_strStartFolder = CurrentFolder();
-        UiSetTestStrings(&kStrings);
         s_prompts = CScriptedPrompts();
         m_pPrevPrompts = UiSetPrompts(&m_prompts);
         if (!s_pApp || !s_pApp->GetMainFrame() || !s_pApp->GetMainFrame()->m_hWnd) {
@@ -141,7 +135,7 @@ protected:
             s_pApp->Enable3dControlsStatic();
             s_pApp->m_bToolBar = 1;
             s_pApp->m_bStatusBar = 1;
-            s_pApp->AddDocTemplate(MakeSkivDocTemplate<CTestMainFrame, CCountingView>(*s_pApp, *s_pApp, s_prompts));
+            s_pApp->AddDocTemplate(MakeSkivDocTemplate<CMainFrame, CCountingView>(*s_pApp, *s_pApp, s_prompts));
             ASSERT_NE(s_pApp->GetDocTemplate()->OpenDocumentFile(nullptr, false), nullptr);
         }
         m_pApp = s_pApp.get();
@@ -169,7 +163,6 @@ protected:
     void TearDown() override {
         DrainQueue();
         UiSetPrompts(m_pPrevPrompts);
-        UiSetTestStrings(nullptr);
         ::SetCurrentDirectoryA(m_strStartFolder.c_str());
     }
 

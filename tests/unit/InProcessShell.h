@@ -1,8 +1,7 @@
 // The real application, main frame, document and view made in-process, as
-// start-up makes them but without the resources the test binary does not link;
+// start-up makes them, on the program's own resources (linked into the tests);
 // and the picture files and pixel read-backs the tests of that shell share.
-//   CTestMainFrame          the main frame with a tool-bar strip made here
-//   CInProcessShellTest     fixture: strings, scripted prompts, app, frame, doc, view
+//   CInProcessShellTest     fixture: scripted prompts, app, frame, doc, view
 //   DrainQueue, TempPath, WriteBmp24, CPixels, TopDown32, ReadBitmap, Inverted
 #pragma once
 
@@ -13,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,21 +27,6 @@
 
 namespace skivtest {
 
-// The resources' tool-bar bitmap is not linked into the tests: one blank 16 x 15
-// image per button instead.
-class CTestMainFrame : public CMainFrame {
-public:
-    using CMainFrame::CMainFrame;
-
-protected:
-    bool LoadToolBarImages() override {
-        HDC hdc = ::GetDC(nullptr);
-        HBITMAP hbm = ::CreateCompatibleBitmap(hdc, 16 * 16, 15);
-        ::ReleaseDC(nullptr, hdc);
-        return hbm && m_wndToolBar.SetButtons(hbm, kToolBarButtons, kToolBarButtonCount, 16, 15);
-    }
-};
-
 // Dispatches whatever is queued for this thread (a WM_QUIT left from a closed
 // frame is dropped, it would end no loop here).
 inline void DrainQueue() {
@@ -56,10 +39,9 @@ inline void DrainQueue() {
 // TearDown in the order it needs.
 class CInProcessShellTest : public ::testing::Test {
 protected:
-    // The test's strings and prompts in place, and an application that outlives
-    // its frame so that a test can look at what a closed frame left.
+    // The test's prompts in place, and an application that outlives its frame so
+    // that a test can look at what a closed frame left.
     void StartApp() {
-        UiSetTestStrings(&m_strings);
         m_pPromptsScope = std::make_unique<CPromptsScope>(&m_prompts);
         m_pApp = std::make_unique<CBMPSkivApp>();
         m_pApp->m_bQuitOnMainClose = false;
@@ -67,7 +49,6 @@ protected:
     void StopApp() {
         m_pApp.reset();
         m_pPromptsScope.reset();
-        UiSetTestStrings(nullptr);
     }
 
     // Settings at their defaults, then changed by tweak.
@@ -77,11 +58,11 @@ protected:
         if (tweak) tweak(*m_pApp);
     }
 
-    // The first document with its frame and view, made by the template.
+    // The first document with its frame and view, made by the template with the
+    // program's menu and accelerators.
     template <class TView = CBMPSkivView>
-    void OpenFirstDocument(HMENU hMenu, HACCEL hAccel, bool bMakeVisible) {
-        auto pTemplate = MakeSkivDocTemplate<CTestMainFrame, TView>(*m_pApp, *m_pApp, m_prompts);
-        pTemplate->SetFrameResources(hMenu, hAccel);
+    void OpenFirstDocument(bool bMakeVisible) {
+        auto pTemplate = MakeSkivDocTemplate<CMainFrame, TView>(*m_pApp, *m_pApp, m_prompts);
         m_pApp->AddDocTemplate(std::move(pTemplate));
         ASSERT_NE(m_pApp->GetDocTemplate()->OpenDocumentFile(nullptr, bMakeVisible), nullptr);
         m_pFrame = m_pApp->GetMainFrame();
@@ -92,7 +73,6 @@ protected:
         ASSERT_NE(m_pView, nullptr);
     }
 
-    std::map<UINT, std::string> m_strings;
     CScriptedPrompts m_prompts;
     std::unique_ptr<CPromptsScope> m_pPromptsScope;
     std::unique_ptr<CBMPSkivApp> m_pApp;

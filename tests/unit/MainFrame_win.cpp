@@ -30,31 +30,6 @@
 
 namespace {
 
-using skivtest::CTestMainFrame;
-
-// The menu bar as the resource has it (the Edit menu's layout matters).
-HMENU MakeMenuBar() {
-    HMENU hBar = ::CreateMenu();
-    HMENU hFile = ::CreatePopupMenu();
-    ::AppendMenuA(hFile, MF_STRING, ID_FILE_OPEN, "開く(&O)\tCtrl+O");
-    ::AppendMenuA(hFile, MF_STRING, ID_APP_EXIT, "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)");
-    HMENU hEdit = ::CreatePopupMenu();
-    ::AppendMenuA(hEdit, MF_STRING, ID_EDIT_CLEAR_SELECTION, "選択の解除(&U)");
-    ::AppendMenuA(hEdit, MF_STRING, ID_EDIT_SELECT_RANGE, "選択範囲の指定(&I)");
-    ::AppendMenuA(hEdit, MF_STRING, ID_EDIT_REMOVE_MARGINS, "余白を除外(&F)");
-    HMENU hView = ::CreatePopupMenu();
-    ::AppendMenuA(hView, MF_STRING, ID_VIEW_TOOLBAR, "ﾂｰﾙ ﾊﾞｰ(&T)");
-    ::AppendMenuA(hView, MF_STRING, ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)");
-    HMENU hHelp = ::CreatePopupMenu();
-    ::AppendMenuA(hHelp, MF_STRING, ID_HELP_CONTENTS, "目次(&C)");
-    ::AppendMenuA(hHelp, MF_STRING, ID_APP_ABOUT, "ﾊﾞｰｼﾞｮﾝ情報(&A)");
-    ::AppendMenuA(hBar, MF_POPUP, reinterpret_cast<UINT_PTR>(hFile), "ﾌｧｲﾙ(&F)");
-    ::AppendMenuA(hBar, MF_POPUP, reinterpret_cast<UINT_PTR>(hEdit), "編集(&E)");
-    ::AppendMenuA(hBar, MF_POPUP, reinterpret_cast<UINT_PTR>(hView), "表示(&V)");
-    ::AppendMenuA(hBar, MF_POPUP, reinterpret_cast<UINT_PTR>(hHelp), "ﾍﾙﾌﾟ(&H)");
-    return hBar;
-}
-
 std::string MenuText(HMENU hMenu, int nPos) {
     char sz[256] = "";
     ::GetMenuStringA(hMenu, static_cast<UINT>(nPos), sz, sizeof(sz), MF_BYPOSITION);
@@ -114,8 +89,6 @@ HDROP MakeDrop(const std::vector<std::string>& files) {
 class MainFrameTest : public skivtest::CInProcessShellTest {
 protected:
     void SetUp() override {
-        m_strings[IDS_IDLE_MESSAGE] = "ﾚﾃﾞｨ";
-        m_strings[ID_FILE_OPEN] = "既存のﾌｧｲﾙを開く\n開く";
         StartApp();
         ::GetCurrentDirectoryA(sizeof(m_szCwd), m_szCwd);
     }
@@ -128,7 +101,7 @@ protected:
     // its frame and view, as start-up makes them.
     void Create(const std::function<void(CSettings&)>& tweak = nullptr) {
         LoadDefaultSettings(tweak);
-        OpenFirstDocument(MakeMenuBar(), nullptr, false);
+        OpenFirstDocument(false);
     }
 
     HMENU EditMenu() const { return ::GetSubMenu(m_pFrame->GetMenu(), 1); }
@@ -216,7 +189,7 @@ TEST_F(MainFrameTest, NoSlotsStoreMenuHasOnlyNew) {
     HMENU hStore = ::GetSubMenu(EditMenu(), 3);
     EXPECT_EQ(::GetMenuItemCount(hRecall), 0);
     ASSERT_EQ(::GetMenuItemCount(hStore), 1);
-    EXPECT_EQ(::GetMenuItemID(hStore, 0), 1040u);
+    EXPECT_EQ(::GetMenuItemID(hStore, 0), static_cast<UINT>(ID_STORE_SELECTION_FIRST));
     EXPECT_EQ(MenuText(hStore, 0), "新規(&N)");
 }
 
@@ -232,13 +205,13 @@ TEST_F(MainFrameTest, ThreeSlotsThenRebuildKeepsTheLayout) {
     ASSERT_EQ(::GetMenuItemCount(hRecall), 3);
     ASSERT_EQ(::GetMenuItemCount(hStore), 5);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(::GetMenuItemID(hRecall, i), 1024u + i);
+        EXPECT_EQ(::GetMenuItemID(hRecall, i), static_cast<UINT>(ID_RECALL_SELECTION_FIRST + i));
         EXPECT_EQ(MenuText(hRecall, i), Label(i));
-        EXPECT_EQ(::GetMenuItemID(hStore, i), 1040u + i);
+        EXPECT_EQ(::GetMenuItemID(hStore, i), static_cast<UINT>(ID_STORE_SELECTION_FIRST + i));
         EXPECT_EQ(MenuText(hStore, i), Label(i));
     }
     EXPECT_TRUE(::GetMenuState(hStore, 3, MF_BYPOSITION) & MF_SEPARATOR);
-    EXPECT_EQ(::GetMenuItemID(hStore, 4), 1043u);
+    EXPECT_EQ(::GetMenuItemID(hStore, 4), static_cast<UINT>(ID_STORE_SELECTION_FIRST + 3));
     EXPECT_EQ(MenuText(hStore, 4), "新規(&N)");
     EXPECT_EQ(MenuText(hEdit, 4), "余白を除外(&F)");
 }
@@ -252,8 +225,8 @@ TEST_F(MainFrameTest, SixteenSlotsHaveNoNewItem) {
     ASSERT_EQ(::GetMenuItemCount(hStore), 16);
     ASSERT_EQ(::GetMenuItemCount(hRecall), 16);
     for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(::GetMenuItemID(hStore, i), 1040u + i);
-        EXPECT_EQ(::GetMenuItemID(hRecall, i), 1024u + i);
+        EXPECT_EQ(::GetMenuItemID(hStore, i), static_cast<UINT>(ID_STORE_SELECTION_FIRST + i));
+        EXPECT_EQ(::GetMenuItemID(hRecall, i), static_cast<UINT>(ID_RECALL_SELECTION_FIRST + i));
     }
 }
 
@@ -297,6 +270,20 @@ TEST_F(MainFrameTest, BarsCarryTheirIdsAndTheToolBarButtons) {
     EXPECT_EQ(::GetDlgCtrlID(m_pFrame->m_wndStatusBar.m_hWnd), ID_VIEW_STATUS_BAR);
     const std::vector<UINT> expected = {TOOLBAR_BUTTONS};
     EXPECT_EQ(m_pFrame->m_wndToolBar.GetButtonIDs(), expected);
+    // The strip of images holds one 16 x 15 image per button, no more and no less.
+    size_t nImages = 0;
+    for (UINT nID : expected) nImages += nID != 0;
+    HBITMAP hbm = static_cast<HBITMAP>(
+        ::LoadImageA(UiGetInstance(), MAKEINTRESOURCEA(IDR_MAINFRAME), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    ASSERT_NE(hbm, nullptr);
+    BITMAP bm = {};
+    ::GetObjectA(hbm, sizeof(bm), &bm);
+    ::DeleteObject(hbm);
+    EXPECT_EQ(bm.bmWidth, static_cast<LONG>(16 * nImages));
+    EXPECT_EQ(bm.bmHeight, 15);
+    // Every button has a tool tip: the part after "\n" of its prompt.
+    for (UINT nID : expected)
+        if (nID) EXPECT_NE(UiPromptTipPart(UiLoadString(nID)), "") << nID;
     EXPECT_TRUE(m_pFrame->m_wndToolBar.HasToolTips());
     EXPECT_TRUE(m_pFrame->m_wndToolBar.HasFlyBy());
 }
@@ -440,7 +427,7 @@ TEST_F(MainFrameTest, IdleTextComesBackWhenThePointerLeavesTheView) {
 
 TEST_F(MainFrameTest, UnresolvableCommandLineNameEndsStartUpWithItsMessage) {
     LoadDefaultSettings();
-    m_pApp->AddDocTemplate(MakeSkivDocTemplate<CTestMainFrame, CBMPSkivView>(*m_pApp, *m_pApp, m_prompts));
+    m_pApp->AddDocTemplate(MakeSkivDocTemplate<CMainFrame, CBMPSkivView>(*m_pApp, *m_pApp, m_prompts));
     CCommandLineInfo info;
     info.m_nShellCommand = CCommandLineInfo::FileOpen;
     info.m_strFileName = "C:\\no such folder\\no such file.bmp";

@@ -11,6 +11,7 @@
 #include "ui/ScrollView.h"
 #include "ui/Strings.h"
 #include "ui/UiIds.h"
+#include "UiRoutingIds.h"
 #include <gtest/gtest.h>
 #include <commctrl.h>
 #include <commdlg.h>
@@ -21,18 +22,7 @@
 
 namespace {
 
-// Commands of the test program, by who handles them.
-enum : UINT {
-    ID_ALL = 40001,        // view, document, frame and application
-    ID_DOC_UP = 40002,     // document, frame and application
-    ID_FRAME_UP = 40003,   // frame and application
-    ID_APP_ONLY = 40004,   // application
-    ID_NOBODY = 40005,     // no handler anywhere
-    ID_SWITCHED = 40006,   // document; its update handler follows g_bSwitchedOn
-    ID_CHECKED = 40007,    // application; the frame's update handler checks it
-    ID_ACCEL_ONLY = 40008, // view; in no menu; update handler follows g_bSwitchedOn
-    ID_RANGE = 41000,      // 41000..41003 handled by the view as a range
-};
+// The test program's commands and strings are in UiRoutingIds.h.
 
 std::vector<std::string> g_log;
 bool g_bSwitchedOn = false;
@@ -40,10 +30,10 @@ bool g_bSwitchedOn = false;
 class CTestDoc : public CUiDocument {
 public:
     CTestDoc() {
-        AddCommand(ID_ALL, &CTestDoc::OnAll);
-        AddCommand(ID_DOC_UP, &CTestDoc::OnDocUp);
-        AddCommand(ID_SWITCHED, &CTestDoc::OnSwitched);
-        AddUpdate(ID_SWITCHED, &CTestDoc::OnUpdateSwitched);
+        AddCommand(ID_TEST_ALL, &CTestDoc::OnAll);
+        AddCommand(ID_TEST_DOC_UP, &CTestDoc::OnDocUp);
+        AddCommand(ID_TEST_SWITCHED, &CTestDoc::OnSwitched);
+        AddUpdate(ID_TEST_SWITCHED, &CTestDoc::OnUpdateSwitched);
     }
     void OnAll() { g_log.push_back("doc"); }
     void OnDocUp() { g_log.push_back("doc"); }
@@ -54,15 +44,15 @@ public:
 class CTestView : public CUiScrollView {
 public:
     CTestView() {
-        AddCommand(ID_ALL, &CTestView::OnAll);
-        AddCommand(ID_ACCEL_ONLY, &CTestView::OnAccelOnly);
-        AddUpdate(ID_ACCEL_ONLY, &CTestView::OnUpdateAccelOnly);
-        AddCommandRange(ID_RANGE, ID_RANGE + 3, &CTestView::OnRange);
+        AddCommand(ID_TEST_ALL, &CTestView::OnAll);
+        AddCommand(ID_TEST_ACCEL_ONLY, &CTestView::OnAccelOnly);
+        AddUpdate(ID_TEST_ACCEL_ONLY, &CTestView::OnUpdateAccelOnly);
+        AddCommandRange(ID_TEST_RANGE, ID_TEST_RANGE + 3, &CTestView::OnRange);
     }
     void OnAll() { g_log.push_back("view"); }
     void OnAccelOnly() { g_log.push_back("accel"); }
     void OnUpdateAccelOnly(CCmdUI* p) { p->Enable(g_bSwitchedOn); }
-    void OnRange(UINT n) { g_log.push_back("range " + std::to_string(n - ID_RANGE)); }
+    void OnRange(UINT n) { g_log.push_back("range " + std::to_string(n - ID_TEST_RANGE)); }
     void OnUpdate(CUiScrollView* pSender, LPARAM lHint, void* pHint) override {
         (void)pSender;
         (void)pHint;
@@ -84,17 +74,17 @@ public:
 class CTestFrame : public CUiFrame {
 public:
     CTestFrame() {
-        AddCommand(ID_ALL, &CTestFrame::OnFrame);
-        AddCommand(ID_DOC_UP, &CTestFrame::OnFrame);
-        AddCommand(ID_FRAME_UP, &CTestFrame::OnFrame);
-        AddUpdate(ID_CHECKED, &CTestFrame::OnUpdateChecked);
+        AddCommand(ID_TEST_ALL, &CTestFrame::OnFrame);
+        AddCommand(ID_TEST_DOC_UP, &CTestFrame::OnFrame);
+        AddCommand(ID_TEST_FRAME_UP, &CTestFrame::OnFrame);
+        AddUpdate(ID_TEST_CHECKED, &CTestFrame::OnUpdateChecked);
     }
     int OnCreate(CREATESTRUCTA* pcs) override {
         if (CUiFrame::OnCreate(pcs) == -1)
             return -1;
         if (!m_wndToolBar.Create(this) || !m_wndStatusBar.Create(this))
             return -1;
-        static const UINT kButtons[] = {ID_ALL, 0, ID_SWITCHED, ID_CHECKED, ID_NOBODY};
+        static const UINT kButtons[] = {ID_TEST_ALL, 0, ID_TEST_SWITCHED, ID_TEST_CHECKED, ID_TEST_NOBODY};
         HDC hdc = ::GetDC(nullptr);
         HBITMAP hbm = ::CreateCompatibleBitmap(hdc, 16 * 4, 15);
         ::ReleaseDC(nullptr, hdc);
@@ -118,11 +108,11 @@ class CTestApp : public CUiApp {
 public:
     CTestApp() : CUiApp("skiv") {
         m_bQuitOnMainClose = false;
-        AddCommand(ID_ALL, &CTestApp::OnApp);
-        AddCommand(ID_DOC_UP, &CTestApp::OnApp);
-        AddCommand(ID_FRAME_UP, &CTestApp::OnApp);
-        AddCommand(ID_APP_ONLY, &CTestApp::OnApp);
-        AddCommand(ID_CHECKED, &CTestApp::OnApp);
+        AddCommand(ID_TEST_ALL, &CTestApp::OnApp);
+        AddCommand(ID_TEST_DOC_UP, &CTestApp::OnApp);
+        AddCommand(ID_TEST_FRAME_UP, &CTestApp::OnApp);
+        AddCommand(ID_TEST_APP_ONLY, &CTestApp::OnApp);
+        AddCommand(ID_TEST_CHECKED, &CTestApp::OnApp);
     }
     void OnApp() { g_log.push_back("app"); }
     int ExitInstance() override {
@@ -130,12 +120,6 @@ public:
         return CUiApp::ExitInstance();
     }
     int m_nExits = 0;
-};
-
-const std::map<UINT, std::string> kStrings = {
-    {ID_ALL, "All status\nAll tip"},
-    {ID_SWITCHED, "Switched status only"},
-    {UI_IDS_IDLEMESSAGE, "ready"},
 };
 
 void DrainQueue() {
@@ -151,22 +135,21 @@ protected:
     void SetUp() override {
         g_log.clear();
         g_bSwitchedOn = false;
-        UiSetTestStrings(&kStrings);
         m_pPrevPrompts = UiSetPrompts(&m_prompts);
         m_pApp.reset(new CTestApp);
         m_pApp->Enable3dControlsStatic();
 
         HMENU hBar = ::CreateMenu();
         m_hPopup = ::CreatePopupMenu();
-        for (UINT id : {ID_ALL, ID_NOBODY, ID_SWITCHED, ID_CHECKED})
+        for (UINT id : {ID_TEST_ALL, ID_TEST_NOBODY, ID_TEST_SWITCHED, ID_TEST_CHECKED})
             ::AppendMenuA(m_hPopup, MF_STRING, id, "item");
         ::AppendMenuA(m_hPopup, MF_SEPARATOR, 0, nullptr);
-        ::AppendMenuA(m_hPopup, MF_STRING, ID_RANGE + 2, "range");
+        ::AppendMenuA(m_hPopup, MF_STRING, ID_TEST_RANGE + 2, "range");
         ::AppendMenuA(hBar, MF_POPUP, reinterpret_cast<UINT_PTR>(m_hPopup), "File");
         ACCEL accel[] = {
-            {FVIRTKEY, VK_F2, static_cast<WORD>(ID_ACCEL_ONLY)},
-            {FVIRTKEY, VK_F3, static_cast<WORD>(ID_DOC_UP)},
-            {FVIRTKEY, VK_F4, static_cast<WORD>(ID_NOBODY)},
+            {FVIRTKEY, VK_F2, static_cast<WORD>(ID_TEST_ACCEL_ONLY)},
+            {FVIRTKEY, VK_F3, static_cast<WORD>(ID_TEST_DOC_UP)},
+            {FVIRTKEY, VK_F4, static_cast<WORD>(ID_TEST_NOBODY)},
         };
         HACCEL hAccel = ::CreateAcceleratorTableA(accel, 3);
 
@@ -184,7 +167,6 @@ protected:
         m_pApp.reset();
         DrainQueue();
         UiSetPrompts(m_pPrevPrompts);
-        UiSetTestStrings(nullptr);
     }
     void Command(UINT nID, int nCode = 0) {
         m_pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(nID, nCode), 0);
@@ -211,8 +193,8 @@ protected:
 TEST_F(UiFrameTest, CommandsGoViewDocumentFrameApplication) {
     struct Case { UINT nID; const char* pszExpected; };
     const Case cases[] = {
-        {ID_ALL, "view"}, {ID_DOC_UP, "doc"}, {ID_FRAME_UP, "frame"}, {ID_APP_ONLY, "app"},
-        {ID_RANGE + 1, "range 1"}, {ID_RANGE + 3, "range 3"},
+        {ID_TEST_ALL, "view"}, {ID_TEST_DOC_UP, "doc"}, {ID_TEST_FRAME_UP, "frame"}, {ID_TEST_APP_ONLY, "app"},
+        {ID_TEST_RANGE + 1, "range 1"}, {ID_TEST_RANGE + 3, "range 3"},
     };
     for (const Case& c : cases) {
         g_log.clear();
@@ -221,48 +203,48 @@ TEST_F(UiFrameTest, CommandsGoViewDocumentFrameApplication) {
         EXPECT_EQ(g_log[0], c.pszExpected) << c.nID;
     }
     g_log.clear();
-    Command(ID_NOBODY);
-    Command(ID_RANGE + 4);
+    Command(ID_TEST_NOBODY);
+    Command(ID_TEST_RANGE + 4);
     EXPECT_TRUE(g_log.empty());
 }
 
 TEST_F(UiFrameTest, DisabledCommandIsNotCarriedOutFromMenuOrButton) {
-    Command(ID_SWITCHED);
+    Command(ID_TEST_SWITCHED);
     EXPECT_TRUE(g_log.empty());
     g_bSwitchedOn = true;
-    Command(ID_SWITCHED);
+    Command(ID_TEST_SWITCHED);
     EXPECT_EQ(g_log, std::vector<std::string>{"switched"});
 }
 
 TEST_F(UiFrameTest, MenuItemsFollowUpdateHandlersWhenThePopupOpens) {
     m_pFrame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m_hPopup), 0);
-    EXPECT_FALSE(MenuState(ID_ALL) & MF_GRAYED);      // handled, no update handler
-    EXPECT_TRUE(MenuState(ID_NOBODY) & MF_GRAYED);    // no handler anywhere
-    EXPECT_TRUE(MenuState(ID_SWITCHED) & MF_GRAYED);  // its update handler says no
-    EXPECT_FALSE(MenuState(ID_CHECKED) & MF_CHECKED);
-    EXPECT_FALSE(MenuState(ID_RANGE + 2) & MF_GRAYED);
+    EXPECT_FALSE(MenuState(ID_TEST_ALL) & MF_GRAYED);      // handled, no update handler
+    EXPECT_TRUE(MenuState(ID_TEST_NOBODY) & MF_GRAYED);    // no handler anywhere
+    EXPECT_TRUE(MenuState(ID_TEST_SWITCHED) & MF_GRAYED);  // its update handler says no
+    EXPECT_FALSE(MenuState(ID_TEST_CHECKED) & MF_CHECKED);
+    EXPECT_FALSE(MenuState(ID_TEST_RANGE + 2) & MF_GRAYED);
 
     g_bSwitchedOn = true;
     m_pFrame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m_hPopup), 0);
-    EXPECT_FALSE(MenuState(ID_SWITCHED) & MF_GRAYED);
-    EXPECT_TRUE(MenuState(ID_CHECKED) & MF_CHECKED);
-    EXPECT_FALSE(MenuState(ID_CHECKED) & MF_GRAYED);
+    EXPECT_FALSE(MenuState(ID_TEST_SWITCHED) & MF_GRAYED);
+    EXPECT_TRUE(MenuState(ID_TEST_CHECKED) & MF_CHECKED);
+    EXPECT_FALSE(MenuState(ID_TEST_CHECKED) & MF_GRAYED);
 }
 
 TEST_F(UiFrameTest, ToolBarButtonsFollowUpdateHandlersAtIdleTime) {
     CUiToolBar& bar = m_pFrame->m_wndToolBar;
     m_pApp->OnIdle(0);
-    EXPECT_TRUE(bar.IsButtonEnabled(ID_ALL));
-    EXPECT_FALSE(bar.IsButtonEnabled(ID_SWITCHED));
-    EXPECT_FALSE(bar.IsButtonEnabled(ID_NOBODY));
-    EXPECT_FALSE(bar.IsButtonChecked(ID_CHECKED));
+    EXPECT_TRUE(bar.IsButtonEnabled(ID_TEST_ALL));
+    EXPECT_FALSE(bar.IsButtonEnabled(ID_TEST_SWITCHED));
+    EXPECT_FALSE(bar.IsButtonEnabled(ID_TEST_NOBODY));
+    EXPECT_FALSE(bar.IsButtonChecked(ID_TEST_CHECKED));
 
     g_bSwitchedOn = true;
     m_pApp->OnIdle(1);  // only the first idle pass updates the bar
-    EXPECT_FALSE(bar.IsButtonEnabled(ID_SWITCHED));
+    EXPECT_FALSE(bar.IsButtonEnabled(ID_TEST_SWITCHED));
     m_pApp->OnIdle(0);
-    EXPECT_TRUE(bar.IsButtonEnabled(ID_SWITCHED));
-    EXPECT_TRUE(bar.IsButtonChecked(ID_CHECKED));
+    EXPECT_TRUE(bar.IsButtonEnabled(ID_TEST_SWITCHED));
+    EXPECT_TRUE(bar.IsButtonChecked(ID_TEST_CHECKED));
 }
 
 TEST_F(UiFrameTest, AcceleratorOfADisabledCommandDoesNothing) {
@@ -270,7 +252,7 @@ TEST_F(UiFrameTest, AcceleratorOfADisabledCommandDoesNothing) {
     EXPECT_EQ(g_log, std::vector<std::string>{"doc"});
 
     g_log.clear();
-    PressKey(VK_F2);  // ID_ACCEL_ONLY is in no menu; its update handler disables it
+    PressKey(VK_F2);  // ID_TEST_ACCEL_ONLY is in no menu; its update handler disables it
     PressKey(VK_F4);  // no handler anywhere
     EXPECT_TRUE(g_log.empty());
 
@@ -281,9 +263,9 @@ TEST_F(UiFrameTest, AcceleratorOfADisabledCommandDoesNothing) {
 
 TEST_F(UiFrameTest, MenuFlyByShowsPromptThenTheFramesIdleText) {
     CUiStatusBar& bar = m_pFrame->m_wndStatusBar;
-    m_pFrame->SendMessage(WM_MENUSELECT, MAKEWPARAM(ID_ALL, MF_STRING), reinterpret_cast<LPARAM>(m_hPopup));
+    m_pFrame->SendMessage(WM_MENUSELECT, MAKEWPARAM(ID_TEST_ALL, MF_STRING), reinterpret_cast<LPARAM>(m_hPopup));
     EXPECT_EQ(bar.GetText(), "All status");
-    m_pFrame->SendMessage(WM_MENUSELECT, MAKEWPARAM(ID_SWITCHED, MF_STRING), reinterpret_cast<LPARAM>(m_hPopup));
+    m_pFrame->SendMessage(WM_MENUSELECT, MAKEWPARAM(ID_TEST_SWITCHED, MF_STRING), reinterpret_cast<LPARAM>(m_hPopup));
     EXPECT_EQ(bar.GetText(), "Switched status only");
     m_pFrame->SendMessage(WM_MENUSELECT, MAKEWPARAM(0, MF_POPUP), reinterpret_cast<LPARAM>(m_hPopup));
     EXPECT_EQ(bar.GetText(), "");
@@ -297,11 +279,11 @@ TEST_F(UiFrameTest, ToolBarFlyByAndToolTipsComeFromThePrompt) {
     hot.hdr.hwndFrom = tb.m_hWnd;
     hot.hdr.idFrom = tb.GetID();
     hot.hdr.code = TBN_HOTITEMCHANGE;
-    hot.idNew = ID_ALL;
+    hot.idNew = ID_TEST_ALL;
     hot.dwFlags = HICF_MOUSE | HICF_ENTERING;
     m_pFrame->SendMessage(WM_NOTIFY, hot.hdr.idFrom, reinterpret_cast<LPARAM>(&hot));
     EXPECT_EQ(m_pFrame->m_wndStatusBar.GetText(), "All status");
-    hot.idOld = ID_ALL;
+    hot.idOld = ID_TEST_ALL;
     hot.idNew = 0;
     hot.dwFlags = HICF_MOUSE | HICF_LEAVING;
     m_pFrame->SendMessage(WM_NOTIFY, hot.hdr.idFrom, reinterpret_cast<LPARAM>(&hot));
@@ -309,7 +291,7 @@ TEST_F(UiFrameTest, ToolBarFlyByAndToolTipsComeFromThePrompt) {
 
     NMTTDISPINFOA tip = {};
     tip.hdr.hwndFrom = reinterpret_cast<HWND>(tb.SendMessage(TB_GETTOOLTIPS));
-    tip.hdr.idFrom = ID_ALL;
+    tip.hdr.idFrom = ID_TEST_ALL;
     tip.hdr.code = TTN_GETDISPINFOA;
     m_pFrame->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
     ASSERT_NE(tip.lpszText, nullptr);
@@ -322,7 +304,7 @@ TEST_F(UiFrameTest, ToolBarFlyByAndToolTipsComeFromThePrompt) {
     ASSERT_NE(tipw.lpszText, nullptr);
     EXPECT_EQ(std::wstring(tipw.lpszText), L"All tip");
 
-    tip.hdr.idFrom = ID_SWITCHED;  // a prompt without "\n" has no tip
+    tip.hdr.idFrom = ID_TEST_SWITCHED;  // a prompt without "\n" has no tip
     tip.lpszText = nullptr;
     m_pFrame->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
     EXPECT_STREQ(tip.lpszText, "");
@@ -551,13 +533,14 @@ TEST(UiStrings, PromptPartsAndFileNames) {
     EXPECT_EQ(MbcsFileNamePart("C:\\a\\表"), "表");
 }
 
-TEST(UiStrings, TestTableComesFirst) {
-    std::map<UINT, std::string> table = {{UI_IDS_IDLEMESSAGE, "ﾚﾃﾞｨ"}};
-    UiSetTestStrings(&table);
-    EXPECT_EQ(UiLoadString(UI_IDS_IDLEMESSAGE), "ﾚﾃﾞｨ");
-    std::string s;
-    EXPECT_FALSE(UiLoadString(57999, s));
-    UiSetTestStrings(nullptr);
+TEST(UiStrings, TheModulesTableInTheAnsiCodePage) {
+    EXPECT_EQ(UiLoadString(ID_TEST_ALL), "All status\nAll tip");
+    std::string s = "left over";
+    EXPECT_FALSE(UiLoadString(IDS_TEST_MISSING, s));
+    EXPECT_EQ(s, "");
+    if (::GetACP() != 932)
+        GTEST_SKIP() << "needs code page 932";
+    EXPECT_EQ(UiLoadString(IDS_TEST_JAPANESE), "\x95\x5C\x8E\xA6\xDA\xC3\xDE\xA8");  // 表示ﾚﾃﾞｨ
 }
 
 // ---------------------------------------------------------------- profile

@@ -35,15 +35,6 @@ using skivtest::Inverted;
 using skivtest::ReadBitmap;
 using skivtest::TopDown32;
 
-HMENU MakeMenuBar() {
-    HMENU hBar = ::CreateMenu();
-    HMENU hView = ::CreatePopupMenu();
-    ::AppendMenuA(hView, MF_STRING, ID_VIEW_INSIDE, "選択範囲内(&I)");
-    ::AppendMenuA(hView, MF_STRING, ID_VIEW_OUTSIDE, "選択範囲外(&O)");
-    ::AppendMenuA(hBar, MF_POPUP, reinterpret_cast<UINT_PTR>(hView), "表示(&V)");
-    return hBar;
-}
-
 // The colour of the test picture at (x, y), top row 0: every pixel differs from
 // its neighbours and from the background colours.
 COLORREF PictureColor(int x, int y) {
@@ -93,7 +84,6 @@ std::string Hex(COLORREF c) {
 class ViewDisplayTest : public skivtest::CInProcessShellTest {
 protected:
     void SetUp() override {
-        m_strings[IDS_IDLE_MESSAGE] = "ﾚﾃﾞｨ";
         StartApp();
     }
     void TearDown() override {
@@ -105,7 +95,7 @@ protected:
     template <class TView = CBMPSkivView>
     void Create(const std::function<void(CSettings&)>& tweak = nullptr) {
         LoadDefaultSettings(tweak);
-        OpenFirstDocument<TView>(MakeMenuBar(), nullptr, true);
+        OpenFirstDocument<TView>(true);
         if (HasFatalFailure()) return;
         ::SetWindowPos(m_pFrame->m_hWnd, nullptr, 50, 40, 600, 400, SWP_NOZORDER);
     }

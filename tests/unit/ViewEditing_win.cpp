@@ -1,8 +1,8 @@
 // The view's selection editing in-process: the real frame, document and view, a
 // picture read through the document, the window scrolled. Mouse drags (rubber
 // band with automatic scrolling, move and resize with the hit-zone cursors),
-// the keys through the accelerator table, the range dialog and the margin dialog
-// run from the dialog resources' own text, and stored selections. After every
+// the keys through the program's accelerator table, the range dialog and the
+// margin dialog made from the program's dialog resources, and stored selections. After every
 // sequence the display bitmap and the window's pixels are read back: each must
 // carry exactly one frame of the selection, the window at the scroll offset.
 #include <windows.h>
@@ -12,11 +12,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,340 +43,86 @@ using skivtest::TempPath;
 using skivtest::TopDown32;
 using skivtest::WriteBmp24;
 
-// ------------------------------------------------------------------ dialogs from the resource text
+// ------------------------------------------------------------------ the shipped resources
 
-// One dialog of res/SelectionDialogs.rc2 as windres would compile it, made into
-// an in-memory template (the test binary links no resources).
-struct CRcControl {
-    std::string strKind;   // LTEXT, EDITTEXT, CONTROL, ...
+// The main frame's accelerator table as the program loads it.
+std::vector<ACCEL> ShippedAccelerators() {
+    HACCEL hAccel = ::LoadAcceleratorsA(UiGetInstance(), MAKEINTRESOURCEA(IDR_MAINFRAME));
+    EXPECT_NE(hAccel, nullptr);
+    if (!hAccel) return {};
+    std::vector<ACCEL> out(static_cast<size_t>(::CopyAcceleratorTableA(hAccel, nullptr, 0)));
+    if (!out.empty()) ::CopyAcceleratorTableA(hAccel, out.data(), static_cast<int>(out.size()));
+    ::DestroyAcceleratorTable(hAccel);
+    return out;
+}
+
+// One control of a dialog as it is shown.
+struct CShownControl {
+    int nId = 0;
+    std::string strClass;
     std::string strText;
-    int nId = -1;
-    std::string strClass;  // Button, Edit, Static or a class name
     DWORD dwStyle = 0;
-    int x = 0, y = 0, cx = 0, cy = 0;
+    RECT rc = {};  // in the dialog's client coordinates
 };
 
-struct CRcDialog {
-    std::string strName;
-    int x = 0, y = 0, cx = 0, cy = 0;
-    DWORD dwStyle = 0;
-    std::string strCaption;
-    int nPointSize = 0;
-    std::string strFont;
-    std::vector<CRcControl> controls;
-    std::vector<WORD> words;  // the template
-};
-
-const std::map<std::string, DWORD>& Symbols() {
-    static const std::map<std::string, DWORD> s = {
-        {"DS_MODALFRAME", DS_MODALFRAME}, {"DS_CENTER", DS_CENTER}, {"WS_POPUP", WS_POPUP},
-        {"WS_CAPTION", WS_CAPTION}, {"WS_SYSMENU", WS_SYSMENU}, {"WS_GROUP", WS_GROUP},
-        {"WS_TABSTOP", WS_TABSTOP}, {"WS_BORDER", WS_BORDER}, {"ES_RIGHT", ES_RIGHT},
-        {"ES_AUTOHSCROLL", ES_AUTOHSCROLL}, {"ES_NUMBER", ES_NUMBER}, {"UDS_SETBUDDYINT", UDS_SETBUDDYINT},
-        {"UDS_ALIGNRIGHT", UDS_ALIGNRIGHT}, {"UDS_AUTOBUDDY", UDS_AUTOBUDDY}, {"UDS_ARROWKEYS", UDS_ARROWKEYS},
-        {"UDS_NOTHOUSANDS", UDS_NOTHOUSANDS}, {"BS_AUTORADIOBUTTON", BS_AUTORADIOBUTTON},
-        {"IDC_STATIC", 0xFFFF}, {"IDOK", IDOK}, {"IDCANCEL", IDCANCEL},
-        {"IDD_SELECT_RANGE", IDD_SELECT_RANGE}, {"IDD_MARGIN_COLOR", IDD_MARGIN_COLOR},
-        {"IDC_RANGE_LEFT", IDC_RANGE_LEFT}, {"IDC_RANGE_TOP", IDC_RANGE_TOP},
-        {"IDC_RANGE_RIGHT", IDC_RANGE_RIGHT}, {"IDC_RANGE_BOTTOM", IDC_RANGE_BOTTOM},
-        {"IDC_RANGE_WIDTH", IDC_RANGE_WIDTH}, {"IDC_RANGE_HEIGHT", IDC_RANGE_HEIGHT},
-        {"IDC_SPIN_LEFT", IDC_SPIN_LEFT}, {"IDC_SPIN_TOP", IDC_SPIN_TOP}, {"IDC_SPIN_RIGHT", IDC_SPIN_RIGHT},
-        {"IDC_SPIN_BOTTOM", IDC_SPIN_BOTTOM}, {"IDC_SPIN_WIDTH", IDC_SPIN_WIDTH},
-        {"IDC_SPIN_HEIGHT", IDC_SPIN_HEIGHT}, {"IDC_RANGE_MODE_COORDINATES", IDC_RANGE_MODE_COORDINATES},
-        {"IDC_RANGE_MODE_SIZE", IDC_RANGE_MODE_SIZE}, {"IDC_MARGIN_TOP_LEFT", IDC_MARGIN_TOP_LEFT},
-        {"IDC_MARGIN_TOP_RIGHT", IDC_MARGIN_TOP_RIGHT}, {"IDC_MARGIN_BOTTOM_LEFT", IDC_MARGIN_BOTTOM_LEFT},
-        {"IDC_MARGIN_BOTTOM_RIGHT", IDC_MARGIN_BOTTOM_RIGHT},
-    };
-    return s;
-}
-
-std::string Trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
-    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-}
-
-// Splits at commas outside quotes.
-std::vector<std::string> SplitArgs(const std::string& s) {
-    std::vector<std::string> out(1);
-    bool bQuoted = false;
-    for (char ch : s) {
-        if (ch == '"') bQuoted = !bQuoted;
-        if (ch == ',' && !bQuoted) out.emplace_back();
-        else out.back() += ch;
-    }
-    for (auto& a : out) a = Trim(a);
-    return out;
-}
-
-std::string Unquote(const std::string& s) {
-    return s.size() >= 2 && s.front() == '"' && s.back() == '"' ? s.substr(1, s.size() - 2) : s;
-}
-
-// "A | B | NOT C" onto base; a symbol we do not know fails the test.
-DWORD Style(const std::string& strExpr, DWORD dwBase) {
-    std::istringstream in(strExpr);
-    std::string tok;
-    bool bNot = false;
-    DWORD v = dwBase;
-    while (in >> tok) {
-        if (tok == "|") continue;
-        if (tok == "NOT") { bNot = true; continue; }
-        auto it = Symbols().find(tok);
-        EXPECT_NE(it, Symbols().end()) << tok;
-        if (it == Symbols().end()) continue;
-        if (bNot) v &= ~it->second;
-        else v |= it->second;
-        bNot = false;
-    }
-    return v;
-}
-
-int Number(const std::string& s) {
-    auto it = Symbols().find(s);
-    if (it != Symbols().end()) return static_cast<int>(it->second);
-    return std::atoi(s.c_str());
-}
-
-std::wstring Wide(const std::string& strUtf8) {
-    int n = ::MultiByteToWideChar(CP_UTF8, 0, strUtf8.c_str(), -1, nullptr, 0);
-    std::wstring w(n > 0 ? n - 1 : 0, L'\0');
-    if (n > 1) ::MultiByteToWideChar(CP_UTF8, 0, strUtf8.c_str(), -1, &w[0], n);
-    return w;
-}
-
-// The text as the program shows it (code page 932), from the file's UTF-8.
-std::string Ansi(const std::string& strUtf8) {
-    std::wstring w = Wide(strUtf8);
-    int n = ::WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string s(n > 0 ? n - 1 : 0, '\0');
-    if (n > 1) ::WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, &s[0], n, nullptr, nullptr);
-    return s;
-}
-
-void PushString(std::vector<WORD>& words, const std::string& strUtf8) {
-    for (wchar_t ch : Wide(strUtf8)) words.push_back(static_cast<WORD>(ch));
-    words.push_back(0);
-}
-
-void BuildTemplate(CRcDialog& d) {
-    std::vector<WORD>& w = d.words;
-    w.clear();
-    w.resize(sizeof(DLGTEMPLATE) / 2);
-    auto* p = reinterpret_cast<DLGTEMPLATE*>(w.data());
-    p->style = d.dwStyle | DS_SETFONT;
-    p->cdit = static_cast<WORD>(d.controls.size());
-    p->x = static_cast<short>(d.x);
-    p->y = static_cast<short>(d.y);
-    p->cx = static_cast<short>(d.cx);
-    p->cy = static_cast<short>(d.cy);
-    w.push_back(0);  // no menu
-    w.push_back(0);  // default class
-    PushString(w, d.strCaption);
-    w.push_back(static_cast<WORD>(d.nPointSize));
-    PushString(w, d.strFont);
-    for (const CRcControl& c : d.controls) {
-        if (w.size() % 2) w.push_back(0);
-        size_t n = w.size();
-        w.resize(n + sizeof(DLGITEMTEMPLATE) / 2);
-        auto* pi = reinterpret_cast<DLGITEMTEMPLATE*>(&w[n]);
-        pi->style = c.dwStyle;
-        pi->x = static_cast<short>(c.x);
-        pi->y = static_cast<short>(c.y);
-        pi->cx = static_cast<short>(c.cx);
-        pi->cy = static_cast<short>(c.cy);
-        pi->id = static_cast<WORD>(c.nId);
-        if (c.strClass == "Button") { w.push_back(0xFFFF); w.push_back(0x80); }
-        else if (c.strClass == "Edit") { w.push_back(0xFFFF); w.push_back(0x81); }
-        else if (c.strClass == "Static") { w.push_back(0xFFFF); w.push_back(0x82); }
-        else PushString(w, c.strClass);
-        PushString(w, c.strText);
-        w.push_back(0);
-    }
-}
-
-// Reads the dialogs of the resource file, with the default styles of each
-// statement as the resource compiler gives them.
-std::map<std::string, CRcDialog> ReadDialogs() {
-    std::map<std::string, CRcDialog> out;
-    std::ifstream in(std::string(SKIV_SOURCE_DIR) + "/res/SelectionDialogs.rc2");
-    EXPECT_TRUE(in.good());
-    std::string line;
-    CRcDialog* pCur = nullptr;
-    bool bInBody = false;
-    while (std::getline(in, line)) {
-        line = Trim(line);
-        if (line.empty() || line.rfind("//", 0) == 0 || line[0] == '#') continue;
-        std::istringstream ls(line);
-        std::string w0;
-        ls >> w0;
-        std::string rest = Trim(line.substr(w0.size()));
-        if (!pCur) {
-            std::string w1;
-            ls >> w1;
-            if (w1 == "DIALOGEX") {
-                pCur = &out[w0];
-                pCur->strName = w0;
-                auto a = SplitArgs(Trim(rest.substr(w1.size())));
-                pCur->x = Number(a[0]);
-                pCur->y = Number(a[1]);
-                pCur->cx = Number(a[2]);
-                pCur->cy = Number(a[3]);
-            }
-            continue;
-        }
-        if (w0 == "STYLE") { pCur->dwStyle = Style(rest, 0); continue; }
-        if (w0 == "CAPTION") { pCur->strCaption = Unquote(rest); continue; }
-        if (w0 == "FONT") {
-            auto a = SplitArgs(rest);
-            pCur->nPointSize = Number(a[0]);
-            pCur->strFont = Unquote(a[1]);
-            continue;
-        }
-        if (w0 == "BEGIN") { bInBody = true; continue; }
-        if (w0 == "END") { BuildTemplate(*pCur); pCur = nullptr; bInBody = false; continue; }
-        if (!bInBody) continue;
-        CRcControl c;
-        c.strKind = w0;
-        auto a = SplitArgs(rest);
-        const DWORD base = WS_CHILD | WS_VISIBLE;
-        size_t i = 0;
-        if (w0 == "EDITTEXT") {
-            c.strClass = "Edit";
-            c.nId = Number(a[i++]);
-            c.dwStyle = base | ES_LEFT | WS_BORDER | WS_TABSTOP;
-        } else if (w0 == "CONTROL") {
-            c.strText = Unquote(a[i++]);
-            c.nId = Number(a[i++]);
-            c.strClass = Unquote(a[i++]);
-            c.dwStyle = Style(a[i++], base);
-        } else {
-            c.strText = Unquote(a[i++]);
-            c.nId = Number(a[i++]);
-            if (w0 == "LTEXT") { c.strClass = "Static"; c.dwStyle = base | SS_LEFT | WS_GROUP; }
-            else if (w0 == "DEFPUSHBUTTON") { c.strClass = "Button"; c.dwStyle = base | BS_DEFPUSHBUTTON | WS_TABSTOP; }
-            else if (w0 == "PUSHBUTTON") { c.strClass = "Button"; c.dwStyle = base | BS_PUSHBUTTON | WS_TABSTOP; }
-            else if (w0 == "GROUPBOX") { c.strClass = "Button"; c.dwStyle = base | BS_GROUPBOX; }
-            else ADD_FAILURE() << "statement " << w0;
-        }
-        c.x = Number(a[i++]);
-        c.y = Number(a[i++]);
-        c.cx = Number(a[i++]);
-        c.cy = Number(a[i++]);
-        if (i < a.size()) c.dwStyle = Style(a[i], c.dwStyle);
-        pCur->controls.push_back(c);
+// The controls of a shown dialog in the order of its template.
+std::vector<CShownControl> ShownControls(HWND hDlg) {
+    std::vector<CShownControl> out;
+    for (HWND h = ::GetWindow(hDlg, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        CShownControl c;
+        c.nId = ::GetDlgCtrlID(h);
+        char sz[256] = "";
+        ::GetClassNameA(h, sz, sizeof(sz));
+        c.strClass = sz;
+        ::GetWindowTextA(h, sz, sizeof(sz));
+        c.strText = sz;
+        c.dwStyle = static_cast<DWORD>(::GetWindowLongA(h, GWL_STYLE));
+        ::GetWindowRect(h, &c.rc);
+        ::MapWindowPoints(nullptr, hDlg, reinterpret_cast<POINT*>(&c.rc), 2);
+        out.push_back(c);
     }
     return out;
 }
 
-std::map<std::string, CRcDialog>& Dialogs() {
-    static std::map<std::string, CRcDialog> s = ReadDialogs();
-    return s;
+// A rectangle of the template, in dialog units, as pixels of the shown dialog:
+// the place and the size each converted, as the dialog manager does.
+RECT DialogUnits(HWND hDlg, int x, int y, int cx, int cy) {
+    RECT rc = {x, y, cx, cy};
+    ::MapDialogRect(hDlg, &rc);
+    return RECT{rc.left, rc.top, rc.left + rc.right, rc.top + rc.bottom};
 }
 
-const DLGTEMPLATE* TemplateOf(const char* pszName) {
-    return reinterpret_cast<const DLGTEMPLATE*>(Dialogs()[pszName].words.data());
+std::string WindowText(HWND hWnd) {
+    char sz[256] = "";
+    ::GetWindowTextA(hWnd, sz, sizeof(sz));
+    return sz;
 }
 
-// ------------------------------------------------------------------ the shipped accelerator table
+// The dialog's caption, font and client size as the template gives them.
+void ExpectDialogFrame(HWND hDlg, const char* pszCaption, int cx, int cy) {
+    EXPECT_EQ(WindowText(hDlg), pszCaption);
+    LOGFONTA lf = {};
+    ASSERT_TRUE(::GetObjectA(reinterpret_cast<HFONT>(::SendMessageA(hDlg, WM_GETFONT, 0, 0)), sizeof(lf), &lf));
+    EXPECT_STREQ(lf.lfFaceName, "ＭＳ Ｐゴシック");
+    HDC hdc = ::GetDC(hDlg);
+    EXPECT_EQ(lf.lfHeight, -::MulDiv(9, ::GetDeviceCaps(hdc, LOGPIXELSY), 72));
+    ::ReleaseDC(hDlg, hdc);
+    RECT rcClient, rcWant = DialogUnits(hDlg, 0, 0, cx, cy);
+    ::GetClientRect(hDlg, &rcClient);
+    EXPECT_EQ(rcClient.right, rcWant.right);
+    EXPECT_EQ(rcClient.bottom, rcWant.bottom);
+}
 
-// The main frame's accelerator table as res/skiv.rc writes it, so the keys the
-// tests press are the keys the program binds. A name we do not know fails the test.
-std::vector<ACCEL> ReadAccelerators() {
-    static const std::map<std::string, WORD> kKeys = {
-        {"VK_LEFT", VK_LEFT},   {"VK_RIGHT", VK_RIGHT},   {"VK_UP", VK_UP},     {"VK_DOWN", VK_DOWN},
-        {"VK_BACK", VK_BACK},   {"VK_SPACE", VK_SPACE},   {"VK_INSERT", VK_INSERT},
-        {"VK_DELETE", VK_DELETE}, {"VK_F6", VK_F6},
-    };
-    static const std::map<std::string, WORD> kCommands = {
-        {"ID_FILE_NEW", ID_FILE_NEW},         {"ID_FILE_OPEN", ID_FILE_OPEN},
-        {"ID_FILE_SAVE", ID_FILE_SAVE},       {"ID_FILE_NEXT", ID_FILE_NEXT},
-        {"ID_FILE_PREV", ID_FILE_PREV},       {"ID_EDIT_CLEAR_SELECTION", ID_EDIT_CLEAR_SELECTION},
-        {"ID_MOVE_LEFT", ID_MOVE_LEFT},       {"ID_MOVE_RIGHT", ID_MOVE_RIGHT},
-        {"ID_MOVE_UP", ID_MOVE_UP},           {"ID_MOVE_DOWN", ID_MOVE_DOWN},
-        {"ID_MOVE_LEFT32", ID_MOVE_LEFT32},   {"ID_MOVE_RIGHT32", ID_MOVE_RIGHT32},
-        {"ID_MOVE_UP32", ID_MOVE_UP32},       {"ID_MOVE_DOWN32", ID_MOVE_DOWN32},
-        {"ID_RESIZE_LEFT", ID_RESIZE_LEFT},   {"ID_RESIZE_RIGHT", ID_RESIZE_RIGHT},
-        {"ID_RESIZE_UP", ID_RESIZE_UP},       {"ID_RESIZE_DOWN", ID_RESIZE_DOWN},
-        {"ID_RESIZE_LEFT32", ID_RESIZE_LEFT32}, {"ID_RESIZE_RIGHT32", ID_RESIZE_RIGHT32},
-        {"ID_RESIZE_UP32", ID_RESIZE_UP32},   {"ID_RESIZE_DOWN32", ID_RESIZE_DOWN32},
-        {"ID_EDIT_COPY", ID_EDIT_COPY},       {"ID_EDIT_CUT", ID_EDIT_CUT},
-        {"ID_EDIT_PASTE", ID_EDIT_PASTE},     {"ID_NEXT_PANE", ID_NEXT_PANE},
-        {"ID_PREV_PANE", ID_PREV_PANE},
-    };
-    static const std::map<std::string, BYTE> kFlags = {
-        {"VIRTKEY", FVIRTKEY}, {"CONTROL", FCONTROL}, {"SHIFT", FSHIFT}, {"ALT", FALT}, {"NOINVERT", FNOINVERT},
-    };
-    std::vector<ACCEL> out;
-    std::ifstream in(std::string(SKIV_SOURCE_DIR) + "/res/skiv.rc");
-    EXPECT_TRUE(in.good());
-    std::string line;
-    int nState = 0;  // 0 before the table, 1 at its header, 2 inside
-    while (std::getline(in, line)) {
-        line = Trim(line);
-        if (nState == 0) {
-            if (line.rfind("IDR_MAINFRAME", 0) == 0 && line.find("ACCELERATORS") != std::string::npos) nState = 1;
-            continue;
-        }
-        if (nState == 1) {
-            if (line == "BEGIN") nState = 2;
-            continue;
-        }
-        if (line == "END") break;
-        if (line.empty() || line.rfind("//", 0) == 0) continue;
-        const std::vector<std::string> a = SplitArgs(line);
-        if (a.size() < 3) {
-            ADD_FAILURE() << line;
-            continue;
-        }
-        ACCEL acc = {};
-        if (a[0].size() == 3 && a[0].front() == '"') {
-            acc.key = static_cast<WORD>(static_cast<unsigned char>(a[0][1]));
-        } else {
-            auto it = kKeys.find(a[0]);
-            EXPECT_NE(it, kKeys.end()) << a[0];
-            if (it == kKeys.end()) continue;
-            acc.key = it->second;
-        }
-        auto itCmd = kCommands.find(a[1]);
-        EXPECT_NE(itCmd, kCommands.end()) << a[1];
-        if (itCmd == kCommands.end()) continue;
-        acc.cmd = itCmd->second;
-        for (size_t i = 2; i < a.size(); ++i) {
-            auto itFlag = kFlags.find(a[i]);
-            EXPECT_NE(itFlag, kFlags.end()) << a[i];
-            if (itFlag != kFlags.end()) acc.fVirt = static_cast<BYTE>(acc.fVirt | itFlag->second);
-        }
-        out.push_back(acc);
-    }
-    EXPECT_EQ(nState, 2) << "no accelerator table in res/skiv.rc";
-    return out;
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::string RectText(const RECT& rc) {
+    return std::to_string(rc.left) + "," + std::to_string(rc.top) + "-" + std::to_string(rc.right) + "," +
+           std::to_string(rc.bottom);
 }
 
 // ------------------------------------------------------------------ pictures and pixels
-
-HMENU MakeMenuBar() {
-    HMENU hBar = ::CreateMenu();
-    HMENU hFile = ::CreatePopupMenu();
-    ::AppendMenuA(hFile, MF_STRING, ID_FILE_OPEN, "開く(&O)");
-    ::AppendMenuA(hFile, MF_STRING, ID_FILE_ENCLOSURE_SUCCESSION, "選択範囲の継承(&U)");
-    ::AppendMenuA(hBar, MF_POPUP, reinterpret_cast<UINT_PTR>(hFile), "ﾌｧｲﾙ(&F)");
-    HMENU hEdit = ::CreatePopupMenu();
-    ::AppendMenuA(hEdit, MF_STRING, ID_EDIT_CLEAR_SELECTION, "選択の解除(&U)");
-    ::AppendMenuA(hEdit, MF_STRING, ID_EDIT_SELECT_RANGE, "選択範囲の指定(&I)");
-    ::AppendMenuA(hEdit, MF_STRING, ID_EDIT_REMOVE_MARGINS, "余白を除外(&F)");
-    ::AppendMenuA(hBar, MF_POPUP, reinterpret_cast<UINT_PTR>(hEdit), "編集(&E)");
-    HMENU hKeys = ::CreatePopupMenu();
-    for (UINT nID : {ID_MOVE_LEFT, ID_MOVE_RIGHT, ID_MOVE_UP, ID_MOVE_DOWN, ID_RESIZE_LEFT, ID_RESIZE_RIGHT,
-                     ID_RESIZE_UP, ID_RESIZE_DOWN, ID_MOVE_LEFT32, ID_RESIZE_DOWN32})
-        ::AppendMenuA(hKeys, MF_STRING, nID, "key");
-    ::AppendMenuA(hBar, MF_POPUP, reinterpret_cast<UINT_PTR>(hKeys), "keys");
-    return hBar;
-}
-
-HACCEL MakeAccelerators() {
-    std::vector<ACCEL> a = ReadAccelerators();
-    return a.empty() ? nullptr : ::CreateAcceleratorTableA(a.data(), static_cast<int>(a.size()));
-}
 
 using ColorFn = std::function<COLORREF(int, int)>;
 
@@ -458,10 +201,6 @@ bool ItemEnabled(HWND hDlg, int nId) { return ::IsWindowEnabled(::GetDlgItem(hDl
 class ViewEditingTest : public skivtest::CInProcessShellTest {
 protected:
     void SetUp() override {
-        m_strings[IDS_APP_TITLE] = "skiv";
-        m_strings[IDS_IDLE_MESSAGE] = "ﾚﾃﾞｨ";
-        CSelectRangeDlg::SetTemplateOverride(TemplateOf("IDD_SELECT_RANGE"));
-        CMarginColorDlg::SetTemplateOverride(TemplateOf("IDD_MARGIN_COLOR"));
         StartApp();
         m_pApp->Enable3dControlsStatic();
         LoadDefaultSettings([](CSettings& s) {
@@ -469,7 +208,7 @@ protected:
             s.m_bStatusBar = 1;
             s.m_nBkColor = 1;
         });
-        OpenFirstDocument(MakeMenuBar(), MakeAccelerators(), true);
+        OpenFirstDocument(true);
         if (HasFatalFailure()) return;
         m_pFrame->BuildStoredSelectionMenus(FALSE);
         SetLastSelectRangeMode(kRangeModeCoordinates);
@@ -477,8 +216,6 @@ protected:
     void TearDown() override {
         m_pApp.reset();
         DrainQueue();
-        CSelectRangeDlg::SetTemplateOverride(nullptr);
-        CMarginColorDlg::SetTemplateOverride(nullptr);
         StopApp();
         for (const std::string& s : m_files) ::DeleteFileA(s.c_str());
     }
@@ -776,18 +513,14 @@ TEST_F(ViewEditingTest, OnePixelCommandsAndClearAreGreyWithoutASelectionEverywhe
     const UINT kNeedSelection[] = {ID_MOVE_LEFT,  ID_MOVE_RIGHT,  ID_MOVE_UP,   ID_MOVE_DOWN,          ID_RESIZE_LEFT,
                                    ID_RESIZE_RIGHT, ID_RESIZE_UP, ID_RESIZE_DOWN, ID_EDIT_CLEAR_SELECTION};
     m_pFrame->OnIdleUpdateCmdUI();
-    HMENU hKeys = ::GetSubMenu(m_pFrame->GetMenu(), 2);
     HMENU hEdit = ::GetSubMenu(m_pFrame->GetMenu(), 1);
-    m_pFrame->UpdateMenuPopup(hKeys);
     m_pFrame->UpdateMenuPopup(hEdit);
     for (UINT nID : kNeedSelection) {
         EXPECT_FALSE(m_pFrame->IsCommandEnabled(nID)) << nID;
         EXPECT_FALSE(m_pFrame->m_wndToolBar.SendMessage(TB_ISBUTTONENABLED, nID)) << nID;
     }
-    for (UINT nID : {ID_MOVE_LEFT, ID_RESIZE_DOWN})
-        EXPECT_TRUE(::GetMenuState(hKeys, nID, MF_BYCOMMAND) & MF_GRAYED) << nID;
     EXPECT_TRUE(::GetMenuState(hEdit, ID_EDIT_CLEAR_SELECTION, MF_BYCOMMAND) & MF_GRAYED);
-    EXPECT_FALSE(::GetMenuState(hKeys, ID_MOVE_LEFT32, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(::GetMenuState(hEdit, ID_EDIT_REMOVE_MARGINS, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_TRUE(m_pFrame->IsCommandEnabled(ID_MOVE_LEFT32));
     EXPECT_TRUE(m_pFrame->IsCommandEnabled(ID_EDIT_REMOVE_MARGINS));
 
@@ -884,18 +617,31 @@ TEST_F(ViewEditingTest, CarryOverCommandFlipsTheSettingAndItsCheck) {
 // The shipped table binds each step key and clear exactly as the keys are meant,
 // and nothing else reaches those commands.
 TEST(ViewEditingKeys, ShippedAcceleratorsBindTheSixteenStepsAndClear) {
-    const std::vector<ACCEL> table = ReadAccelerators();
+    const std::vector<ACCEL> table = ShippedAccelerators();
     const BYTE C = FCONTROL, S = FSHIFT, A = FALT;
     const struct {
         BYTE fMods;
         WORD vk;
         WORD nID;
     } want[] = {
-        {0, VK_LEFT, ID_MOVE_LEFT},      {0, VK_RIGHT, ID_MOVE_RIGHT},      {0, VK_UP, ID_MOVE_UP},      {0, VK_DOWN, ID_MOVE_DOWN},
-        {C, VK_LEFT, ID_MOVE_LEFT32},      {C, VK_RIGHT, ID_MOVE_RIGHT32},      {C, VK_UP, ID_MOVE_UP32},      {C, VK_DOWN, ID_MOVE_DOWN32},
-        {S, VK_LEFT, ID_RESIZE_LEFT},      {S, VK_RIGHT, ID_RESIZE_RIGHT},      {S, VK_UP, ID_RESIZE_UP},      {S, VK_DOWN, ID_RESIZE_DOWN},
-        {BYTE(C | S), VK_LEFT, ID_RESIZE_LEFT32}, {BYTE(C | S), VK_RIGHT, ID_RESIZE_RIGHT32}, {BYTE(C | S), VK_UP, ID_RESIZE_UP32},
-        {BYTE(C | S), VK_DOWN, ID_RESIZE_DOWN32}, {A, VK_BACK, ID_EDIT_CLEAR_SELECTION},   {C, 'Z', ID_EDIT_CLEAR_SELECTION},
+        {0, VK_LEFT, ID_MOVE_LEFT},
+        {0, VK_RIGHT, ID_MOVE_RIGHT},
+        {0, VK_UP, ID_MOVE_UP},
+        {0, VK_DOWN, ID_MOVE_DOWN},
+        {C, VK_LEFT, ID_MOVE_LEFT32},
+        {C, VK_RIGHT, ID_MOVE_RIGHT32},
+        {C, VK_UP, ID_MOVE_UP32},
+        {C, VK_DOWN, ID_MOVE_DOWN32},
+        {S, VK_LEFT, ID_RESIZE_LEFT},
+        {S, VK_RIGHT, ID_RESIZE_RIGHT},
+        {S, VK_UP, ID_RESIZE_UP},
+        {S, VK_DOWN, ID_RESIZE_DOWN},
+        {BYTE(C | S), VK_LEFT, ID_RESIZE_LEFT32},
+        {BYTE(C | S), VK_RIGHT, ID_RESIZE_RIGHT32},
+        {BYTE(C | S), VK_UP, ID_RESIZE_UP32},
+        {BYTE(C | S), VK_DOWN, ID_RESIZE_DOWN32},
+        {A, VK_BACK, ID_EDIT_CLEAR_SELECTION},
+        {C, 'Z', ID_EDIT_CLEAR_SELECTION},
     };
     const BYTE kMods = FCONTROL | FSHIFT | FALT;
     for (const auto& w : want) {
@@ -918,51 +664,115 @@ TEST(ViewEditingKeys, ShippedAcceleratorsBindTheSixteenStepsAndClear) {
 
 // ------------------------------------------------------------------ range dialog
 
-TEST_F(ViewEditingTest, RangeDialogResourceHasEveryControlAtItsPlace) {
-    const CRcDialog& d = Dialogs()["IDD_SELECT_RANGE"];
-    EXPECT_EQ(d.cx, 179);
-    EXPECT_EQ(d.cy, 107);
-    EXPECT_EQ(Ansi(d.strCaption), "選択範囲の指定");
-    EXPECT_EQ(d.nPointSize, 9);
-    EXPECT_EQ(Ansi(d.strFont), "ＭＳ Ｐゴシック");
-    const struct {
-        int nId;
-        const char* pszText;
-        int x, y, cx, cy;
-    } want[] = {
-        {-1, "左上座標", 20, 8, 30, 10}, {-1, "X", 22, 22, 8, 10}, {IDC_RANGE_LEFT, "", 30, 20, 35, 12},
-        {IDC_SPIN_LEFT, "", 60, 20, 9, 15},       {-1, "Y", 72, 22, 8, 10}, {IDC_RANGE_TOP, "", 80, 20, 35, 12},
-        {IDC_SPIN_TOP, "", 105, 20, 9, 15},      {IDC_RANGE_MODE_COORDINATES, "右下座標", 10, 38, 46, 10}, {IDC_RANGE_MODE_SIZE, "サイズ", 10, 68, 35, 10},
-        {-1, "X", 22, 52, 8, 10},        {IDC_RANGE_RIGHT, "", 30, 50, 35, 12}, {IDC_SPIN_RIGHT, "", 60, 50, 9, 15},
-        {-1, "Y", 72, 52, 8, 10},        {IDC_RANGE_BOTTOM, "", 80, 50, 35, 12}, {IDC_SPIN_BOTTOM, "", 105, 50, 9, 15},
-        {-1, "横", 20, 82, 10, 10},      {IDC_RANGE_WIDTH, "", 30, 80, 35, 12}, {IDC_SPIN_WIDTH, "", 60, 80, 9, 15},
-        {-1, "縦", 70, 82, 10, 10},      {IDC_RANGE_HEIGHT, "", 80, 80, 35, 12}, {IDC_SPIN_HEIGHT, "", 105, 80, 9, 15},
-        {1, "OK", 125, 20, 45, 14},      {2, "ｷｬﾝｾﾙ", 125, 40, 45, 14},
-    };
-    ASSERT_EQ(d.controls.size(), sizeof(want) / sizeof(want[0]));
-    for (size_t i = 0; i < d.controls.size(); ++i) {
-        const CRcControl& c = d.controls[i];
-        const int nId = want[i].nId < 0 ? 0xFFFF : want[i].nId;
-        EXPECT_EQ(c.nId, nId) << i;
-        EXPECT_EQ(Ansi(c.strText), want[i].pszText) << i;
-        EXPECT_EQ(c.x, want[i].x) << i;
-        EXPECT_EQ(c.y, want[i].y) << i;
-        EXPECT_EQ(c.cx, want[i].cx) << i;
-        EXPECT_EQ(c.cy, want[i].cy) << i;
-        if (c.strKind == "EDITTEXT") {
-            EXPECT_TRUE(c.dwStyle & ES_NUMBER) << i;
-            EXPECT_TRUE(c.dwStyle & ES_RIGHT) << i;
-            EXPECT_EQ((c.dwStyle & WS_TABSTOP) != 0, c.nId != IDC_RANGE_WIDTH) << i;
+// What each control of the dialog is, in the template's order: a static text, an
+// edit with its spin after it, a radio button, a group box or a push button.
+enum ShownKind { kStatic, kEdit, kSpin, kRadio, kGroup, kButton };
+struct CWantControl {
+    ShownKind kind;
+    int nId;              // -1: IDC_STATIC
+    const char* pszText;  // null: not looked at (an edit's value)
+    int x, y, cx, cy;     // the template's rectangle in dialog units
+};
+
+// Every control is the one wanted, at the template's place; an edit and its
+// spin share the edit's rectangle, the spin attached to the edit's right (the
+// spin overlaps the edit's border by up to two pixels).
+void ExpectControls(HWND hDlg, const CWantControl* pWant, size_t nWant) {
+    const std::vector<CShownControl> shown = ShownControls(hDlg);
+    ASSERT_EQ(shown.size(), nWant);
+    for (size_t i = 0; i < nWant; ++i) {
+        const CWantControl& w = pWant[i];
+        const CShownControl& c = shown[i];
+        SCOPED_TRACE("control " + std::to_string(i));
+        EXPECT_EQ(c.nId, w.nId);
+        if (w.pszText) EXPECT_EQ(c.strText, w.pszText);
+        const RECT rcWant = DialogUnits(hDlg, w.x, w.y, w.cx, w.cy);
+        switch (w.kind) {
+        case kStatic:
+            EXPECT_EQ(c.strClass, "Static");
+            EXPECT_TRUE(c.dwStyle & WS_GROUP);
+            break;
+        case kEdit: {
+            EXPECT_EQ(c.strClass, "Edit");
+            EXPECT_TRUE(c.dwStyle & ES_NUMBER);
+            EXPECT_TRUE(c.dwStyle & ES_RIGHT);
+            ASSERT_LT(i + 1, shown.size());
+            const RECT& rcSpin = shown[i + 1].rc;
+            EXPECT_EQ(c.rc.left, rcWant.left);
+            EXPECT_EQ(c.rc.top, rcWant.top);
+            EXPECT_EQ(c.rc.bottom, rcWant.bottom);
+            EXPECT_LE(rcSpin.left, c.rc.right) << RectText(rcSpin) << " " << RectText(c.rc);
+            EXPECT_GE(rcSpin.left, c.rc.right - 2) << RectText(rcSpin) << " " << RectText(c.rc);
+            EXPECT_LE(rcSpin.right, rcWant.right) << RectText(rcSpin) << " " << RectText(rcWant);
+            EXPECT_GE(rcSpin.right, rcWant.right - 2) << RectText(rcSpin) << " " << RectText(rcWant);
+            continue;
         }
-        if (c.strClass == "msctls_updown32") {
-            const DWORD kSpin = UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_NOTHOUSANDS;
-            EXPECT_EQ(c.dwStyle & kSpin, kSpin) << i;
+        case kSpin: {
+            const DWORD kSpinStyle = UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_NOTHOUSANDS;
+            EXPECT_EQ(c.dwStyle & kSpinStyle, kSpinStyle);
+            EXPECT_EQ(::SendMessageA(::GetDlgItem(hDlg, c.nId), UDM_GETBUDDY, 0, 0),
+                      reinterpret_cast<LRESULT>(::GetDlgItem(hDlg, shown[i - 1].nId)));
+            continue;
         }
+        case kRadio:
+            EXPECT_EQ(c.strClass, "Button");
+            EXPECT_EQ(c.dwStyle & BS_TYPEMASK, static_cast<DWORD>(BS_AUTORADIOBUTTON));
+            break;
+        case kGroup:
+            EXPECT_EQ(c.strClass, "Button");
+            EXPECT_EQ(c.dwStyle & BS_TYPEMASK, static_cast<DWORD>(BS_GROUPBOX));
+            break;
+        case kButton:
+            EXPECT_EQ(c.strClass, "Button");
+            EXPECT_TRUE(c.dwStyle & WS_TABSTOP);
+            break;
+        }
+        EXPECT_TRUE(SameRect(c.rc, rcWant)) << RectText(c.rc) << " for " << RectText(rcWant);
     }
-    EXPECT_TRUE(d.controls[7].dwStyle & WS_GROUP);    // IDC_RANGE_MODE_COORDINATES opens the group
-    EXPECT_FALSE(d.controls[8].dwStyle & WS_GROUP);   // IDC_RANGE_MODE_SIZE belongs to it
-    EXPECT_TRUE(d.controls[9].dwStyle & WS_GROUP);    // and the next control ends it
-    EXPECT_EQ(d.controls[21].dwStyle & 0xF, static_cast<DWORD>(BS_DEFPUSHBUTTON));
+}
+
+TEST_F(ViewEditingTest, RangeDialogShowsEveryControlAtItsPlace) {
+    Open(640, 480);
+    RunDialog(ID_EDIT_SELECT_RANGE, [&](HWND h) {
+        ExpectDialogFrame(h, "選択範囲の指定", 179, 107);
+        const CWantControl want[] = {
+            {kStatic, -1, "左上座標", 20, 8, 30, 10},
+            {kStatic, -1, "X", 22, 22, 8, 10},
+            {kEdit, IDC_RANGE_LEFT, nullptr, 30, 20, 35, 12},
+            {kSpin, IDC_SPIN_LEFT, nullptr, 60, 20, 9, 15},
+            {kStatic, -1, "Y", 72, 22, 8, 10},
+            {kEdit, IDC_RANGE_TOP, nullptr, 80, 20, 35, 12},
+            {kSpin, IDC_SPIN_TOP, nullptr, 105, 20, 9, 15},
+            {kRadio, IDC_RANGE_MODE_COORDINATES, "右下座標", 10, 38, 46, 10},
+            {kRadio, IDC_RANGE_MODE_SIZE, "サイズ", 10, 68, 35, 10},
+            {kStatic, -1, "X", 22, 52, 8, 10},
+            {kEdit, IDC_RANGE_RIGHT, nullptr, 30, 50, 35, 12},
+            {kSpin, IDC_SPIN_RIGHT, nullptr, 60, 50, 9, 15},
+            {kStatic, -1, "Y", 72, 52, 8, 10},
+            {kEdit, IDC_RANGE_BOTTOM, nullptr, 80, 50, 35, 12},
+            {kSpin, IDC_SPIN_BOTTOM, nullptr, 105, 50, 9, 15},
+            {kStatic, -1, "横", 20, 82, 10, 10},
+            {kEdit, IDC_RANGE_WIDTH, nullptr, 30, 80, 35, 12},
+            {kSpin, IDC_SPIN_WIDTH, nullptr, 60, 80, 9, 15},
+            {kStatic, -1, "縦", 70, 82, 10, 10},
+            {kEdit, IDC_RANGE_HEIGHT, nullptr, 80, 80, 35, 12},
+            {kSpin, IDC_SPIN_HEIGHT, nullptr, 105, 80, 9, 15},
+            {kButton, IDOK, "OK", 125, 20, 45, 14},
+            {kButton, IDCANCEL, "ｷｬﾝｾﾙ", 125, 40, 45, 14},
+        };
+        ExpectControls(h, want, sizeof(want) / sizeof(want[0]));
+        // Tab stops: every edit but the width, which Tab reaches only in size mode.
+        for (int nId : {IDC_RANGE_LEFT, IDC_RANGE_TOP, IDC_RANGE_RIGHT, IDC_RANGE_BOTTOM, IDC_RANGE_HEIGHT})
+            EXPECT_TRUE(::GetWindowLongA(::GetDlgItem(h, nId), GWL_STYLE) & WS_TABSTOP) << nId;
+        EXPECT_FALSE(::GetWindowLongA(::GetDlgItem(h, IDC_RANGE_WIDTH), GWL_STYLE) & WS_TABSTOP);
+        // The two modes are one radio group, closed by the control after them.
+        EXPECT_TRUE(::GetWindowLongA(::GetDlgItem(h, IDC_RANGE_MODE_COORDINATES), GWL_STYLE) & WS_GROUP);
+        EXPECT_FALSE(::GetWindowLongA(::GetDlgItem(h, IDC_RANGE_MODE_SIZE), GWL_STYLE) & WS_GROUP);
+        EXPECT_EQ(::GetNextDlgGroupItem(h, ::GetDlgItem(h, IDC_RANGE_MODE_SIZE), FALSE),
+                  ::GetDlgItem(h, IDC_RANGE_MODE_COORDINATES));
+        EXPECT_EQ(::SendMessageA(h, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
+        Click(h, IDCANCEL);
+    });
 }
 
 TEST_F(ViewEditingTest, RangeDialogOpensWithTheWholePictureAndFollowsInSizeMode) {
@@ -1075,23 +885,22 @@ COLORREF Bordered(int x, int y) {
 }
 
 TEST_F(ViewEditingTest, MarginDialogHasItsCornersAndRemovesAWhiteBorder) {
-    const CRcDialog& d = Dialogs()["IDD_MARGIN_COLOR"];
-    EXPECT_EQ(d.cx, 164);
-    EXPECT_EQ(d.cy, 83);
-    EXPECT_EQ(Ansi(d.strCaption), "余白を除外");
-    ASSERT_EQ(d.controls.size(), 8u);
-    EXPECT_EQ(d.controls[0].strKind, "GROUPBOX");
-    EXPECT_EQ(Ansi(d.controls[1].strText), "余白の色");
-    const char* kCorners[] = {"左上点のピクセル", "右上点のピクセル", "左下点のピクセル", "右下点のピクセル"};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(d.controls[2 + i].nId, IDC_MARGIN_TOP_LEFT + i);
-        EXPECT_EQ(Ansi(d.controls[2 + i].strText), kCorners[i]);
-        EXPECT_EQ(d.controls[2 + i].y, 20 + 13 * i);
-    }
-
     Open(100, 100, Bordered);
     m_pApp->m_nColorPoint = 0;
     RunDialog(ID_EDIT_REMOVE_MARGINS, [&](HWND h) {
+        ExpectDialogFrame(h, "余白を除外", 164, 83);
+        const CWantControl want[] = {
+            {kGroup, -1, "", 10, 8, 90, 67},
+            {kStatic, -1, "余白の色", 15, 8, 35, 10},
+            {kRadio, IDC_MARGIN_TOP_LEFT, "左上点のピクセル", 20, 20, 70, 10},
+            {kRadio, IDC_MARGIN_TOP_RIGHT, "右上点のピクセル", 20, 33, 70, 10},
+            {kRadio, IDC_MARGIN_BOTTOM_LEFT, "左下点のピクセル", 20, 46, 70, 10},
+            {kRadio, IDC_MARGIN_BOTTOM_RIGHT, "右下点のピクセル", 20, 59, 70, 10},
+            {kButton, IDOK, "OK", 105, 13, 50, 14},
+            {kButton, IDCANCEL, "ｷｬﾝｾﾙ", 105, 33, 50, 14},
+        };
+        ExpectControls(h, want, sizeof(want) / sizeof(want[0]));
+        EXPECT_EQ(::SendMessageA(h, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
         EXPECT_TRUE(Checked(h, IDC_MARGIN_TOP_LEFT));
         EXPECT_FALSE(Checked(h, IDC_MARGIN_BOTTOM_RIGHT));
         Click(h, IDOK);

@@ -1,0 +1,17 @@
+// Commands of the framework tests' own program (tests/unit/UiRouting_win.cpp),
+// by who handles them, and the strings it has: plain #defines, read by windres for
+// tests/unit/UiRouting.rc and by the test.
+#pragma once
+
+#define ID_TEST_ALL        40001  // view, document, frame and application
+#define ID_TEST_DOC_UP     40002  // document, frame and application
+#define ID_TEST_FRAME_UP   40003  // frame and application
+#define ID_TEST_APP_ONLY   40004  // application
+#define ID_TEST_NOBODY     40005  // no handler anywhere
+#define ID_TEST_SWITCHED   40006  // document; its update handler follows g_bSwitchedOn
+#define ID_TEST_CHECKED    40007  // application; the frame's update handler checks it
+#define ID_TEST_ACCEL_ONLY 40008  // view; in no menu; update handler follows g_bSwitchedOn
+#define ID_TEST_RANGE      41000  // 41000..41003 handled by the view as a range
+
+#define IDS_TEST_JAPANESE  40100  // a text outside ASCII, for the code-page conversion
+#define IDS_TEST_MISSING   40101  // in no string table
