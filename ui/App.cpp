@@ -39,10 +39,6 @@ CUiDocTemplate::CUiDocTemplate(UINT nIDResource, DocFactory doc, FrameFactory fr
 
 CUiDocTemplate::~CUiDocTemplate() {
     CloseAll();
-    if (m_hMenu)
-        ::DestroyMenu(m_hMenu);
-    if (m_hAccel)
-        ::DestroyAcceleratorTable(m_hAccel);
 }
 
 void CUiDocTemplate::CloseAll() {
@@ -70,11 +66,7 @@ bool CUiDocTemplate::CreateFrame(bool bMakeVisible) {
     if (!m_pFrame)
         return false;
     m_pFrame->AttachDocView(m_pDoc.get(), m_viewFactory ? m_viewFactory(*m_pFrame) : nullptr);
-    HMENU hMenu = m_hMenu;
-    HACCEL hAccel = m_hAccel;
-    m_hMenu = nullptr;  // the frame owns them from here on
-    m_hAccel = nullptr;
-    if (!m_pFrame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, hMenu, hAccel)) {
+    if (!m_pFrame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN)) {
         m_pFrame.reset();
         return false;
     }

@@ -47,10 +47,6 @@ public:
             [](CUiFrame&) { return std::unique_ptr<CUiScrollView>(new TView); });
     }
 
-    // Run-time menu and accelerators instead of the resources (tests); the frame
-    // takes them over.
-    void SetFrameResources(HMENU hMenu, HACCEL hAccel) { m_hMenu = hMenu; m_hAccel = hAccel; }
-
     // nullptr: a new document (OnNewDocument); else OnOpenDocument(path), then
     // SetPathName. Makes document, frame and view the first time; the frame is
     // shown only when bMakeVisible. Returns nullptr on failure.
@@ -73,8 +69,6 @@ private:
     ViewFactory m_viewFactory;
     std::unique_ptr<CUiDocument> m_pDoc;
     std::unique_ptr<CUiFrame> m_pFrame;
-    HMENU m_hMenu = nullptr;
-    HACCEL m_hAccel = nullptr;
 };
 
 class CUiApp : public CCmdTarget {

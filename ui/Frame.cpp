@@ -17,8 +17,6 @@ CUiFrame::~CUiFrame() {
         pBar->OnFrameGone();
     m_bars.clear();
     m_pView.reset();
-    if (m_bOwnAccel && m_hAccel)
-        ::DestroyAcceleratorTable(m_hAccel);
 }
 
 void CUiFrame::AttachDocView(CUiDocument* pDoc, std::unique_ptr<CUiScrollView> pView) {
@@ -30,16 +28,10 @@ void CUiFrame::AttachDocView(CUiDocument* pDoc, std::unique_ptr<CUiScrollView> p
     }
 }
 
-bool CUiFrame::LoadFrame(UINT nIDResource, DWORD dwStyle, HMENU hMenu, HACCEL hAccel) {
+bool CUiFrame::LoadFrame(UINT nIDResource, DWORD dwStyle) {
     HINSTANCE hInst = UiGetInstance();
-    if (!hMenu && nIDResource)
-        hMenu = ::LoadMenuA(hInst, MAKEINTRESOURCEA(nIDResource));
-    if (hAccel) {
-        m_hAccel = hAccel;
-        m_bOwnAccel = true;
-    } else if (nIDResource) {
-        m_hAccel = ::LoadAcceleratorsA(hInst, MAKEINTRESOURCEA(nIDResource));
-    }
+    HMENU hMenu = nIDResource ? ::LoadMenuA(hInst, MAKEINTRESOURCEA(nIDResource)) : nullptr;
+    m_hAccel = nIDResource ? ::LoadAcceleratorsA(hInst, MAKEINTRESOURCEA(nIDResource)) : nullptr;
     HICON hIcon = nIDResource ? ::LoadIconA(hInst, MAKEINTRESOURCEA(nIDResource)) : nullptr;
     CUiApp* pApp = UiGetApp();
     std::string strTitle = pApp ? pApp->GetAppName() : std::string();

@@ -24,10 +24,8 @@ public:
     void AttachDocView(CUiDocument* pDoc, std::unique_ptr<CUiScrollView> pView);
 
     // Creates the frame with the menu, accelerators and icon of resource
-    // nIDResource; hMenu/hAccel, when given, are used instead (tests build them at
-    // run time; the frame then owns them).
-    bool LoadFrame(UINT nIDResource, DWORD dwStyle = WS_OVERLAPPEDWINDOW, HMENU hMenu = nullptr,
-                   HACCEL hAccel = nullptr);
+    // nIDResource (none for 0).
+    bool LoadFrame(UINT nIDResource, DWORD dwStyle = WS_OVERLAPPEDWINDOW);
 
     CUiScrollView* GetActiveView() const { return m_pView.get(); }
     CUiDocument* GetActiveDocument() const { return m_pDocument; }
@@ -89,7 +87,6 @@ private:
     void UpdateBarButtons(CUiToolBar* pBar);
 
     HACCEL m_hAccel = nullptr;
-    bool m_bOwnAccel = false;
     std::vector<CUiControlBar*> m_bars;
     std::string m_strTipBuffer;       // tool-tip text handed to the tip control
     std::wstring m_wstrTipBuffer;

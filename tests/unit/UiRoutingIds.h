@@ -12,6 +12,9 @@
 #define ID_TEST_CHECKED    40007  // application; the frame's update handler checks it
 #define ID_TEST_ACCEL_ONLY 40008  // view; in no menu; update handler follows g_bSwitchedOn
 #define ID_TEST_RANGE      41000  // 41000..41003 handled by the view as a range
+#define ID_TEST_RANGE_ITEM (ID_TEST_RANGE + 2)  // the one of them in the menu
+
+#define IDR_TEST_FRAME     200    // the frame's menu and accelerators
 
 #define IDS_TEST_JAPANESE  40100  // a text outside ASCII, for the code-page conversion
 #define IDS_TEST_MISSING   40101  // in no string table

@@ -139,26 +139,13 @@ protected:
         m_pApp.reset(new CTestApp);
         m_pApp->Enable3dControlsStatic();
 
-        HMENU hBar = ::CreateMenu();
-        m_hPopup = ::CreatePopupMenu();
-        for (UINT id : {ID_TEST_ALL, ID_TEST_NOBODY, ID_TEST_SWITCHED, ID_TEST_CHECKED})
-            ::AppendMenuA(m_hPopup, MF_STRING, id, "item");
-        ::AppendMenuA(m_hPopup, MF_SEPARATOR, 0, nullptr);
-        ::AppendMenuA(m_hPopup, MF_STRING, ID_TEST_RANGE + 2, "range");
-        ::AppendMenuA(hBar, MF_POPUP, reinterpret_cast<UINT_PTR>(m_hPopup), "File");
-        ACCEL accel[] = {
-            {FVIRTKEY, VK_F2, static_cast<WORD>(ID_TEST_ACCEL_ONLY)},
-            {FVIRTKEY, VK_F3, static_cast<WORD>(ID_TEST_DOC_UP)},
-            {FVIRTKEY, VK_F4, static_cast<WORD>(ID_TEST_NOBODY)},
-        };
-        HACCEL hAccel = ::CreateAcceleratorTableA(accel, 3);
-
-        auto pTemplate = CUiDocTemplate::Make<CTestDoc, CTestFrame, CTestView>(0);
-        pTemplate->SetFrameResources(hBar, hAccel);
-        m_pApp->AddDocTemplate(std::move(pTemplate));
+        // The menu and the accelerators of UiRouting.rc.
+        m_pApp->AddDocTemplate(CUiDocTemplate::Make<CTestDoc, CTestFrame, CTestView>(IDR_TEST_FRAME));
         m_pDoc = static_cast<CTestDoc*>(m_pApp->GetDocTemplate()->OpenDocumentFile(nullptr, false));
         ASSERT_NE(m_pDoc, nullptr);
         m_pFrame = static_cast<CTestFrame*>(m_pApp->GetDocTemplate()->GetFrame());
+        m_hPopup = ::GetSubMenu(m_pFrame->GetMenu(), 0);
+        ASSERT_NE(m_hPopup, nullptr);
         m_pView = static_cast<CTestView*>(m_pFrame->GetActiveView());
         ASSERT_EQ(m_pApp->m_pMainWnd, m_pFrame);
         ::SetWindowPos(m_pFrame->m_hWnd, nullptr, 0, 0, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -222,7 +209,7 @@ TEST_F(UiFrameTest, MenuItemsFollowUpdateHandlersWhenThePopupOpens) {
     EXPECT_TRUE(MenuState(ID_TEST_NOBODY) & MF_GRAYED);    // no handler anywhere
     EXPECT_TRUE(MenuState(ID_TEST_SWITCHED) & MF_GRAYED);  // its update handler says no
     EXPECT_FALSE(MenuState(ID_TEST_CHECKED) & MF_CHECKED);
-    EXPECT_FALSE(MenuState(ID_TEST_RANGE + 2) & MF_GRAYED);
+    EXPECT_FALSE(MenuState(ID_TEST_RANGE_ITEM) & MF_GRAYED);
 
     g_bSwitchedOn = true;
     m_pFrame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m_hPopup), 0);
