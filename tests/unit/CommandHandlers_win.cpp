@@ -1,8 +1,7 @@
 // Every menu item and tool-bar button that an update handler enables has a
 // command handler somewhere on the route (view, document, frame, application):
-// an enabled item that does nothing when chosen is a fault. The shipped menu bar
-// is read from skiv.exe beside the test binary's folder; the tool bar is the
-// frame's own.
+// an enabled item that does nothing when chosen is a fault. The menu bar is the
+// program's own (its resources are linked into the tests), as is the tool bar.
 #include <windows.h>
 
 #include <cstring>
@@ -25,22 +24,6 @@ using skivtest::WriteBmp24;
 // with the batch dialog; when it is there, this list is empty.
 const std::set<UINT> kEnabledWithoutHandlerYet = {ID_FILE_BATCH};
 
-// The main menu of the built program, loaded from its resources.
-HMENU LoadShippedMenu() {
-    char sz[MAX_PATH];
-    const DWORD n = ::GetModuleFileNameA(nullptr, sz, sizeof(sz));
-    std::string strPath(sz, n < sizeof(sz) ? n : 0);
-    for (int i = 0; i < 2; ++i) strPath = strPath.substr(0, strPath.find_last_of("\\/"));
-    strPath += "\\skiv.exe";
-    HMODULE hModule = ::LoadLibraryExA(strPath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    EXPECT_NE(hModule, nullptr) << strPath;
-    if (!hModule) return nullptr;
-    HMENU hMenu = ::LoadMenuA(hModule, MAKEINTRESOURCEA(IDR_MAINFRAME));
-    EXPECT_NE(hMenu, nullptr) << strPath;
-    ::FreeLibrary(hModule);
-    return hMenu;
-}
-
 // The command ids of a menu and all its submenus.
 void CollectMenuIds(HMENU hMenu, std::vector<UINT>& ids) {
     const int n = ::GetMenuItemCount(hMenu);
@@ -59,16 +42,12 @@ void CollectMenuIds(HMENU hMenu, std::vector<UINT>& ids) {
 class CommandHandlerTest : public skivtest::CInProcessShellTest {
 protected:
     void SetUp() override {
-        m_strings[IDS_APP_TITLE] = "skiv";
-        m_strings[IDS_IDLE_MESSAGE] = "ﾚﾃﾞｨ";
         StartApp();
         LoadDefaultSettings([](CSettings& s) {
             s.m_bToolBar = 1;
             s.m_bStatusBar = 1;
         });
-        HMENU hMenu = LoadShippedMenu();
-        ASSERT_NE(hMenu, nullptr);
-        OpenFirstDocument(hMenu, nullptr, true);
+        OpenFirstDocument(true);
         if (HasFatalFailure()) return;
         m_pFrame->BuildStoredSelectionMenus(FALSE);
     }
