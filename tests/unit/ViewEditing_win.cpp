@@ -1030,9 +1030,11 @@ TEST_F(ViewEditingTest, MixedEditsKeepOneFrame) {
     ExpectOneFrame("new click");
 }
 
-// Space in the middle of a rubber band, carry-over on, the next picture of the
-// same size: the new picture ends the drag. The band's selection so far is carried
-// over with one frame, and the moves and the release that follow draw nothing.
+// The next picture in the middle of a rubber band, carry-over on, the next picture
+// of the same size: the new picture ends the drag. The band's selection so far is
+// carried over with one frame, and the moves and the release that follow draw
+// nothing. Space itself reaches nothing during the band: the system carries out no
+// accelerator of a menu command while the mouse is captured.
 TEST_F(ViewEditingTest, NextFileDuringARubberBandEndsTheDragWithOneFrame) {
     const std::string strFolder = TempPath("skiv_viewedit_step");
     ::CreateDirectoryA(strFolder.c_str(), nullptr);
@@ -1060,7 +1062,12 @@ TEST_F(ViewEditingTest, NextFileDuringARubberBandEndsTheDragWithOneFrame) {
     ASSERT_TRUE(m_pView->m_bDragging);
     ASSERT_EQ(m_pDoc->m_rcSelection, CRect(10, 10, 41, 31));
     m_pApp->m_bIdleReached = TRUE;
+    ASSERT_EQ(::GetCapture(), m_pView->m_hWnd);
     EXPECT_TRUE(Key(VK_SPACE));
+    EXPECT_EQ(m_pDoc->GetPathName(), strFirst);
+    EXPECT_TRUE(m_pView->m_bDragging);
+    Command(ID_FILE_NEXT);
+    Settle();
     EXPECT_EQ(m_pDoc->GetPathName(), strSecond);
     m_color = other;
     EXPECT_FALSE(m_pView->m_bDragging);
