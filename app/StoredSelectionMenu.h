@@ -23,7 +23,8 @@ struct CMenuItemSpec {
 // there is none. Double-byte aware.
 std::string StoredSelectionMenuLabel(const std::string& strText);
 
-// The recall submenu: slot i as command 1024 + i. Empty for no slots.
+// The recall submenu: slot i as command ID_RECALL_SELECTION_FIRST + i. Empty for
+// no slots.
 std::vector<CMenuItemSpec> BuildRecallMenuItems(int nCount, const std::string* pSlots);
 
 // Whether the two submenus can be opened: recalling needs a picture to put the
@@ -34,6 +35,7 @@ struct CStoredSubmenuState {
 };
 CStoredSubmenuState StoredSubmenuState(bool bPicture, bool bSelected);
 
-// The store submenu: slot i as command 1040 + i, then while fewer than sixteen are
-// in use a separator (only after some slots) and "新規(&N)" with 1040 + count.
+// The store submenu: slot i as command ID_STORE_SELECTION_FIRST + i, then while
+// fewer than sixteen are in use a separator (only after some slots) and "新規(&N)"
+// with ID_STORE_SELECTION_FIRST + count.
 std::vector<CMenuItemSpec> BuildStoreMenuItems(int nCount, const std::string* pSlots);

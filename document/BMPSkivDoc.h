@@ -54,11 +54,11 @@ public:
     // The document is never modified: opening another picture never asks.
     BOOL SaveModified() override { return TRUE; }
 
-    void OnFileOpen();                            // 57601
-    void OnFileSave();                            // 57603
+    void OnFileOpen();                            // ID_FILE_OPEN
+    void OnFileSave();                            // ID_FILE_SAVE
     void OnUpdateFileSave(CCmdUI* pCmdUI);
-    void OnFileSaveAs();                          // 57604
-    void OnUpdateFileSaveAs(CCmdUI* pCmdUI);      // 57604 and the batch command 32771
+    void OnFileSaveAs();                          // ID_FILE_SAVE_AS
+    void OnUpdateFileSaveAs(CCmdUI* pCmdUI);      // ID_FILE_SAVE_AS and the batch command ID_FILE_BATCH
     void OnFileNext();                            // 32802
     void OnFilePrev();                            // 32803
     void OnUpdateFileNextPrev(CCmdUI* pCmdUI);

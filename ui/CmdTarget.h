@@ -5,8 +5,8 @@
 //   handlers in its constructor:
 //       AddCommand(ID_FILE_OPEN, &CBMPSkivDoc::OnFileOpen);          // void OnFileOpen()
 //       AddUpdate(ID_FILE_SAVE, &CBMPSkivDoc::OnUpdateFileSave);     // void OnUpdateFileSave(CCmdUI*)
-//       AddCommandRange(1024, 1039, &CBMPSkivView::OnRecall);        // void OnRecall(UINT nID)
-//       AddUpdateRange(1024, 1039, &CBMPSkivView::OnUpdateRecall);
+//       AddCommandRange(ID_FIRST, ID_LAST, &CBMPSkivView::OnRecall);        // void OnRecall(UINT nID)
+//       AddUpdateRange(ID_FIRST, ID_LAST, &CBMPSkivView::OnUpdateRecall);
 //       AddNotify(1000, EN_CHANGE, &CSelectRangeDlg::OnFieldChange); // dialogs: control notifications
 //   Entries registered later win over earlier ones for the same id, so a derived
 //   class overrides what its base registered.

@@ -64,13 +64,13 @@ public:
     void WarpCursor(int x, int y);
 
     // Display commands.
-    void OnViewInside();                          // 32773
-    void OnViewOutside();                         // 32774
-    void OnViewBkBlack();                         // 32788
+    void OnViewInside();                          // ID_VIEW_INSIDE
+    void OnViewOutside();                         // ID_VIEW_OUTSIDE
+    void OnViewBkBlack();                         // ID_VIEW_BK_BLACK
     void OnUpdateViewBkBlack(CCmdUI* pCmdUI);
-    void OnViewBkWhite();                         // 32789
+    void OnViewBkWhite();                         // ID_VIEW_BK_WHITE
     void OnUpdateViewBkWhite(CCmdUI* pCmdUI);
-    void OnViewBkFrame();                         // 32790
+    void OnViewBkFrame();                         // ID_VIEW_BK_FRAME
     void OnUpdateViewBkFrame(CCmdUI* pCmdUI);
     void OnViewTopMost();                         // 32805
     void OnUpdateViewTopMost(CCmdUI* pCmdUI);
@@ -82,24 +82,25 @@ public:
     void OnUpdateNeedSelection(CCmdUI* pCmdUI);
 
     // Keyboard editing (ViewKeys_win.cpp). One handler for the sixteen step
-    // commands (32777-32785, 32792-32799): it looks the command up, tests its
-    // guard and calls the step operation; nDirection 0 left, 1 right, 2 up, 3 down
-    // (for resizing: right edge left/right, bottom edge up/down).
+    // commands (ID_MOVE_*, ID_RESIZE_* and their 32-pixel forms): it looks the
+    // command up, tests its guard and calls the step operation; nDirection 0 left,
+    // 1 right, 2 up, 3 down (for resizing: right edge left/right, bottom edge
+    // up/down).
     void OnSelectionStep(UINT nID);
     void MoveSelectionBy1(int nDirection);
     void MoveSelectionBy32(int nDirection);
     void ResizeSelectionBy1(int nDirection);
     void ResizeSelectionBy32(int nDirection);
-    void OnEditClearSelection();                  // 57643
-    void OnFileEnclosureSuccession();             // 32776
+    void OnEditClearSelection();                  // ID_EDIT_CLEAR_SELECTION
+    void OnFileEnclosureSuccession();             // ID_FILE_ENCLOSURE_SUCCESSION
     void OnUpdateFileEnclosureSuccession(CCmdUI* pCmdUI);
 
     // The range dialog, margins and stored selections.
-    void OnEditSelectRange();                     // 32772
+    void OnEditSelectRange();                     // ID_EDIT_SELECT_RANGE
     void OnEditRemoveMargins();                   // 32801
     void OnUpdateEditRemoveMargins(CCmdUI* pCmdUI);
-    void OnRecallSelection(UINT nID);             // 1024-1039
-    void OnStoreSelection(UINT nID);              // 1040-1055
+    void OnRecallSelection(UINT nID);             // ID_RECALL_SELECTION_FIRST..LAST
+    void OnStoreSelection(UINT nID);              // ID_STORE_SELECTION_FIRST..LAST
 
     // Frame drawing. DrawFrame inverts the closed line through m_ptAnchor,
     // (corner.x, anchor.y), m_ptCorner, (anchor.x, corner.y) in hdc's coordinates;
