@@ -327,8 +327,10 @@ void CBMPSkivView::OnDestroy() {
 
 void CBMPSkivView::DrawFrame(HDC hdc) { DrawFrameAt(hdc, m_ptAnchor, m_ptCorner); }
 
-void CBMPSkivView::DrawFrameAt(HDC hdc, POINT ptAnchor, POINT ptCorner) {
-    const std::array<CPoint, 5> path = FramePath(CPoint(ptAnchor.x, ptAnchor.y), CPoint(ptCorner.x, ptCorner.y));
+namespace {
+
+// The closed line with the inverting pen; each segment leaves out its end point.
+void DrawFramePath(HDC hdc, const std::array<CPoint, 5>& path) {
     const int nOldRop = ::SetROP2(hdc, R2_NOT);
     HGDIOBJ hOldPen = ::SelectObject(hdc, ::GetStockObject(BLACK_PEN));
     ::MoveToEx(hdc, path[0].x, path[0].y, nullptr);
@@ -337,9 +339,14 @@ void CBMPSkivView::DrawFrameAt(HDC hdc, POINT ptAnchor, POINT ptCorner) {
     ::SetROP2(hdc, nOldRop);
 }
 
+}  // namespace
+
+void CBMPSkivView::DrawFrameAt(HDC hdc, POINT ptAnchor, POINT ptCorner) {
+    DrawFramePath(hdc, FramePath(CPoint(ptAnchor.x, ptAnchor.y), CPoint(ptCorner.x, ptCorner.y)));
+}
+
 void CBMPSkivView::DrawFrameRect(HDC hdc, const RECT& rc) {
-    const CSelectionCorners c = CornersOfRect(CRect(rc.left, rc.top, rc.right, rc.bottom));
-    DrawFrameAt(hdc, POINT{c.ptAnchor.x, c.ptAnchor.y}, POINT{c.ptCorner.x, c.ptCorner.y});
+    DrawFramePath(hdc, FramePathOfRect(CRect(rc.left, rc.top, rc.right, rc.bottom)));
 }
 
 void CBMPSkivView::InvertFrame(POINT ptAnchor, POINT ptCorner, unsigned nWhere) {

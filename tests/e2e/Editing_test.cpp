@@ -18,6 +18,7 @@
 #include "formats/Dib.h"
 #include "res/resource.h"
 #include "view/FrameOutline.h"
+#include "tests/unit/FrameMask.h"
 
 namespace e2e {
 namespace {

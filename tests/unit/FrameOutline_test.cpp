@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "FrameMask.h"
 #include "view/DragLogic.h"
 #include "view/SelectionSteps.h"
 

@@ -25,6 +25,7 @@
 #include "ui/ScriptedPrompts.h"
 #include "ui/Strings.h"
 #include "view/BMPSkivView.h"
+#include "FrameMask.h"
 #include "view/FrameOutline.h"
 #include "view/MarginColorDlg.h"
 #include "view/MarginRemoval.h"
