@@ -155,10 +155,6 @@ CUiDialog::CUiDialog(UINT nIDTemplate, HWND hParent) : m_nIDTemplate(nIDTemplate
     m_bAccelCode = false;
 }
 
-CUiDialog::CUiDialog(const DLGTEMPLATE* pTemplate, HWND hParent) : m_pTemplate(pTemplate), m_hParent(hParent) {
-    m_bAccelCode = false;
-}
-
 CUiDialog::~CUiDialog() {
     if (CUiApp* pApp = UiGetApp())
         pApp->RemoveDialog(this);
@@ -175,13 +171,8 @@ INT_PTR CUiDialog::DoModal() {
     CUiApp* pApp = UiGetApp();
     if (pApp)
         pApp->AddDialog(this);
-    INT_PTR r;
-    if (m_pTemplate)
-        r = ::DialogBoxIndirectParamA(UiGetInstance(), m_pTemplate, hOwner, StaticDlgProc,
-                                      reinterpret_cast<LPARAM>(this));
-    else
-        r = ::DialogBoxParamA(UiGetInstance(), MAKEINTRESOURCEA(m_nIDTemplate), hOwner, StaticDlgProc,
-                              reinterpret_cast<LPARAM>(this));
+    const INT_PTR r = ::DialogBoxParamA(UiGetInstance(), MAKEINTRESOURCEA(m_nIDTemplate), hOwner, StaticDlgProc,
+                                        reinterpret_cast<LPARAM>(this));
     if (pApp)
         pApp->RemoveDialog(this);
     m_bModal = false;
@@ -193,13 +184,8 @@ bool CUiDialog::Create(HWND hParent) {
         m_hParent = hParent;
     HWND hOwner = UiOwnerWindow(m_hParent);
     m_bModal = false;
-    HWND h;
-    if (m_pTemplate)
-        h = ::CreateDialogIndirectParamA(UiGetInstance(), m_pTemplate, hOwner, StaticDlgProc,
-                                         reinterpret_cast<LPARAM>(this));
-    else
-        h = ::CreateDialogParamA(UiGetInstance(), MAKEINTRESOURCEA(m_nIDTemplate), hOwner, StaticDlgProc,
-                                 reinterpret_cast<LPARAM>(this));
+    HWND h = ::CreateDialogParamA(UiGetInstance(), MAKEINTRESOURCEA(m_nIDTemplate), hOwner, StaticDlgProc,
+                                  reinterpret_cast<LPARAM>(this));
     if (!h)
         return false;
     if (CUiApp* pApp = UiGetApp())

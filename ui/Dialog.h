@@ -76,8 +76,6 @@ public:
 class CUiDialog : public CUiWnd {
 public:
     explicit CUiDialog(UINT nIDTemplate, HWND hParent = nullptr);
-    // An in-memory DLGTEMPLATE (must outlive the dialog's window).
-    explicit CUiDialog(const DLGTEMPLATE* pTemplate, HWND hParent = nullptr);
     ~CUiDialog() override;
 
     INT_PTR DoModal();                      // IDOK, IDCANCEL, ... or -1 on failure
@@ -113,7 +111,6 @@ public:
 protected:
     static INT_PTR CALLBACK StaticDlgProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
     UINT m_nIDTemplate = 0;
-    const DLGTEMPLATE* m_pTemplate = nullptr;
     HWND m_hParent = nullptr;
     bool m_bModal = false;
     int m_nFilling = 0;

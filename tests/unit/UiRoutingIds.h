@@ -16,5 +16,16 @@
 
 #define IDR_TEST_FRAME     200    // the frame's menu and accelerators
 
+// The data-exchange dialog: a text edit, a number edit, a check box, a radio group
+// of three and an edit in the next group, OK and Cancel.
+#define IDD_TEST_DIALOG    201
+#define IDC_TEST_NAME      100
+#define IDC_TEST_COUNT     101
+#define IDC_TEST_FLAG      102
+#define IDC_TEST_CHOICE0   103    // the group's first button; 104 and 105 follow
+#define IDC_TEST_CHOICE1   104
+#define IDC_TEST_CHOICE2   105
+#define IDC_TEST_NEXT      106
+
 #define IDS_TEST_JAPANESE  40100  // a text outside ASCII, for the code-page conversion
 #define IDS_TEST_MISSING   40101  // in no string table

@@ -568,89 +568,23 @@ TEST(UiCommandLine, FirstPlainArgumentIsTheFile) {
 
 // ---------------------------------------------------------------- dialogs
 
-// An in-memory dialog: edit 100 (text), edit 101 (number), check 102, radios
-// 103-105 (a group), edit 106 (next group), OK and Cancel.
-class CTemplateBuilder {
-public:
-    explicit CTemplateBuilder(const char* pszCaption) {
-        size_t n = m_words.size();
-        m_words.resize(n + sizeof(DLGTEMPLATE) / 2);
-        auto* p = reinterpret_cast<DLGTEMPLATE*>(&m_words[n]);
-        p->style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
-        p->cx = 200;
-        p->cy = 120;
-        m_words.push_back(0);  // no menu
-        m_words.push_back(0);  // default class
-        String(pszCaption);
-        m_words.push_back(9);
-        String("MS Shell Dlg");
-    }
-    void Add(WORD atom, DWORD style, short y, WORD id, const char* pszText) {
-        if (m_words.size() % 2)
-            m_words.push_back(0);  // DWORD alignment
-        size_t n = m_words.size();
-        m_words.resize(n + sizeof(DLGITEMTEMPLATE) / 2);
-        auto* p = reinterpret_cast<DLGITEMTEMPLATE*>(&m_words[n]);
-        p->style = style | WS_CHILD | WS_VISIBLE;
-        p->x = 5;
-        p->y = y;
-        p->cx = 100;
-        p->cy = 12;
-        p->id = id;
-        m_words.push_back(0xFFFF);
-        m_words.push_back(atom);
-        String(pszText);
-        m_words.push_back(0);  // no creation data
-        ++m_nItems;
-    }
-    const DLGTEMPLATE* Get() {
-        reinterpret_cast<DLGTEMPLATE*>(&m_words[0])->cdit = m_nItems;
-        return reinterpret_cast<const DLGTEMPLATE*>(&m_words[0]);
-    }
-
-private:
-    void String(const char* psz) {
-        while (*psz)
-            m_words.push_back(static_cast<WORD>(static_cast<unsigned char>(*psz++)));
-        m_words.push_back(0);
-    }
-    std::vector<WORD> m_words;
-    WORD m_nItems = 0;
-};
-
-const DLGTEMPLATE* TestTemplate() {
-    static CTemplateBuilder* s_p = nullptr;
-    if (!s_p) {
-        s_p = new CTemplateBuilder("test");
-        s_p->Add(0x81, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 5, 100, "");
-        s_p->Add(0x81, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 20, 101, "");
-        s_p->Add(0x80, WS_TABSTOP | BS_AUTOCHECKBOX, 35, 102, "check");
-        s_p->Add(0x80, WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 50, 103, "r0");
-        s_p->Add(0x80, BS_AUTORADIOBUTTON, 62, 104, "r1");
-        s_p->Add(0x80, BS_AUTORADIOBUTTON, 74, 105, "r2");
-        s_p->Add(0x81, WS_TABSTOP | WS_GROUP | WS_BORDER, 86, 106, "");
-        s_p->Add(0x80, WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 100, IDOK, "OK");
-        s_p->Add(0x80, WS_TABSTOP | BS_PUSHBUTTON, 100, IDCANCEL, "Cancel");
-    }
-    return s_p->Get();
-}
-
+// The dialog IDD_TEST_DIALOG of UiRouting.rc.
 class CTestDlg : public CUiDialog {
 public:
-    CTestDlg() : CUiDialog(TestTemplate()) { AddNotify(101, EN_CHANGE, &CTestDlg::OnCountChange); }
+    CTestDlg() : CUiDialog(IDD_TEST_DIALOG) { AddNotify(IDC_TEST_COUNT, EN_CHANGE, &CTestDlg::OnCountChange); }
     void DoDataExchange(CDataExchange& dx) override {
-        dx.Text(100, m_strName);
-        dx.Text(101, m_nCount, 0, 500);
-        dx.Check(102, m_bFlag);
-        dx.Radio(103, m_nChoice);
-        dx.Control(106, m_edit);
+        dx.Text(IDC_TEST_NAME, m_strName);
+        dx.Text(IDC_TEST_COUNT, m_nCount, 0, 500);
+        dx.Check(IDC_TEST_FLAG, m_bFlag);
+        dx.Radio(IDC_TEST_CHOICE0, m_nChoice);
+        dx.Control(IDC_TEST_NEXT, m_edit);
     }
     BOOL OnInitDialog() override {
         CUiDialog::OnInitDialog();
-        m_strShownName = GetItemText(100);
-        m_strShownCount = GetItemText(101);
-        m_nShownCheck = IsChecked(102);
-        for (int id = 103; id <= 105; ++id)
+        m_strShownName = GetItemText(IDC_TEST_NAME);
+        m_strShownCount = GetItemText(IDC_TEST_COUNT);
+        m_nShownCheck = IsChecked(IDC_TEST_FLAG);
+        for (int id : {IDC_TEST_CHOICE0, IDC_TEST_CHOICE1, IDC_TEST_CHOICE2})
             m_shownRadios.push_back(IsChecked(id));
         m_nChangesWhileFilling = m_nChanges;
         if (m_onInit)
@@ -685,17 +619,17 @@ TEST(UiDialog, DataExchangeFillsControlsAndReadsThemBack) {
     CPromptsScope scope(&prompts);
     CTestDlg dlg;
     dlg.m_onInit = [](CTestDlg& d) {
-        d.SetItemText(100, "新しい名前");
-        d.SetItemText(101, " -7 ");
-        d.CheckItem(102, BST_UNCHECKED);
-        d.CheckItem(105, BST_UNCHECKED);
-        d.CheckItem(103, BST_CHECKED);
+        d.SetItemText(IDC_TEST_NAME, "新しい名前");
+        d.SetItemText(IDC_TEST_COUNT, " -7 ");
+        d.CheckItem(IDC_TEST_FLAG, BST_UNCHECKED);
+        d.CheckItem(IDC_TEST_CHOICE2, BST_UNCHECKED);
+        d.CheckItem(IDC_TEST_CHOICE0, BST_CHECKED);
         d.Post(IDOK);
     };
     dlg.m_nCount = 42;
     // -7 is outside 0..500: the first OK fails; then a good number goes through.
     dlg.m_onApp = [](CTestDlg& d) {
-        d.SetItemText(101, "7");
+        d.SetItemText(IDC_TEST_COUNT, "7");
         d.Post(IDOK);
     };
     prompts.m_onPrompt = [&dlg](const CPromptRecord&) { ::PostMessageA(dlg.m_hWnd, WM_APP, 0, 0); };
@@ -721,15 +655,15 @@ TEST(UiDialog, TextThatIsNoIntegerKeepsTheDialogOpenWithFocusOnTheField) {
     CPromptsScope scope(&prompts);
     CTestDlg dlg;
     dlg.m_onInit = [](CTestDlg& d) {
-        d.SetItemText(100, "typed");
-        d.SetItemText(101, "12x");
+        d.SetItemText(IDC_TEST_NAME, "typed");
+        d.SetItemText(IDC_TEST_COUNT, "12x");
         d.Post(IDOK);
     };
     HWND hFocus = nullptr;
     bool bOpen = false;
     dlg.m_onApp = [&](CTestDlg& d) {
         bOpen = ::IsWindow(d.m_hWnd) != FALSE;
-        hFocus = ::GetFocus() == d.GetItem(101) ? d.GetItem(101) : nullptr;
+        hFocus = ::GetFocus() == d.GetItem(IDC_TEST_COUNT) ? d.GetItem(IDC_TEST_COUNT) : nullptr;
         d.Post(IDCANCEL);
     };
     prompts.m_onPrompt = [&dlg](const CPromptRecord&) { ::PostMessageA(dlg.m_hWnd, WM_APP, 0, 0); };
@@ -749,7 +683,7 @@ TEST(UiDialog, RadioGroupWithNothingCheckedReadsMinusOne) {
     CTestDlg dlg;
     dlg.m_nChoice = -1;
     ASSERT_TRUE(dlg.Create());
-    EXPECT_EQ(dlg.m_edit.m_hWnd, dlg.GetItem(106));
+    EXPECT_EQ(dlg.m_edit.m_hWnd, dlg.GetItem(IDC_TEST_NEXT));
     dlg.m_nChoice = 1;
     EXPECT_TRUE(dlg.UpdateData(true));
     EXPECT_EQ(dlg.m_nChoice, -1);
