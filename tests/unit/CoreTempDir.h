@@ -9,6 +9,7 @@
 
 #ifdef _WIN32
 #include <direct.h>
+#include <io.h>
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +30,16 @@ inline bool RemoveFolder(const std::string& strPath) {
     return _rmdir(strPath.c_str()) == 0;
 #else
     return rmdir(strPath.c_str()) == 0;
+#endif
+}
+
+// Closes the file under a stream behind its back, so that the stream's next write
+// to the file fails as a full disk would make it fail.
+inline void CloseFileUnderStream(std::FILE* pStream) {
+#ifdef _WIN32
+    _close(_fileno(pStream));
+#else
+    close(fileno(pStream));
 #endif
 }
 

@@ -97,11 +97,9 @@ TEST(SafeFileTest, StreamErrorFailsCommitAndKeepsOldFile) {
     CSafeFileWriter w;
     ASSERT_TRUE(w.Open(strTarget.c_str()));
     ASSERT_TRUE(w.Write(kNew.data(), kNew.size()));
-    // A write error a stream user (libpng) met: reading from a "wb" stream sets the
-    // error indicator of the native C runtime; the old Windows one knows no such
-    // trick (a real failing write is tested natively in SafeFileLimit_posix.cpp).
-    std::fgetc(w.Stream());
-    if (std::ferror(w.Stream()) == 0) GTEST_SKIP() << "no way to set the stream's error indicator here";
+    // A write error met by a stream user (libpng writes through the stream, not
+    // through the writer): the bytes still buffered cannot reach the file.
+    skivtest::CloseFileUnderStream(w.Stream());
     EXPECT_FALSE(w.Commit());
     std::vector<uint8_t> now;
     ASSERT_TRUE(ReadWholeFile(strTarget, now));
