@@ -61,11 +61,6 @@ int32_t* CSelectRangeData::Field(int32_t nEditId) {
     }
 }
 
-int32_t CSelectRangeData::FieldValue(int32_t nEditId) const {
-    const int32_t* p = const_cast<CSelectRangeData*>(this)->Field(nEditId);
-    return p ? *p : 0;
-}
-
 bool CSelectRangeData::IsControlEnabledInMode(int32_t nControlId, int32_t nMode) {
     const bool bCoordinates = nMode == kRangeModeCoordinates;
     switch (nControlId) {

@@ -60,11 +60,10 @@ public:
 
     // The edits an exchange covers, in exchange order (the radio group follows).
     std::vector<int32_t> ExchangedEdits() const;
-    // The value behind an edit; 0 for an unknown id.
-    int32_t FieldValue(int32_t nEditId) const;
     // The member behind an edit, which the dialog's data exchange binds; null for
     // an id that is no field.
     int32_t* Field(int32_t nEditId);
+    const int32_t* Field(int32_t nEditId) const { return const_cast<CSelectRangeData*>(this)->Field(nEditId); }
     // Whether the mode enables an edit or spin (the top-left ones always).
     bool IsControlEnabled(int32_t nControlId) const { return IsControlEnabledInMode(nControlId, m_nMode); }
     // The same for a mode the radio group shows before it has been read.

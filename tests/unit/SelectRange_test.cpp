@@ -19,7 +19,7 @@ struct CEdits {
     }
     // Writes the exchanged edits from the data, as the exchange does.
     void WriteFrom(const CSelectRangeData& d) {
-        for (int32_t nId : d.ExchangedEdits()) text[nId] = std::to_string(d.FieldValue(nId));
+        for (int32_t nId : d.ExchangedEdits()) text[nId] = std::to_string(*d.Field(nId));
     }
 };
 
