@@ -146,11 +146,10 @@ TEST_F(OpenShowTest, OneBitBmpDroppedOnTheWindow)
 
     ASSERT_TRUE(m_skiv.Start("", Temp().Path()));
     ASSERT_TRUE(m_skiv.WaitForCaption("Untitled - skiv"));
-    // Two files at once are ignored. A command posted after the drop tells when
-    // skiv has taken it.
+    // Two files at once are ignored: once skiv has gone idle after the drop,
+    // nothing has changed.
     ASSERT_TRUE(m_skiv.DropFiles({strDrop + "\\one.bmp", strDrop + "\\two.bmp"}));
-    ASSERT_TRUE(m_skiv.Command(ID_VIEW_BK_WHITE));
-    ASSERT_TRUE(WaitUntil([&] { return m_skiv.MenuItem(ID_VIEW_BK_WHITE).m_bChecked; }));
+    ASSERT_TRUE(m_skiv.WaitForIdle());
     EXPECT_EQ(m_skiv.Caption(), "Untitled - skiv");
     EXPECT_TRUE(m_skiv.ExpectNoDialog());
 
