@@ -4,8 +4,10 @@
 // window is up and idle, saves the settings at the end when start-up completed,
 // and answers About and Help.
 #pragma once
+#include <memory>
 #include <string>
 
+#include "batch/BatchDlg.h"
 #include "document/BMPSkivDoc.h"
 #include "document/StatusSink.h"
 #include "res/resource.h"
@@ -18,13 +20,18 @@ class CMainFrame;
 class CBMPSkivView;
 
 // The one template of the program. The document gets the settings, the host and
-// the prompts; each frame gets the settings, and its view the settings, that
-// frame as its host and the prompts. Tests put kinds of their own in.
+// the prompts, and the batch dialog for its batch command; each frame gets the
+// settings, and its view the settings, that frame as its host and the prompts.
+// Tests put kinds of their own in.
 template <class TFrame, class TView, class TDoc = CBMPSkivDoc>
 std::unique_ptr<CUiDocTemplate> MakeSkivDocTemplate(CSettings& settings, IDocumentHost& host, IPrompts& prompts) {
     return std::make_unique<CUiDocTemplate>(
         IDR_MAINFRAME,
-        [&settings, &host, &prompts] { return std::unique_ptr<CUiDocument>(new TDoc(settings, host, prompts)); },
+        [&settings, &host, &prompts] {
+            auto pDoc = std::make_unique<TDoc>(settings, host, prompts);
+            pDoc->m_showBatchDialog = ShowBatchDialog;
+            return std::unique_ptr<CUiDocument>(std::move(pDoc));
+        },
         [&settings] { return std::unique_ptr<CUiFrame>(new TFrame(settings)); },
         [&settings, &prompts](CUiFrame& frame) {
             return std::unique_ptr<CUiScrollView>(new TView(settings, static_cast<TFrame&>(frame), prompts));

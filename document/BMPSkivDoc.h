@@ -6,12 +6,13 @@
 //
 // Bodies: BMPSkivDoc_win.cpp (reading, title, status, life cycle, enabling),
 // DocFileCommands_win.cpp (Open, Save, Save As), DocNavigation_win.cpp (next and
-// previous file).
+// previous file), DocBatch_win.cpp (the batch command).
 //
 // It works with what it is given at creation: the settings of the run, the
 // host around it (status line, waiting messages, the idle note) and the prompts.
 // It knows neither the application object nor the main frame.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "formats/Dib.h"
@@ -59,12 +60,21 @@ public:
     void OnUpdateFileSave(CCmdUI* pCmdUI);
     void OnFileSaveAs();                          // ID_FILE_SAVE_AS
     void OnUpdateFileSaveAs(CCmdUI* pCmdUI);      // ID_FILE_SAVE_AS and the batch command ID_FILE_BATCH
+    // The batch command: the dialog through m_showBatchDialog, and a fresh read of
+    // the open file when a run wrote over it.
+    void OnBatch();                               // ID_FILE_BATCH
     void OnFileNext();                            // 32802
     void OnFilePrev();                            // 32803
     void OnUpdateFileNextPrev(CCmdUI* pCmdUI);
 
     std::string m_strOpenFilter;
     CDib m_picture;
+    // Shows the batch dialog over this document with the document's settings;
+    // set by the application (the batch code sits above the document).
+    std::function<void(CBMPSkivDoc&, CSettings&)> m_showBatchDialog;
+
+    // The batch command's message when the open file has gone.
+    static const char kFileGone[];  // "表示中のファイルが消えています"
 
     // The reading notice on the status line, filled with the path.
     static const char kReadingFormat[];  // " 読込み中 : %s"

@@ -26,7 +26,7 @@ CBMPSkivDoc::CBMPSkivDoc(CSettings& settings, IDocumentHost& host, IPrompts& pro
     AddUpdate(ID_FILE_SAVE, &CBMPSkivDoc::OnUpdateFileSave);
     AddCommand(ID_FILE_SAVE_AS, &CBMPSkivDoc::OnFileSaveAs);
     AddUpdate(ID_FILE_SAVE_AS, &CBMPSkivDoc::OnUpdateFileSaveAs);
-    // The batch command's handler belongs to the batch dialog; its enabling is ours.
+    AddCommand(ID_FILE_BATCH, &CBMPSkivDoc::OnBatch);
     AddUpdate(ID_FILE_BATCH, &CBMPSkivDoc::OnUpdateFileSaveAs);
     AddCommand(ID_FILE_NEXT, &CBMPSkivDoc::OnFileNext);
     AddCommand(ID_FILE_PREV, &CBMPSkivDoc::OnFilePrev);

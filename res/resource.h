@@ -49,6 +49,47 @@ static_assert(IDC_MARGIN_TOP_RIGHT == IDC_MARGIN_TOP_LEFT + 1 && IDC_MARGIN_BOTT
               "the corner buttons are one radio group in the order of the corner index");
 #endif
 
+// Controls of the batch dialog (132): the targets (a folder with a kind of file,
+// or a list of files), the save folder, the save format, the text added to the
+// saved names, the selection, margin removal, conditions and the run.
+#define IDC_BATCH_FOLDER_MODE 1016
+#define IDC_BATCH_FILES_MODE 1017
+#define IDC_BATCH_TARGET_FOLDER 1018
+#define IDC_BATCH_BROWSE_TARGET_FOLDER 1019
+#define IDC_BATCH_FILES 1020
+#define IDC_BATCH_ADD_FILE 1021
+#define IDC_BATCH_REMOVE_FILE 1022
+#define IDC_BATCH_REMOVE_ALL_FILES 1023
+#define IDC_BATCH_BROWSE_TARGET_FILES 1030
+#define IDC_BATCH_SAVE_FOLDER 1031
+#define IDC_BATCH_BROWSE_SAVE_FOLDER 1032
+#define IDC_BATCH_SUFFIX 1033
+#define IDC_BATCH_SELECTION 1034
+#define IDC_BATCH_EXECUTE 1035
+#define IDC_BATCH_CONDITIONS 1037
+#define IDC_BATCH_KIND 1048
+#define IDC_BATCH_EXCLUDE_MARGINS 1059
+#define IDC_BATCH_FORMAT_BMP 1061
+#define IDC_BATCH_FORMAT_PNG 1062
+
+// Controls of the batch conditions dialog (133).
+#define IDC_CONDITION_ON 1024
+#define IDC_CONDITION_COLOR_EQUAL 1025
+#define IDC_CONDITION_SIZE_EQUAL 1026
+#define IDC_CONDITION_IMAGE_EQUAL 1027
+#define IDC_CONDITION_REGION_RING 1028
+#define IDC_CONDITION_REGION_OUTSIDE 1029
+
+// Controls of the batch log window (134): the log; button 1 stops the run and
+// button 2 closes the window once it is over.
+#define IDC_BATCH_LOG 1040
+
+// Controls of the overwrite question (135): the path, and the answers besides
+// はい (1) and ｷｬﾝｾﾙ (2): いいえ is 7, as the message boxes' No.
+#define IDC_OVERWRITE_PATH 1050
+#define IDC_OVERWRITE_NO 7
+#define IDC_OVERWRITE_ALL 1043
+
 // ---- Strings ----------------------------------------------------------------
 #define IDS_APP_TITLE 57344    // "skiv": profile name and message-box caption
 #define IDS_IDLE_MESSAGE 57345 // the status line's idle text

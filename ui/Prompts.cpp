@@ -3,21 +3,16 @@
 #include "ui/Prompts.h"
 #include "core/Mbcs.h"
 #include "ui/App.h"
+#include "ui/ShellItems.h"
 #include "ui/Strings.h"
 #include <commdlg.h>
+#include <cderr.h>
 #include <objbase.h>
 #include <shlobj.h>
 #include <algorithm>
 
 namespace {
 IPrompts* g_pPrompts = nullptr;
-
-int CALLBACK BrowseCallback(HWND hWnd, UINT nMsg, LPARAM lParam, LPARAM lpData) {
-    (void)lParam;
-    if (nMsg == BFFM_INITIALIZED && lpData)
-        ::SendMessageA(hWnd, BFFM_SETSELECTIONA, TRUE, lpData);
-    return 0;
-}
 }  // namespace
 
 IPrompts& UiPrompts() {
@@ -65,21 +60,33 @@ int CWin32Prompts::MessageBox(HWND hOwner, const std::string& strText, const std
 
 bool CWin32Prompts::FileDialog(CFileDialogRequest& request) {
     std::string strFilter = UiFilterToApi(request.strFilter);
-    std::vector<char> buf(std::max<size_t>(request.nBufferSize, MAX_PATH), '\0');
-    size_t nCopy = std::min(request.strFileName.size(), buf.size() - 2);
-    std::copy(request.strFileName.begin(), request.strFileName.begin() + static_cast<long>(nCopy), buf.begin());
+    std::vector<char> buf;
     OPENFILENAMEA ofn = {};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = UiOwnerWindow(request.hOwner);
-    ofn.lpstrFilter = strFilter.empty() ? nullptr : strFilter.c_str();
-    ofn.nFilterIndex = request.nFilterIndex > 0 ? static_cast<DWORD>(request.nFilterIndex) : 0;
-    ofn.lpstrFile = buf.data();
-    ofn.nMaxFile = static_cast<DWORD>(buf.size());
-    ofn.lpstrInitialDir = request.strInitialDir.empty() ? nullptr : request.strInitialDir.c_str();
-    ofn.lpstrTitle = request.strTitle.empty() ? nullptr : request.strTitle.c_str();
-    ofn.lpstrDefExt = request.strDefExt.empty() ? nullptr : request.strDefExt.c_str();
-    ofn.Flags = request.dwFlags | OFN_EXPLORER;
-    BOOL bOk = request.bOpen ? ::GetOpenFileNameA(&ofn) : ::GetSaveFileNameA(&ofn);
+    BOOL bOk = FALSE;
+    for (;;) {
+        buf.assign(std::max<size_t>(request.nBufferSize, MAX_PATH), '\0');
+        size_t nCopy = std::min(request.strFileName.size(), buf.size() - 2);
+        std::copy(request.strFileName.begin(), request.strFileName.begin() + static_cast<long>(nCopy), buf.begin());
+        ofn = {};
+        ofn.lStructSize = sizeof(ofn);
+        ofn.hwndOwner = UiOwnerWindow(request.hOwner);
+        ofn.lpstrFilter = strFilter.empty() ? nullptr : strFilter.c_str();
+        ofn.nFilterIndex = request.nFilterIndex > 0 ? static_cast<DWORD>(request.nFilterIndex) : 0;
+        ofn.lpstrFile = buf.data();
+        ofn.nMaxFile = static_cast<DWORD>(buf.size());
+        ofn.lpstrInitialDir = request.strInitialDir.empty() ? nullptr : request.strInitialDir.c_str();
+        ofn.lpstrTitle = request.strTitle.empty() ? nullptr : request.strTitle.c_str();
+        ofn.lpstrDefExt = request.strDefExt.empty() ? nullptr : request.strDefExt.c_str();
+        ofn.Flags = request.dwFlags | OFN_EXPLORER;
+        bOk = request.bOpen ? ::GetOpenFileNameA(&ofn) : ::GetSaveFileNameA(&ofn);
+        if (bOk || ::CommDlgExtendedError() != FNERR_BUFFERTOOSMALL)
+            break;
+        // The names chosen do not fit: the dialog dropped them all. Ask again with
+        // room for them (the dialog puts the size it needed into the first two
+        // bytes, which cannot tell sizes above 65,535), so no chosen file is lost.
+        const size_t nNeeded = static_cast<unsigned char>(buf[0]) | (static_cast<unsigned char>(buf[1]) << 8);
+        request.nBufferSize = std::max(nNeeded + 2, buf.size() * 2);
+    }
     request.files.clear();
     if (!bOk)
         return false;
@@ -118,7 +125,7 @@ std::string CWin32Prompts::BrowseForFolder(HWND hOwner, const std::string& strTi
     bi.pszDisplayName = szName;
     bi.lpszTitle = strTitle.c_str();
     bi.ulFlags = BIF_RETURNONLYFSDIRS;
-    bi.lpfn = BrowseCallback;
+    bi.lpfn = BrowseInitCallback;
     bi.lParam = strInitial.empty() ? 0 : reinterpret_cast<LPARAM>(strInitial.c_str());
     LPITEMIDLIST pidl = ::SHBrowseForFolderA(&bi);
     std::string strResult;
@@ -126,8 +133,8 @@ std::string CWin32Prompts::BrowseForFolder(HWND hOwner, const std::string& strTi
         char szPath[MAX_PATH] = "";
         if (::SHGetPathFromIDListA(pidl, szPath))
             strResult = szPath;
-        ::CoTaskMemFree(pidl);
     }
+    FreeItemList(pidl);
     return strResult;
 }
 

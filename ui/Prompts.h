@@ -20,7 +20,9 @@ struct CFileDialogRequest {
     DWORD dwFlags = 0;              // OFN_* (OFN_EXPLORER is always added)
     int nFilterIndex = 1;           // in: entry to preselect (1-based); out: entry chosen
     std::string strFileName;        // in: initial name; out: the chosen path (first one)
-    size_t nBufferSize = 1024;      // bytes for the chosen name(s); multi-select needs more
+    // Bytes for the chosen name(s). When a multiple selection does not fit, the
+    // dialog is shown again with a larger buffer; out: the size that served.
+    size_t nBufferSize = 1024;
     std::vector<std::string> files; // out: every chosen full path (also for one file)
 };
 

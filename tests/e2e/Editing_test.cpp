@@ -6,6 +6,7 @@
 // expected of them. With SKIV_SHOTS naming a folder, screenshots of the frame and
 // the two dialogs are written there.
 #include "tests/e2e/Driver.h"
+#include "tests/e2e/Fixtures.h"
 
 #include <dlgs.h>
 
@@ -23,60 +24,12 @@
 namespace e2e {
 namespace {
 
-using ColorFn = std::function<uint32_t(int, int)>;  // 0x00RRGGBB
-
 uint32_t Pattern(int x, int y) {
     return (static_cast<uint32_t>((x * 7 + 20) & 0xFF) << 16) | (static_cast<uint32_t>((y * 11 + 40) & 0xFF) << 8) |
            static_cast<uint32_t>(((x + y) * 5 + 60) & 0xFF);
 }
 
 uint32_t Bordered(int x, int y) { return x < 10 || y < 10 || x >= 90 || y >= 90 ? 0xFFFFFF : Pattern(x, y); }
-
-std::vector<uint8_t> Bmp24(int w, int h, const ColorFn& color) {
-    const size_t nStride = (static_cast<size_t>(w) * 3 + 3) & ~static_cast<size_t>(3);
-    std::vector<uint8_t> b(54 + nStride * h, 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, static_cast<uint32_t>(b.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(w));
-    put32(22, static_cast<uint32_t>(h));
-    b[26] = 1;
-    b[28] = 24;
-    for (int y = 0; y < h; ++y) {
-        uint8_t* pRow = &b[54 + static_cast<size_t>(h - 1 - y) * nStride];
-        for (int x = 0; x < w; ++x) {
-            const uint32_t c = color(x, y);
-            pRow[3 * x] = static_cast<uint8_t>(c);
-            pRow[3 * x + 1] = static_cast<uint8_t>(c >> 8);
-            pRow[3 * x + 2] = static_cast<uint8_t>(c >> 16);
-        }
-    }
-    return b;
-}
-
-// The file skiv wrote holds exactly rc of the picture.
-testing::AssertionResult HoldsRect(const std::string& strPath, const ColorFn& color, int left, int top, int w,
-                                   int h) {
-    CDib dib;
-    const int32_t nCode = dib.Load(strPath.c_str());
-    if (nCode != 0) return testing::AssertionFailure() << strPath << " reads with code " << nCode;
-    if (dib.Width() != w || dib.Height() != h)
-        return testing::AssertionFailure() << strPath << " is " << dib.Width() << " x " << dib.Height() << ", not "
-                                           << w << " x " << h;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const DibRgbQuad q = dib.GetPixelQuad(x, y);
-            const uint32_t got = (static_cast<uint32_t>(q.rgbRed) << 16) | (q.rgbGreen << 8) | q.rgbBlue;
-            if (got != color(left + x, top + y))
-                return testing::AssertionFailure() << strPath << " differs at " << x << "," << y;
-        }
-    return testing::AssertionSuccess();
-}
 
 // The view shows the picture from its top-left with one inverted frame of the
 // selection (l, t) - (r, b) inclusive.
@@ -100,21 +53,6 @@ testing::AssertionResult ShowsOneFrame(const CSkiv& skiv, const ColorFn& color, 
     return testing::AssertionSuccess();
 }
 
-// The whole screen as a 24-bit BMP into $SKIV_SHOTS/<name>.bmp, when asked for.
-void Screenshot(const char* pszName) {
-    const char* pszDir = std::getenv("SKIV_SHOTS");
-    if (!pszDir || !*pszDir) return;
-    CCapture cap;
-    if (!CaptureWindow(GetDesktopWindow(), &cap)) return;
-    std::vector<uint8_t> bytes =
-        Bmp24(cap.m_nWidth, cap.m_nHeight, [&](int x, int y) { return cap.At(x, y) & 0xFFFFFF; });
-    std::string strPath = std::string(pszDir) + "\\" + pszName + ".bmp";
-    if (FILE* f = std::fopen(strPath.c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-}
-
 // Save As with the name typed into the dialog (the settings chose the type).
 testing::AssertionResult SaveAs(const CSkiv& skiv, const std::string& strPath) {
     if (!skiv.Command(ID_FILE_SAVE_AS)) return testing::AssertionFailure() << "could not post Save As";
@@ -127,17 +65,8 @@ testing::AssertionResult SaveAs(const CSkiv& skiv, const std::string& strPath) {
     return dialog.WaitForClose();
 }
 
-testing::AssertionResult WaitForFile(const std::string& strPath) {
-    if (WaitUntil([&] {
-            CDib dib;
-            return dib.Load(strPath.c_str()) == 0;
-        }))
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << strPath << " was not written";
-}
-
 TEST_F(SkivTest, RubberBandAdjustedByKeysIsSavedAsPng) {
-    ASSERT_TRUE(Temp().Write("pic.bmp", Bmp24(200, 150, Pattern)));
+    ASSERT_TRUE(Temp().Write("pic.bmp", MakeBmp24(200, 150, Pattern)));
     ASSERT_TRUE(SetSetting("SaveFilterIndex", 2));
     ASSERT_TRUE(m_skiv.Start("pic.bmp", Temp().Path()));
     ASSERT_TRUE(m_skiv.WaitForCaption("pic.bmp (200 x 150, 24ビットカラー) - skiv"));
@@ -185,7 +114,7 @@ TEST_F(SkivTest, RubberBandAdjustedByKeysIsSavedAsPng) {
 }
 
 TEST_F(SkivTest, MarginRemovalTakesOffAWhiteBorder) {
-    ASSERT_TRUE(Temp().Write("framed.bmp", Bmp24(100, 100, Bordered)));
+    ASSERT_TRUE(Temp().Write("framed.bmp", MakeBmp24(100, 100, Bordered)));
     ASSERT_TRUE(m_skiv.Start("framed.bmp", Temp().Path()));
     ASSERT_TRUE(m_skiv.WaitForCaption("framed.bmp (100 x 100, 24ビットカラー) - skiv"));
     ASSERT_TRUE(m_skiv.Command(ID_EDIT_REMOVE_MARGINS));
@@ -218,8 +147,8 @@ TEST_F(SkivTest, MarginRemovalTakesOffAWhiteBorder) {
 }
 
 TEST_F(SkivTest, StoredSelectionSurvivesARestartAndIsClippedToASmallerPicture) {
-    ASSERT_TRUE(Temp().Write("big.bmp", Bmp24(200, 150, Pattern)));
-    ASSERT_TRUE(Temp().Write("small.bmp", Bmp24(100, 80, Pattern)));
+    ASSERT_TRUE(Temp().Write("big.bmp", MakeBmp24(200, 150, Pattern)));
+    ASSERT_TRUE(Temp().Write("small.bmp", MakeBmp24(100, 80, Pattern)));
     ASSERT_TRUE(m_skiv.Start("big.bmp", Temp().Path()));
     ASSERT_TRUE(m_skiv.WaitForCaption("big.bmp (200 x 150, 24ビットカラー) - skiv"));
     ASSERT_TRUE(m_skiv.Drag(POINT{10, 20}, POINT{149, 119}));

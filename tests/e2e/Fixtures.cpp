@@ -6,6 +6,9 @@
 
 #include <dlgs.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace e2e {
 
 const char* const kIdleText = "ﾚﾃﾞｨ";
@@ -71,6 +74,78 @@ std::vector<uint8_t> MakeBmp(int nWidth, int nHeight, int nBitCount)
         }
     }
     return out;
+}
+
+std::vector<uint8_t> MakeBmp24(int w, int h, const ColorFn& color)
+{
+    const size_t nStride = (static_cast<size_t>(w) * 3 + 3) & ~static_cast<size_t>(3);
+    std::vector<uint8_t> b(54 + nStride * h, 0);
+    Put32(b, 2, static_cast<uint32_t>(b.size()));
+    b[0] = 'B';
+    b[1] = 'M';
+    Put32(b, 10, 54);
+    Put32(b, 14, 40);
+    Put32(b, 18, static_cast<uint32_t>(w));
+    Put32(b, 22, static_cast<uint32_t>(h));
+    b[26] = 1;
+    b[28] = 24;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* pRow = &b[54 + static_cast<size_t>(h - 1 - y) * nStride];
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = color(x, y);
+            pRow[3 * x] = static_cast<uint8_t>(c);
+            pRow[3 * x + 1] = static_cast<uint8_t>(c >> 8);
+            pRow[3 * x + 2] = static_cast<uint8_t>(c >> 16);
+        }
+    }
+    return b;
+}
+
+testing::AssertionResult HoldsRect(const std::string& strPath, const ColorFn& color, int left, int top, int w,
+                                   int h)
+{
+    CDib dib;
+    const int32_t nCode = dib.Load(strPath.c_str());
+    if (nCode != 0)
+        return testing::AssertionFailure() << strPath << " reads with code " << nCode;
+    if (dib.Width() != w || dib.Height() != h)
+        return testing::AssertionFailure() << strPath << " is " << dib.Width() << " x " << dib.Height() << ", not "
+                                           << w << " x " << h;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const DibRgbQuad q = dib.GetPixelQuad(x, y);
+            const uint32_t got = (static_cast<uint32_t>(q.rgbRed) << 16) | (q.rgbGreen << 8) | q.rgbBlue;
+            if (got != color(left + x, top + y))
+                return testing::AssertionFailure() << strPath << " differs at " << x << "," << y;
+        }
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult WaitForFile(const std::string& strPath)
+{
+    if (WaitUntil([&] {
+            CDib dib;
+            return dib.Load(strPath.c_str()) == 0;
+        }))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << strPath << " was not written";
+}
+
+void Screenshot(const char* pszName)
+{
+    const char* pszDir = std::getenv("SKIV_SHOTS");
+    if (!pszDir || !*pszDir)
+        return;
+    CCapture cap;
+    if (!CaptureWindow(GetDesktopWindow(), &cap))
+        return;
+    std::vector<uint8_t> bytes =
+        MakeBmp24(cap.m_nWidth, cap.m_nHeight, [&](int x, int y) { return cap.At(x, y) & 0xFFFFFF; });
+    std::string strPath = std::string(pszDir) + "\\" + pszName + ".bmp";
+    if (FILE* f = std::fopen(strPath.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
 }
 
 testing::AssertionResult WritePng24(const CTempFolder& folder, const std::string& strName, int nWidth, int nHeight)

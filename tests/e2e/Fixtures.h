@@ -7,6 +7,7 @@
 #include "tests/e2e/Driver.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,23 @@ namespace e2e {
 // The bytes of a bottom-up BMP of nWidth x nHeight at 1, 4, 8 or 24 bits per
 // pixel with a grey colour table and a diagonal pattern, rows padded to 4 bytes.
 std::vector<uint8_t> MakeBmp(int nWidth, int nHeight, int nBitCount);
+
+// A picture's colour at (x, y) as 0x00RRGGBB, top row 0.
+using ColorFn = std::function<uint32_t(int, int)>;
+
+// The bytes of a bottom-up 24-bit BMP of w x h with color(x, y) at each pixel.
+std::vector<uint8_t> MakeBmp24(int w, int h, const ColorFn& color);
+
+// The file holds exactly the w x h pixels of the picture color() from (left, top).
+testing::AssertionResult HoldsRect(const std::string& strPath, const ColorFn& color, int left, int top, int w,
+                                   int h);
+
+// Waits until the file reads as a picture.
+testing::AssertionResult WaitForFile(const std::string& strPath);
+
+// The whole screen as a 24-bit BMP into $SKIV_SHOTS/<name>.bmp, when that names a
+// folder; nothing otherwise.
+void Screenshot(const char* pszName);
 
 // Writes a 24-bit PNG of nWidth x nHeight into the folder (through skivcore's
 // own reader and writer, from a BMP made as above).

@@ -1,0 +1,43 @@
+#include "batch/BatchConditionDlg.h"
+
+#include "batch/BatchDialogValues.h"
+#include "res/resource.h"
+
+CBatchConditionDlg::CBatchConditionDlg(HWND hParent) : CUiDialog(IDD_BATCH_CONDITION, hParent) {
+    AddCommand(IDC_CONDITION_ON, &CBatchConditionDlg::OnConditionToggled);
+    AddCommand(IDC_CONDITION_COLOR_EQUAL, &CBatchConditionDlg::OnConditionToggled);
+    AddCommand(IDC_CONDITION_SIZE_EQUAL, &CBatchConditionDlg::OnConditionToggled);
+    AddCommand(IDC_CONDITION_IMAGE_EQUAL, &CBatchConditionDlg::OnConditionToggled);
+    AddCommand(IDC_CONDITION_REGION_RING, &CBatchConditionDlg::OnRegionChosen);
+    AddCommand(IDC_CONDITION_REGION_OUTSIDE, &CBatchConditionDlg::OnRegionChosen);
+}
+
+BOOL CBatchConditionDlg::OnInitDialog() {
+    const BOOL bResult = CUiDialog::OnInitDialog();
+    UpdateEnables();
+    return bResult;
+}
+
+void CBatchConditionDlg::DoDataExchange(CDataExchange& dx) {
+    dx.Check(IDC_CONDITION_ON, m_bConditions);
+    dx.Radio(IDC_CONDITION_REGION_RING, m_nImageRegion);
+    dx.Check(IDC_CONDITION_COLOR_EQUAL, m_bColorEqual);
+    dx.Check(IDC_CONDITION_IMAGE_EQUAL, m_bImageEqual);
+    dx.Check(IDC_CONDITION_SIZE_EQUAL, m_bSizeEqual);
+}
+
+void CBatchConditionDlg::UpdateEnables() {
+    const CConditionChain e = ConditionChain(m_bConditions, m_bColorEqual, m_bSizeEqual, m_bImageEqual);
+    EnableItem(IDC_CONDITION_COLOR_EQUAL, e.bColorAndSize);
+    EnableItem(IDC_CONDITION_SIZE_EQUAL, e.bColorAndSize);
+    EnableItem(IDC_CONDITION_IMAGE_EQUAL, e.bImage);
+    EnableItem(IDC_CONDITION_REGION_RING, e.bRegion);
+    EnableItem(IDC_CONDITION_REGION_OUTSIDE, e.bRegion);
+}
+
+void CBatchConditionDlg::OnConditionToggled() {
+    UpdateData(true);
+    UpdateEnables();
+}
+
+void CBatchConditionDlg::OnRegionChosen() { UpdateData(true); }

@@ -1,0 +1,58 @@
+#include "batch/BatchDialogValues.h"
+
+#include "core/Mbcs.h"
+#include "folder/OpenFilter.h"
+#include "settings/Settings.h"
+
+CBatchDialogValues BatchValuesFromSettings(const CSettings& s) {
+    CBatchDialogValues v;
+    v.nTargetMode = s.m_nTargetMode;
+    v.strTargetFolder = s.m_szCurrentDirectory;
+    v.nKindIndex = s.m_nLoadFilterIndex - 1;
+    v.strTargetFileFolder = s.m_strTargetFileDirectory;
+    v.strSaveFolder = s.m_strBatchSaveDirectory;
+    v.nFormat = s.m_nSaveFilterIndex - 1;
+    v.strSuffix = s.m_strSaveFilenamePlus;
+    v.bConditions = s.m_bBatchOption != 0;
+    v.bColorEqual = s.m_bColorEqual != 0;
+    v.bSizeEqual = s.m_bSizeEqual != 0;
+    v.bImageEqual = s.m_bImageEqual != 0;
+    v.nImageRegion = s.m_nRadioButtonImageEqual;
+    v.bExcludeMargins = s.m_bInsideImageFrame != 0;
+    return v;
+}
+
+void BatchValuesToSettings(const CBatchDialogValues& v, CSettings& s) {
+    s.m_nTargetMode = v.nTargetMode;
+    s.m_nLoadFilterIndex = v.nKindIndex + 1;
+    s.m_strTargetFileDirectory = v.strTargetFileFolder;
+    s.m_strBatchSaveDirectory = v.strSaveFolder;
+    s.m_nSaveFilterIndex = v.nFormat + 1;
+    s.m_strSaveFilenamePlus = v.strSuffix;
+    s.m_bBatchOption = v.bConditions ? 1 : 0;
+    s.m_bColorEqual = v.bColorEqual ? 1 : 0;
+    s.m_bSizeEqual = v.bSizeEqual ? 1 : 0;
+    s.m_bImageEqual = v.bImageEqual ? 1 : 0;
+    s.m_nRadioButtonImageEqual = v.nImageRegion;
+    s.m_bInsideImageFrame = v.bExcludeMargins ? 1 : 0;
+}
+
+std::vector<std::string> BatchKindNames(const std::string& strFilter) {
+    std::vector<std::string> names;
+    for (const CPluginFileType& pair : SplitFilter(strFilter)) names.push_back(pair.strDescription);
+    return names;
+}
+
+CConditionChain ConditionChain(bool bConditions, bool bColorEqual, bool bSizeEqual, bool bImageEqual) {
+    CConditionChain c;
+    c.bColorAndSize = bConditions;
+    c.bImage = c.bColorAndSize && bColorEqual && bSizeEqual;
+    c.bRegion = c.bImage && bImageEqual;
+    return c;
+}
+
+bool BatchListHasPath(const std::vector<std::string>& entries, const std::string& strPath) {
+    for (const std::string& e : entries)
+        if (EqualNoCaseAscii(e, strPath)) return true;
+    return false;
+}

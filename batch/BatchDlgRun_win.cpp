@@ -1,0 +1,146 @@
+// The batch dialog's Execute: the checks, the log window, the portable run over
+// the Win32 seams, and the wait until the user closes the log window.
+#include "batch/BatchDlg.h"
+
+#include <algorithm>
+
+#include "batch/BatchRun.h"
+#include "batch/BatchRunDlg.h"
+#include "batch/BatchSeams.h"
+#include "batch/BatchStep.h"
+#include "batch/BatchTargets.h"
+#include "batch/OverwriteDlg.h"
+#include "core/Platform.h"
+#include "res/resource.h"
+#include "ui/App.h"
+#include "ui/Prompts.h"
+
+namespace {
+
+// The log window as the run sees it. The user may close the window once the stop
+// flag is set, before the run has come to its next check: from then on the run
+// writes nowhere and reads the flag as set.
+class CWindowLog : public IBatchLog {
+public:
+    explicit CWindowLog(CBatchDlg& dlg) : m_dlg(dlg) {}
+    void AppendLog(const std::string& strText) override {
+        if (CBatchRunDlg* p = m_dlg.RunWindow()) p->AppendLog(strText);
+    }
+    bool IsStopped() const override {
+        CBatchRunDlg* p = m_dlg.RunWindow();
+        return !p || p->m_bStop;
+    }
+    void SetStop() override {
+        if (CBatchRunDlg* p = m_dlg.RunWindow()) p->m_bStop = true;
+    }
+    void SetCaption(const std::string& strCaption) override {
+        if (CBatchRunDlg* p = m_dlg.RunWindow()) p->SetWindowText(strCaption.c_str());
+    }
+    void RunOver() override {
+        if (CBatchRunDlg* p = m_dlg.RunWindow()) p->RunOver();
+    }
+
+private:
+    CBatchDlg& m_dlg;
+};
+
+class CWindowHost : public IBatchHost {
+public:
+    explicit CWindowHost(CBatchDlg& dlg) : m_dlg(dlg) {}
+    bool PumpMessages() override { return m_dlg.PumpMessages(); }
+    int AskOverwrite(const std::string& strPath) override {
+        CBatchRunDlg* p = m_dlg.RunWindow();
+        COverwriteDlg dlg(p ? p->m_hWnd : nullptr);
+        return dlg.Ask(strPath);
+    }
+    void ShowIllegalFormat() override { UiMessageBox(kBatchIllegalFormat, MB_OK); }
+    void BeginWaitCursor() override { m_hOldCursor = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT)); }
+    void EndWaitCursor() override { ::SetCursor(m_hOldCursor); }
+    bool PathExists(const std::string& strPath) override { return PlatformPathExists(strPath.c_str()); }
+
+private:
+    CBatchDlg& m_dlg;
+    HCURSOR m_hOldCursor = nullptr;
+};
+
+}  // namespace
+
+bool CBatchDlg::PumpMessages() {
+    CUiApp* pApp = UiGetApp();
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        if (pApp) {
+            if (!pApp->PumpMessage()) return false;
+        } else {
+            if (!::GetMessageA(&msg, nullptr, 0, 0)) {
+                ::PostQuitMessage(static_cast<int>(msg.wParam));
+                return false;
+            }
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+    }
+    if (pApp)
+        for (LONG n = 0; pApp->OnIdle(n); ++n) {
+        }
+    return true;
+}
+
+void CBatchDlg::OnRunWindowGone(CBatchRunDlg* pDlg) {
+    if (m_pRunDlg == pDlg) m_pRunDlg = nullptr;
+}
+
+void CBatchDlg::OnExecute() {
+    UpdateData(true);
+
+    CBatchRequest request;
+    request.bFolderMode = m_bFolderMode;
+    request.strTargetFolder = m_strTargetFolder;
+    request.strKind = m_cbKind.GetText();
+    request.nKindEntries = static_cast<size_t>(std::max(0, m_cbKind.GetCount()));
+    request.strFilter = m_pszFilter ? m_pszFilter : "";
+    const int nFiles = m_cbFiles.GetCount();
+    for (int i = 0; i < nFiles; ++i) request.files.push_back(m_cbFiles.GetLBText(i));
+    CBatchOptions& o = request.options;
+    o.strSaveFolder = m_strSaveFolder;
+    o.strSuffix = m_strSuffix;
+    o.nFormat = m_nFormat;
+    o.bExcludeMargins = m_bExcludeMargins;
+    o.bConditions = m_bConditions;
+    o.bColorEqual = m_bColorEqual;
+    o.bSizeEqual = m_bSizeEqual;
+    o.bImageEqual = m_bImageEqual;
+    o.nImageRegion = m_nImageRegion;
+    o.pPicture = m_pPicture;
+    o.rcSelection = m_rcSelection;
+    o.nColorPoint = m_nColorPoint;
+
+    std::string strPatternText;
+    if (const char* pszProblem = ValidateBatchRequest(request, strPatternText)) {
+        UiMessageBox(pszProblem, MB_OK, m_hWnd);
+        return;
+    }
+
+    auto* pRunDlg = new CBatchRunDlg(this);
+    if (!pRunDlg->Create(m_hWnd)) {
+        delete pRunDlg;
+        return;
+    }
+    m_pRunDlg = pRunDlg;
+    pRunDlg->ShowWindow(SW_SHOW);
+    if (!PumpMessages()) return;
+    ShowWindow(SW_HIDE);
+    m_bRunning = true;
+
+    CWindowLog log(*this);
+    CWindowHost host(*this);
+    RunBatch(request, strPatternText, log, host);
+
+    // The log stays up until the user closes it: look again every 100 ms, or at
+    // once when a message comes.
+    while (m_bRunning) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        if (!PumpMessages()) break;
+    }
+    ShowWindow(SW_SHOW);
+}

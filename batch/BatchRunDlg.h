@@ -1,0 +1,45 @@
+// CBatchRunDlg: the modeless log window of a batch run (dialog 134), owned by the
+// batch dialog. It shows the log, lets the user stop the run (中止) and, once the
+// run is over, close it (閉じる); the frame's close request is honoured only once
+// the stop flag is set. It deletes itself when its window is destroyed and tells
+// the batch dialog, so the run never touches a window that is gone.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "ui/Dialog.h"
+
+class CBatchDlg;
+
+class CBatchRunDlg : public CUiDialog {
+public:
+    explicit CBatchRunDlg(CBatchDlg* pOwner);
+
+    BOOL OnInitDialog() override;
+    INT_PTR DialogProc(UINT nMsg, WPARAM wParam, LPARAM lParam) override;
+    void PostNcDestroy() override;
+
+    // Inserts the text at the log's caret (which stays at the end unless the user
+    // moves it), over any selection, without undo.
+    void AppendLog(const std::string& strText);
+    // The control refused part of an insertion: the log restarts with the text of
+    // that insertion.
+    void OnLogFull();
+    void OnStop();          // 1
+    void OnCloseButton();   // 2, enabled once the run is over
+    void OnCloseRequest();  // the frame's close
+    // The run has ended: the stop flag is set and 閉じる is enabled.
+    void RunOver();
+
+    std::string m_strLastText;
+    bool m_bStop = false;
+    CUiControl m_editLog;
+
+private:
+    void CloseWindow();
+    CBatchDlg* m_pOwner;
+    bool m_bInserting = false;   // inside AppendLog's insertion
+    bool m_bRefused = false;     // the control refused part of it
+    bool m_bRestarting = false;  // inside OnLogFull's replacement
+};

@@ -1,0 +1,29 @@
+// COverwriteDlg: the batch run's question before an existing output file is
+// written over (dialog 135). Ask answers 1 yes, 7 no, 1043 overwrite all or 2
+// cancel; Enter answers no, as いいえ is the default button, and Escape cancel.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "ui/Dialog.h"
+
+class COverwriteDlg : public CUiDialog {
+public:
+    explicit COverwriteDlg(HWND hParent = nullptr);
+
+    // Shows the question for the path modally (through the prompts, so an
+    // in-process test can answer it) and returns the answer.
+    int Ask(const std::string& strPath);
+
+    void DoDataExchange(CDataExchange& dx) override;
+    void OnNo();            // 7
+    void OnOverwriteAll();  // 1043
+
+    // What the buttons that are not OK or Cancel answered; -1 for neither.
+    int m_nForcedResult = -1;
+    std::string m_strFileName;
+
+    // The prompt kind under which Ask goes through IPrompts::AskCustom.
+    static const char kPromptKind[];  // "overwrite"
+};

@@ -1,0 +1,39 @@
+#include "batch/OverwriteDlg.h"
+
+#include "batch/BatchSeams.h"
+#include "res/resource.h"
+#include "ui/Prompts.h"
+
+static_assert(IDC_OVERWRITE_NO == kOverwriteNo && IDOK == kOverwriteYes && IDC_OVERWRITE_ALL == kOverwriteAll &&
+                  IDCANCEL == kOverwriteCancel,
+              "the overwrite question's buttons are its answers");
+
+const char COverwriteDlg::kPromptKind[] = "overwrite";
+
+COverwriteDlg::COverwriteDlg(HWND hParent) : CUiDialog(IDD_OVERWRITE, hParent) {
+    AddCommand(IDC_OVERWRITE_NO, &COverwriteDlg::OnNo);
+    AddCommand(IDC_OVERWRITE_ALL, &COverwriteDlg::OnOverwriteAll);
+}
+
+void COverwriteDlg::DoDataExchange(CDataExchange& dx) { dx.Text(IDC_OVERWRITE_PATH, m_strFileName); }
+
+void COverwriteDlg::OnNo() {
+    m_nForcedResult = kOverwriteNo;
+    OnOK();
+}
+
+void COverwriteDlg::OnOverwriteAll() {
+    m_nForcedResult = kOverwriteAll;
+    OnOK();
+}
+
+int COverwriteDlg::Ask(const std::string& strPath) {
+    m_strFileName = strPath;
+    m_nForcedResult = -1;
+    return UiPrompts().AskCustom(kPromptKind, m_hParent, strPath, [this]() -> int {
+        const INT_PTR nResult = DoModal();
+        if (m_nForcedResult != -1) return m_nForcedResult;
+        // Escape and a failed dialog both mean: do not write, stop.
+        return nResult == IDOK ? kOverwriteYes : kOverwriteCancel;
+    });
+}
