@@ -1,0 +1,85 @@
+// The batch dialog's rules without its window: the settings it starts from and
+// gives back (filter indexes shifted by one, the target folder never stored),
+// the kind list out of the Open filter, the chain of the conditions and the file
+// list's case-blind duplicates.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "batch/BatchDialogValues.h"
+#include "settings/Settings.h"
+
+namespace {
+
+TEST(BatchDialogValues, SettingsComeInShiftedAndGoBackWithoutTheTargetFolder) {
+    CSettings s;
+    std::strcpy(s.m_szCurrentDirectory, "C:\\work");
+    s.m_nTargetMode = 1;
+    s.m_nLoadFilterIndex = 3;
+    s.m_strTargetFileDirectory = "C:\\files";
+    s.m_strBatchSaveDirectory = "C:\\out";
+    s.m_nSaveFilterIndex = 2;
+    s.m_strSaveFilenamePlus = "*_*";
+    s.m_bBatchOption = 1;
+    s.m_bColorEqual = 0;
+    s.m_bSizeEqual = 1;
+    s.m_bImageEqual = 1;
+    s.m_nRadioButtonImageEqual = 7;
+    s.m_bInsideImageFrame = 1;
+    CBatchDialogValues v = BatchValuesFromSettings(s);
+    EXPECT_EQ(v.nTargetMode, 1);
+    EXPECT_EQ(v.strTargetFolder, "C:\\work");
+    EXPECT_EQ(v.nKindIndex, 2);
+    EXPECT_EQ(v.strTargetFileFolder, "C:\\files");
+    EXPECT_EQ(v.strSaveFolder, "C:\\out");
+    EXPECT_EQ(v.nFormat, 1);
+    EXPECT_EQ(v.strSuffix, "*_*");
+    EXPECT_TRUE(v.bConditions);
+    EXPECT_FALSE(v.bColorEqual);
+    EXPECT_TRUE(v.bSizeEqual);
+    EXPECT_TRUE(v.bImageEqual);
+    EXPECT_EQ(v.nImageRegion, 7);  // kept as stored; the run reads it as the ring
+    EXPECT_TRUE(v.bExcludeMargins);
+
+    v.strTargetFolder = "C:\\elsewhere";
+    v.nKindIndex = -1;  // no entry chosen
+    v.nFormat = -1;     // no format chosen
+    v.nTargetMode = 0;
+    v.bConditions = false;
+    v.nImageRegion = 0;
+    BatchValuesToSettings(v, s);
+    EXPECT_STREQ(s.m_szCurrentDirectory, "C:\\work");
+    EXPECT_EQ(s.m_nLoadFilterIndex, 0);
+    EXPECT_EQ(s.m_nSaveFilterIndex, 0);
+    EXPECT_EQ(s.m_nTargetMode, 0);
+    EXPECT_EQ(s.m_bBatchOption, 0);
+    EXPECT_EQ(s.m_nRadioButtonImageEqual, 0);
+    EXPECT_EQ(s.m_strSaveFilenamePlus, "*_*");
+}
+
+TEST(BatchDialogValues, KindsAreTheFiltersDescriptionsInOrder) {
+    EXPECT_EQ(BatchKindNames("すべての画像ファイル|*.bmp;*.png|(*.bmp) BMP|*.bmp|JPEG|*.jpg|(*.*) すべてのファイル|*.*||"),
+              (std::vector<std::string>{"すべての画像ファイル", "(*.bmp) BMP", "JPEG", "(*.*) すべてのファイル"}));
+    EXPECT_TRUE(BatchKindNames("").empty());
+    EXPECT_TRUE(BatchKindNames("|").empty());
+}
+
+TEST(BatchDialogValues, EachConditionNeedsTheOnesBeforeIt) {
+    for (int n = 0; n < 16; ++n) {
+        const bool bOn = n & 1, bColor = n & 2, bSize = n & 4, bImage = n & 8;
+        const CConditionChain c = ConditionChain(bOn, bColor, bSize, bImage);
+        EXPECT_EQ(c.bColorAndSize, bOn) << n;
+        EXPECT_EQ(c.bImage, bOn && bColor && bSize) << n;
+        EXPECT_EQ(c.bRegion, bOn && bColor && bSize && bImage) << n;
+    }
+}
+
+TEST(BatchDialogValues, TheFileListKnowsAPathInAnyLetterCaseOfAToZOnly) {
+    const std::vector<std::string> entries = {"C:\\Pics\\a.BMP", "C:\\pics\\\xC3\xA9.bmp"};
+    EXPECT_TRUE(BatchListHasPath(entries, "c:\\PICS\\A.bmp"));
+    EXPECT_FALSE(BatchListHasPath(entries, "C:\\pics\\\xC3\x89.bmp"));  // only A to Z fold
+    EXPECT_FALSE(BatchListHasPath(entries, "C:\\Pics\\a.BMP "));
+    EXPECT_FALSE(BatchListHasPath({}, "C:\\a.bmp"));
+}
+
+}  // namespace

@@ -1,0 +1,1017 @@
+// The batch dialogs in-process, made from the program's own resources: the
+// conditions' enabling chain and copies that reach the batch dialog only on OK;
+// the overwrite question's four answers, Enter and Escape; the batch dialog's
+// settings in and out, kind list, file list, file chooser and folder buttons; the
+// checks of Execute in their order; runs with their log window, its stop and close
+// buttons, the quit message, and the log that restarts when full. Modal dialogs are
+// worked by a script that runs from a timer inside their message loops.
+#include <windows.h>
+#include <commdlg.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "InProcessShell.h"
+#include "batch/BatchConditionDlg.h"
+#include "batch/BatchDlg.h"
+#include "batch/BatchRunDlg.h"
+#include "batch/BatchSeams.h"
+#include "batch/OverwriteDlg.h"
+#include "core/Dib.h"
+#include "document/BMPSkivDoc.h"
+#include "res/resource.h"
+#include "settings/Settings.h"
+#include "ui/App.h"
+#include "ui/ScriptedPrompts.h"
+#include "ui/Wnd.h"
+
+namespace {
+
+using skivtest::DrainQueue;
+using skivtest::TempPath;
+using skivtest::WriteBmp24;
+
+// ------------------------------------------------------------------ dialog script
+
+// Steps that run one after another from a thread timer, each once a visible
+// dialog of this thread with its caption (a prefix of it when bPrefix) is up and
+// its ready() holds. A step marks itself done before it acts, so an act that
+// starts a message loop of its own lets the next steps run inside it. A script
+// that stalls for 20 s ends every dialog and posts a quit, so a broken test
+// fails instead of hanging.
+class CDialogScript {
+public:
+    struct CStep {
+        std::string strCaption;
+        bool bPrefix;
+        std::function<bool(HWND)> ready;
+        std::function<void(HWND)> act;
+    };
+
+    CDialogScript() {
+        s_pCurrent = this;
+        m_dwStart = ::GetTickCount();
+        m_nTimer = ::SetTimer(nullptr, 0, 5, &CDialogScript::Tick);
+    }
+    ~CDialogScript() {
+        ::KillTimer(nullptr, m_nTimer);
+        s_pCurrent = nullptr;
+        // A quit posted by the watchdog ends no loop here.
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+    }
+
+    CDialogScript& On(const std::string& strCaption, std::function<void(HWND)> act,
+                      std::function<bool(HWND)> ready = nullptr, bool bPrefix = false) {
+        m_steps.push_back({strCaption, bPrefix, std::move(ready), std::move(act)});
+        return *this;
+    }
+    bool Done() const { return m_nNext == m_steps.size() && !m_bTimedOut; }
+    bool TimedOut() const { return m_bTimedOut; }
+    size_t StepsRun() const { return m_nNext; }
+
+    static HWND FindDialog(const std::string& strCaption, bool bPrefix) {
+        CFind find = {&strCaption, bPrefix, nullptr};
+        ::EnumThreadWindows(::GetCurrentThreadId(), &CDialogScript::FindProc, reinterpret_cast<LPARAM>(&find));
+        return find.hFound;
+    }
+
+private:
+    struct CFind {
+        const std::string* pCaption;
+        bool bPrefix;
+        HWND hFound;
+    };
+    static BOOL CALLBACK FindProc(HWND hWnd, LPARAM lParam) {
+        auto* p = reinterpret_cast<CFind*>(lParam);
+        char szClass[16] = "", szText[256] = "";
+        ::GetClassNameA(hWnd, szClass, sizeof(szClass));
+        ::GetWindowTextA(hWnd, szText, sizeof(szText));
+        const std::string strText = szText;
+        const bool bMatch = p->bPrefix ? strText.compare(0, p->pCaption->size(), *p->pCaption) == 0
+                                       : strText == *p->pCaption;
+        if (std::string(szClass) == "#32770" && ::IsWindowVisible(hWnd) && bMatch) {
+            p->hFound = hWnd;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    static BOOL CALLBACK EndProc(HWND hWnd, LPARAM) {
+        char sz[16] = "";
+        ::GetClassNameA(hWnd, sz, sizeof(sz));
+        if (std::string(sz) == "#32770") ::EndDialog(hWnd, IDCANCEL);
+        return TRUE;
+    }
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        CDialogScript* p = s_pCurrent;
+        if (!p || p->m_bTimedOut) return;
+        if (::GetTickCount() - p->m_dwStart > 20000) {
+            p->m_bTimedOut = true;
+            ::EnumThreadWindows(::GetCurrentThreadId(), &CDialogScript::EndProc, 0);
+            ::PostQuitMessage(99);
+            return;
+        }
+        if (p->m_nNext >= p->m_steps.size()) return;
+        const CStep& step = p->m_steps[p->m_nNext];
+        HWND hDlg = FindDialog(step.strCaption, step.bPrefix);
+        if (!hDlg || (step.ready && !step.ready(hDlg))) return;
+        ++p->m_nNext;
+        p->m_dwStart = ::GetTickCount();
+        step.act(hDlg);
+    }
+
+    static CDialogScript* s_pCurrent;
+    std::vector<CStep> m_steps;
+    size_t m_nNext = 0;
+    DWORD m_dwStart = 0;
+    UINT_PTR m_nTimer = 0;
+    bool m_bTimedOut = false;
+};
+CDialogScript* CDialogScript::s_pCurrent = nullptr;
+
+const char kBatch[] = "バッチ処理";
+const char kRun[] = "バッチ処理 - 実行";
+const char kConditions[] = "条件の指定";
+const char kOverwrite[] = "ファイルの上書き確認";
+
+std::string Text(HWND hDlg, int nID) {
+    HWND h = ::GetDlgItem(hDlg, nID);
+    const int n = ::GetWindowTextLengthA(h);
+    std::string s(static_cast<size_t>(n) + 1, '\0');
+    ::GetWindowTextA(h, &s[0], n + 1);
+    s.resize(static_cast<size_t>(n));
+    return s;
+}
+void SetText(HWND hDlg, int nID, const std::string& s) { ::SetDlgItemTextA(hDlg, nID, s.c_str()); }
+// A click as the user makes it: nothing happens on a disabled button.
+void Click(HWND hDlg, int nID) { ::PostMessageA(::GetDlgItem(hDlg, nID), BM_CLICK, 0, 0); }
+bool Checked(HWND hDlg, int nID) { return ::IsDlgButtonChecked(hDlg, nID) == BST_CHECKED; }
+bool Enabled(HWND hDlg, int nID) { return ::IsWindowEnabled(::GetDlgItem(hDlg, nID)) != FALSE; }
+// A key pressed in the control that has the focus now.
+void PostKey(UINT nVk) {
+    HWND h = ::GetFocus();
+    ::PostMessageA(h, WM_KEYDOWN, nVk, 1);
+    ::PostMessageA(h, WM_KEYUP, nVk, 0xC0000001);
+}
+
+// The entries of a combo box's list.
+std::vector<std::string> ListEntries(HWND hDlg, int nID) {
+    std::vector<std::string> v;
+    const int n = static_cast<int>(::SendDlgItemMessageA(hDlg, nID, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        const LRESULT nLen = ::SendDlgItemMessageA(hDlg, nID, CB_GETLBTEXTLEN, i, 0);
+        std::string s(static_cast<size_t>(nLen) + 1, '\0');
+        ::SendDlgItemMessageA(hDlg, nID, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(&s[0]));
+        s.resize(static_cast<size_t>(nLen));
+        v.push_back(s);
+    }
+    return v;
+}
+int ListSelection(HWND hDlg, int nID) { return static_cast<int>(::SendDlgItemMessageA(hDlg, nID, CB_GETCURSEL, 0, 0)); }
+
+// The edit part of the simple file-list combo box.
+HWND FileListEdit(HWND hDlg) { return ::FindWindowExA(::GetDlgItem(hDlg, IDC_BATCH_FILES), nullptr, "Edit", nullptr); }
+
+std::vector<std::string> Lines(const std::string& strText) {
+    std::vector<std::string> lines;
+    size_t nStart = 0;
+    for (;;) {
+        const size_t nEnd = strText.find("\r\n", nStart);
+        lines.push_back(strText.substr(nStart, nEnd == std::string::npos ? std::string::npos : nEnd - nStart));
+        if (nEnd == std::string::npos) return lines;
+        nStart = nEnd + 2;
+    }
+}
+
+std::string CurrentFolder() {
+    char sz[MAX_PATH + 1] = "";
+    ::GetCurrentDirectoryA(sizeof(sz), sz);
+    return sz;
+}
+
+const char kFilter[] =
+    "すべての画像ファイル|*.bmp;*.png|(*.bmp) BMP|*.bmp|(*.png) PNG|*.png|JPEG|*.jpg;*.jpeg|(*.*) すべてのファイル|*.*||";
+
+COLORREF Pattern(int x, int y) { return RGB((x * 9) & 0xFF, (y * 5) & 0xFF, (x + y) & 0xFF); }
+
+// ------------------------------------------------------------------ fixture
+
+class BatchDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_pScope = std::make_unique<CPromptsScope>(&m_prompts);
+        m_pApp = std::make_unique<CUiApp>("skiv");
+        m_pApp->m_bQuitOnMainClose = false;
+        m_pApp->Enable3dControlsStatic();
+        m_strFolder = TempPath("skiv_batchdlg_" + std::to_string(::GetCurrentProcessId()) + "_" +
+                              std::to_string(s_nFolder++));
+        ASSERT_TRUE(::CreateDirectoryA(m_strFolder.c_str(), nullptr));
+        m_strCurrentBefore = CurrentFolder();
+    }
+    void TearDown() override {
+        ::SetCurrentDirectoryA(m_strCurrentBefore.c_str());
+        RemoveTree(m_strFolder);
+        m_pApp.reset();
+        m_pScope.reset();
+        DrainQueue();
+    }
+    static void RemoveTree(const std::string& strFolder) {
+        WIN32_FIND_DATAA fd;
+        HANDLE h = ::FindFirstFileA((strFolder + "\\*").c_str(), &fd);
+        if (h != INVALID_HANDLE_VALUE) {
+            do {
+                const std::string strName = fd.cFileName;
+                if (strName == "." || strName == "..") continue;
+                const std::string strPath = strFolder + "\\" + strName;
+                if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    RemoveTree(strPath);
+                else
+                    ::DeleteFileA(strPath.c_str());
+            } while (::FindNextFileA(h, &fd));
+            ::FindClose(h);
+        }
+        ::RemoveDirectoryA(strFolder.c_str());
+    }
+    std::string Sub(const std::string& strName) const { return m_strFolder + "\\" + strName; }
+
+    // A batch dialog over a 40 x 30 picture with the selection (5, 6) - (24, 20).
+    void Fill(CBatchDlg& dlg) {
+        m_picture.Free();
+        const std::string strPicture = Sub("screen.bmp");
+        ASSERT_TRUE(WriteBmp24(strPicture, 40, 30, Pattern));
+        ASSERT_EQ(m_picture.Load(strPicture.c_str()), 0);
+        ::DeleteFileA(strPicture.c_str());
+        dlg.m_pszFilter = kFilter;
+        dlg.m_pPicture = &m_picture;
+        dlg.m_rcSelection = CRect(5, 6, 25, 21);
+        dlg.m_nTargetMode = 0;
+        dlg.m_nFormat = 0;
+    }
+
+    CScriptedPrompts m_prompts;
+    std::unique_ptr<CPromptsScope> m_pScope;
+    std::unique_ptr<CUiApp> m_pApp;
+    std::string m_strFolder;
+    std::string m_strCurrentBefore;
+    CDib m_picture;
+    static int s_nFolder;
+};
+int BatchDialogTest::s_nFolder = 0;
+
+// ------------------------------------------------------------------ conditions
+
+TEST_F(BatchDialogTest, ConditionsEnableInAChainWhateverTheirChecks) {
+    for (int nFlags = 0; nFlags < 16; ++nFlags) {
+        const bool bOn = nFlags & 1, bColor = nFlags & 2, bSize = nFlags & 4, bImage = nFlags & 8;
+        CBatchConditionDlg dlg;
+        dlg.m_bConditions = bOn;
+        dlg.m_bColorEqual = bColor;
+        dlg.m_bSizeEqual = bSize;
+        dlg.m_bImageEqual = bImage;
+        dlg.m_nImageRegion = nFlags % 3 == 0 ? 1 : 0;
+        ASSERT_TRUE(dlg.Create());
+        HWND h = dlg.m_hWnd;
+        SCOPED_TRACE(nFlags);
+        EXPECT_TRUE(Enabled(h, IDC_CONDITION_ON));
+        EXPECT_EQ(Enabled(h, IDC_CONDITION_COLOR_EQUAL), bOn);
+        EXPECT_EQ(Enabled(h, IDC_CONDITION_SIZE_EQUAL), bOn);
+        EXPECT_EQ(Enabled(h, IDC_CONDITION_IMAGE_EQUAL), bOn && bColor && bSize);
+        EXPECT_EQ(Enabled(h, IDC_CONDITION_REGION_RING), bOn && bColor && bSize && bImage);
+        EXPECT_EQ(Enabled(h, IDC_CONDITION_REGION_OUTSIDE), bOn && bColor && bSize && bImage);
+        // Disabled boxes still show what the members hold.
+        EXPECT_EQ(Checked(h, IDC_CONDITION_ON), bOn);
+        EXPECT_EQ(Checked(h, IDC_CONDITION_COLOR_EQUAL), bColor);
+        EXPECT_EQ(Checked(h, IDC_CONDITION_SIZE_EQUAL), bSize);
+        EXPECT_EQ(Checked(h, IDC_CONDITION_IMAGE_EQUAL), bImage);
+        EXPECT_EQ(Checked(h, IDC_CONDITION_REGION_OUTSIDE), nFlags % 3 == 0);
+        EXPECT_EQ(Checked(h, IDC_CONDITION_REGION_RING), nFlags % 3 != 0);
+        dlg.DestroyWindow();
+    }
+}
+
+TEST_F(BatchDialogTest, TogglingAConditionDisablesTheOnesAfterItAndKeepsTheirValues) {
+    CBatchConditionDlg dlg;
+    dlg.m_bConditions = dlg.m_bColorEqual = dlg.m_bSizeEqual = dlg.m_bImageEqual = true;
+    dlg.m_nImageRegion = 1;
+    ASSERT_TRUE(dlg.Create());
+    HWND h = dlg.m_hWnd;
+    auto click = [&](int nID) {
+        ::SendMessageA(::GetDlgItem(h, nID), BM_CLICK, 0, 0);
+        DrainQueue();
+    };
+    click(IDC_CONDITION_ON);
+    EXPECT_FALSE(dlg.m_bConditions);
+    for (int nID : {IDC_CONDITION_COLOR_EQUAL, IDC_CONDITION_SIZE_EQUAL, IDC_CONDITION_IMAGE_EQUAL,
+                    IDC_CONDITION_REGION_RING, IDC_CONDITION_REGION_OUTSIDE})
+        EXPECT_FALSE(Enabled(h, nID)) << nID;
+    EXPECT_TRUE(dlg.m_bColorEqual && dlg.m_bSizeEqual && dlg.m_bImageEqual);
+    click(IDC_CONDITION_ON);
+    for (int nID : {IDC_CONDITION_COLOR_EQUAL, IDC_CONDITION_SIZE_EQUAL, IDC_CONDITION_IMAGE_EQUAL,
+                    IDC_CONDITION_REGION_RING, IDC_CONDITION_REGION_OUTSIDE})
+        EXPECT_TRUE(Enabled(h, nID)) << nID;
+    click(IDC_CONDITION_SIZE_EQUAL);
+    EXPECT_FALSE(dlg.m_bSizeEqual);
+    EXPECT_TRUE(Enabled(h, IDC_CONDITION_COLOR_EQUAL));
+    EXPECT_FALSE(Enabled(h, IDC_CONDITION_IMAGE_EQUAL));
+    EXPECT_FALSE(Enabled(h, IDC_CONDITION_REGION_RING));
+    EXPECT_TRUE(Checked(h, IDC_CONDITION_IMAGE_EQUAL));
+    click(IDC_CONDITION_SIZE_EQUAL);
+    click(IDC_CONDITION_REGION_RING);
+    EXPECT_EQ(dlg.m_nImageRegion, 0);
+    dlg.DestroyWindow();
+}
+
+TEST_F(BatchDialogTest, ConditionsReachTheBatchDialogOnlyOnOk) {
+    CBatchDlg dlg;
+    Fill(dlg);
+    dlg.m_bConditions = true;
+    dlg.m_bColorEqual = true;
+    dlg.m_bSizeEqual = false;
+    dlg.m_bImageEqual = false;
+    dlg.m_nImageRegion = 0;
+    bool bAfterCancel = false;
+    CDialogScript script;
+    script.On(kBatch, [](HWND h) { Click(h, IDC_BATCH_CONDITIONS); })
+        .On(kConditions,
+            [](HWND h) {
+                ::SendMessageA(::GetDlgItem(h, IDC_CONDITION_ON), BM_CLICK, 0, 0);
+                Click(h, IDCANCEL);
+            })
+        .On(kBatch,
+            [&](HWND h) {
+                bAfterCancel = dlg.m_bConditions && dlg.m_bColorEqual && !dlg.m_bSizeEqual;
+                Click(h, IDC_BATCH_CONDITIONS);
+            })
+        .On(kConditions,
+            [](HWND h) {
+                ::SendMessageA(::GetDlgItem(h, IDC_CONDITION_SIZE_EQUAL), BM_CLICK, 0, 0);
+                ::SendMessageA(::GetDlgItem(h, IDC_CONDITION_IMAGE_EQUAL), BM_CLICK, 0, 0);
+                ::SendMessageA(::GetDlgItem(h, IDC_CONDITION_REGION_OUTSIDE), BM_CLICK, 0, 0);
+                Click(h, IDOK);
+            })
+        .On(kBatch, [](HWND h) { Click(h, IDCANCEL); });
+    dlg.DoModal();
+    ASSERT_TRUE(script.Done()) << script.StepsRun();
+    EXPECT_TRUE(bAfterCancel);
+    EXPECT_TRUE(dlg.m_bConditions && dlg.m_bColorEqual && dlg.m_bSizeEqual && dlg.m_bImageEqual);
+    EXPECT_EQ(dlg.m_nImageRegion, 1);
+}
+
+// ------------------------------------------------------------------ overwrite question
+
+TEST_F(BatchDialogTest, OverwriteQuestionAnswersWithItsButtonsEnterAndEscape) {
+    CPromptsScope real(nullptr);
+    struct {
+        const char* pszHow;
+        std::function<void(HWND)> act;
+        int nAnswer;
+    } const cases[] = {
+        {"はい", [](HWND h) { Click(h, IDOK); }, kOverwriteYes},
+        {"いいえ", [](HWND h) { Click(h, IDC_OVERWRITE_NO); }, kOverwriteNo},
+        {"すべて上書き", [](HWND h) { Click(h, IDC_OVERWRITE_ALL); }, kOverwriteAll},
+        {"ｷｬﾝｾﾙ", [](HWND h) { Click(h, IDCANCEL); }, kOverwriteCancel},
+        {"Enter", [](HWND) { PostKey(VK_RETURN); }, kOverwriteNo},
+        {"Escape", [](HWND) { PostKey(VK_ESCAPE); }, kOverwriteCancel},
+    };
+    const std::string strPath = "C:\\out\\a&b_s.png";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszHow);
+        std::string strShown;
+        LRESULT nDefault = 0;
+        CDialogScript script;
+        script.On(kOverwrite, [&](HWND h) {
+            strShown = Text(h, IDC_OVERWRITE_PATH);
+            nDefault = ::SendMessageA(h, DM_GETDEFID, 0, 0);
+            c.act(h);
+        });
+        COverwriteDlg dlg;
+        EXPECT_EQ(dlg.Ask(strPath), c.nAnswer);
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(strShown, strPath);
+        EXPECT_EQ(LOWORD(nDefault), IDC_OVERWRITE_NO);
+    }
+}
+
+TEST_F(BatchDialogTest, OverwriteQuestionGoesThroughThePrompts) {
+    m_prompts.PushAnswer(kOverwriteAll);
+    COverwriteDlg dlg;
+    EXPECT_EQ(dlg.Ask("C:\\out\\x.bmp"), kOverwriteAll);
+    ASSERT_EQ(m_prompts.m_records.size(), 1u);
+    EXPECT_EQ(m_prompts.m_records[0].strKind, COverwriteDlg::kPromptKind);
+    EXPECT_EQ(m_prompts.m_records[0].strText, "C:\\out\\x.bmp");
+}
+
+// ------------------------------------------------------------------ the batch dialog
+
+struct CSeenControls {
+    std::string strTargetFolder, strKind, strSaveFolder, strSuffix, strSelection;
+    std::vector<std::string> kinds;
+    int nKindSel = -2;
+    bool bFolderRadio = false, bFilesRadio = false, bBmp = false, bPng = false, bMargins = false;
+    bool bFolderControls = false, bFileControls = false;
+};
+
+CSeenControls SeeControls(HWND h) {
+    CSeenControls s;
+    s.strTargetFolder = Text(h, IDC_BATCH_TARGET_FOLDER);
+    s.strKind = Text(h, IDC_BATCH_KIND);
+    s.strSaveFolder = Text(h, IDC_BATCH_SAVE_FOLDER);
+    s.strSuffix = Text(h, IDC_BATCH_SUFFIX);
+    s.strSelection = Text(h, IDC_BATCH_SELECTION);
+    s.kinds = ListEntries(h, IDC_BATCH_KIND);
+    s.nKindSel = ListSelection(h, IDC_BATCH_KIND);
+    s.bFolderRadio = Checked(h, IDC_BATCH_FOLDER_MODE);
+    s.bFilesRadio = Checked(h, IDC_BATCH_FILES_MODE);
+    s.bBmp = Checked(h, IDC_BATCH_FORMAT_BMP);
+    s.bPng = Checked(h, IDC_BATCH_FORMAT_PNG);
+    s.bMargins = Checked(h, IDC_BATCH_EXCLUDE_MARGINS);
+    s.bFolderControls = Enabled(h, IDC_BATCH_TARGET_FOLDER) && Enabled(h, IDC_BATCH_KIND) &&
+                        Enabled(h, IDC_BATCH_BROWSE_TARGET_FOLDER);
+    s.bFileControls = Enabled(h, IDC_BATCH_FILES) && Enabled(h, IDC_BATCH_BROWSE_TARGET_FILES) &&
+                      Enabled(h, IDC_BATCH_ADD_FILE) && Enabled(h, IDC_BATCH_REMOVE_FILE) &&
+                      Enabled(h, IDC_BATCH_REMOVE_ALL_FILES);
+    const bool bAnyFolder = Enabled(h, IDC_BATCH_TARGET_FOLDER) || Enabled(h, IDC_BATCH_KIND) ||
+                            Enabled(h, IDC_BATCH_BROWSE_TARGET_FOLDER);
+    const bool bAnyFile = Enabled(h, IDC_BATCH_FILES) || Enabled(h, IDC_BATCH_BROWSE_TARGET_FILES) ||
+                          Enabled(h, IDC_BATCH_ADD_FILE) || Enabled(h, IDC_BATCH_REMOVE_FILE) ||
+                          Enabled(h, IDC_BATCH_REMOVE_ALL_FILES);
+    // Each group is on or off as a whole.
+    if (bAnyFolder != s.bFolderControls || bAnyFile != s.bFileControls) s.bFolderControls = s.bFileControls = true;
+    return s;
+}
+
+TEST_F(BatchDialogTest, TheSettingsFillTheDialogAndTakeItsValuesBack) {
+    CSettings settings;
+    CMemorySettingsStore store;
+    LoadSettings(settings, store);
+    std::strcpy(settings.m_szCurrentDirectory, "C:\\pictures");
+    settings.m_nTargetMode = 0;
+    settings.m_nLoadFilterIndex = 4;
+    settings.m_strTargetFileDirectory = "C:\\chosen";
+    settings.m_strBatchSaveDirectory = "C:\\out";
+    settings.m_nSaveFilterIndex = 2;
+    settings.m_strSaveFilenamePlus = "_s";
+    settings.m_bBatchOption = 1;
+    settings.m_bColorEqual = 1;
+    settings.m_bSizeEqual = 0;
+    settings.m_bImageEqual = 1;
+    settings.m_nRadioButtonImageEqual = 1;
+    settings.m_bInsideImageFrame = 1;
+
+    CBMPSkivDoc doc;
+    doc.m_strOpenFilter = kFilter;
+    doc.m_rcSelection = CRect(10, 20, 110, 70);
+    CSeenControls seen;
+    CDialogScript script;
+    script.On(kBatch, [&](HWND h) {
+        seen = SeeControls(h);
+        // The user switches to files mode and BMP and changes the suffix.
+        ::SendMessageA(::GetDlgItem(h, IDC_BATCH_FILES_MODE), BM_CLICK, 0, 0);
+        ::SendMessageA(::GetDlgItem(h, IDC_BATCH_FORMAT_BMP), BM_CLICK, 0, 0);
+        SetText(h, IDC_BATCH_SUFFIX, "x_*_y");
+        ::SendDlgItemMessageA(h, IDC_BATCH_KIND, CB_SETCURSEL, 2, 0);
+        ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_BATCH_KIND, CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(h, IDC_BATCH_KIND)));
+        ::SendMessageA(::GetDlgItem(h, IDC_BATCH_EXCLUDE_MARGINS), BM_CLICK, 0, 0);
+        // The window's close box ends it as 閉じる does, committing first.
+        ::PostMessageA(h, WM_CLOSE, 0, 0);
+    });
+    ShowBatchDialog(doc, settings);
+    ASSERT_TRUE(script.Done());
+
+    EXPECT_EQ(seen.strTargetFolder, "C:\\pictures");
+    EXPECT_EQ(seen.kinds, (std::vector<std::string>{"すべての画像ファイル", "(*.bmp) BMP", "(*.png) PNG", "JPEG",
+                                                    "(*.*) すべてのファイル"}));
+    EXPECT_EQ(seen.nKindSel, 3);
+    EXPECT_EQ(seen.strKind, "JPEG");
+    EXPECT_EQ(seen.strSaveFolder, "C:\\out");
+    EXPECT_EQ(seen.strSuffix, "_s");
+    EXPECT_EQ(seen.strSelection, " 100 x 50 : (10, 20) - (109, 69)");
+    EXPECT_TRUE(seen.bFolderRadio);
+    EXPECT_FALSE(seen.bFilesRadio);
+    EXPECT_TRUE(seen.bPng);
+    EXPECT_FALSE(seen.bBmp);
+    EXPECT_TRUE(seen.bMargins);
+    EXPECT_TRUE(seen.bFolderControls);
+    EXPECT_FALSE(seen.bFileControls);
+
+    EXPECT_EQ(settings.m_nTargetMode, 1);
+    EXPECT_EQ(settings.m_nLoadFilterIndex, 3);
+    EXPECT_EQ(settings.m_nSaveFilterIndex, 1);
+    EXPECT_EQ(settings.m_strSaveFilenamePlus, "x_*_y");
+    EXPECT_EQ(settings.m_bInsideImageFrame, 0);
+    EXPECT_STREQ(settings.m_szCurrentDirectory, "C:\\pictures");
+    EXPECT_EQ(settings.m_strTargetFileDirectory, "C:\\chosen");
+    EXPECT_EQ(settings.m_strBatchSaveDirectory, "C:\\out");
+    EXPECT_EQ(settings.m_bBatchOption, 1);
+    EXPECT_EQ(settings.m_bColorEqual, 1);
+    EXPECT_EQ(settings.m_bSizeEqual, 0);
+    EXPECT_EQ(settings.m_bImageEqual, 1);
+    EXPECT_EQ(settings.m_nRadioButtonImageEqual, 1);
+}
+
+TEST_F(BatchDialogTest, StoredModesOutsideTheirRangesOpenAsFolderModeWithNoFormat) {
+    struct {
+        int nTargetMode, nSaveFilterIndex, nLoadFilterIndex;
+        bool bFilesMode;
+    } const cases[] = {{1, 0, 1, true}, {2, 3, 9, false}, {-1, 0, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nTargetMode);
+        CSettings settings;
+        settings.m_nTargetMode = c.nTargetMode;
+        settings.m_nSaveFilterIndex = c.nSaveFilterIndex;
+        settings.m_nLoadFilterIndex = c.nLoadFilterIndex;
+        CBMPSkivDoc doc;
+        doc.m_strOpenFilter = kFilter;
+        CSeenControls seen;
+        CDialogScript script;
+        script.On(kBatch, [&](HWND h) {
+            seen = SeeControls(h);
+            Click(h, IDCANCEL);
+        });
+        ShowBatchDialog(doc, settings);
+        ASSERT_TRUE(script.Done());
+        EXPECT_EQ(seen.bFileControls, c.bFilesMode);
+        EXPECT_EQ(seen.bFolderControls, !c.bFilesMode);
+        EXPECT_EQ(seen.bFilesRadio, c.nTargetMode == 1);
+        EXPECT_EQ(seen.bFolderRadio, c.nTargetMode == 0);
+        EXPECT_FALSE(seen.bBmp || seen.bPng);
+        if (c.nLoadFilterIndex < 1 || c.nLoadFilterIndex > 5) EXPECT_EQ(seen.nKindSel, -1);
+        // Neither format chosen is stored as such.
+        EXPECT_EQ(settings.m_nSaveFilterIndex, 0);
+    }
+}
+
+TEST_F(BatchDialogTest, FileListIsSortedRefusesCaseBlindDuplicatesAndAddsOnEnterInItsEdit) {
+    CBatchDlg dlg;
+    Fill(dlg);
+    dlg.m_nTargetMode = 1;
+    std::vector<std::string> afterAdds, afterEnter, afterEnterElsewhere, afterRemove, afterRemoveLast;
+    int nSelAfterRemove = -2, nSelAfterRemoveLast = -2;
+    bool bOpenAfterEnter = false;
+    auto add = [](HWND h, const char* psz) {
+        SetText(h, IDC_BATCH_FILES, psz);
+        ::SendMessageA(::GetDlgItem(h, IDC_BATCH_ADD_FILE), BM_CLICK, 0, 0);
+    };
+    CDialogScript script;
+    script
+        .On(kBatch,
+            [&](HWND h) {
+                add(h, "C:\\b\\Two.bmp");
+                add(h, "C:\\a\\one.bmp");
+                add(h, "c:\\B\\two.BMP");
+                add(h, "");
+                add(h, "C:\\c\\three.png");
+                afterAdds = ListEntries(h, IDC_BATCH_FILES);
+                SetText(h, IDC_BATCH_FILES, "C:\\d\\four.bmp");
+                ::SetFocus(FileListEdit(h));
+                PostKey(VK_RETURN);
+            })
+        .On(kBatch,
+            [&](HWND h) {
+                afterEnter = ListEntries(h, IDC_BATCH_FILES);
+                bOpenAfterEnter = ::IsWindowVisible(h) != FALSE;
+                SetText(h, IDC_BATCH_FILES, "C:\\e\\five.bmp");
+                ::SetFocus(::GetDlgItem(h, IDC_BATCH_SUFFIX));
+                PostKey(VK_RETURN);
+            },
+            [&](HWND h) { return ListEntries(h, IDC_BATCH_FILES).size() == 4; })
+        .On(kBatch,
+            [&](HWND h) {
+                afterEnterElsewhere = ListEntries(h, IDC_BATCH_FILES);
+                ::SendDlgItemMessageA(h, IDC_BATCH_FILES, CB_SETCURSEL, 1, 0);
+                ::SendMessageA(::GetDlgItem(h, IDC_BATCH_REMOVE_FILE), BM_CLICK, 0, 0);
+                afterRemove = ListEntries(h, IDC_BATCH_FILES);
+                nSelAfterRemove = ListSelection(h, IDC_BATCH_FILES);
+                ::SendDlgItemMessageA(h, IDC_BATCH_FILES, CB_SETCURSEL, 2, 0);
+                ::SendMessageA(::GetDlgItem(h, IDC_BATCH_REMOVE_FILE), BM_CLICK, 0, 0);
+                afterRemoveLast = ListEntries(h, IDC_BATCH_FILES);
+                nSelAfterRemoveLast = ListSelection(h, IDC_BATCH_FILES);
+                ::SendMessageA(::GetDlgItem(h, IDC_BATCH_REMOVE_ALL_FILES), BM_CLICK, 0, 0);
+                Click(h, IDCANCEL);
+            },
+            [&](HWND) { return ::GetFocus() == ::GetDlgItem(dlg.m_hWnd, IDC_BATCH_SUFFIX); });
+    dlg.DoModal();
+    ASSERT_TRUE(script.Done()) << script.StepsRun();
+    EXPECT_EQ(afterAdds, (std::vector<std::string>{"C:\\a\\one.bmp", "C:\\b\\Two.bmp", "C:\\c\\three.png"}));
+    EXPECT_EQ(afterEnter,
+              (std::vector<std::string>{"C:\\a\\one.bmp", "C:\\b\\Two.bmp", "C:\\c\\three.png", "C:\\d\\four.bmp"}));
+    EXPECT_TRUE(bOpenAfterEnter);
+    EXPECT_EQ(afterEnterElsewhere, afterEnter);
+    EXPECT_EQ(afterRemove, (std::vector<std::string>{"C:\\a\\one.bmp", "C:\\c\\three.png", "C:\\d\\four.bmp"}));
+    EXPECT_EQ(nSelAfterRemove, 1);
+    EXPECT_EQ(afterRemoveLast, (std::vector<std::string>{"C:\\a\\one.bmp", "C:\\c\\three.png"}));
+    EXPECT_EQ(nSelAfterRemoveLast, -1);
+}
+
+TEST_F(BatchDialogTest, FileChooserAddsEveryChosenFileOnceAndOpensNextInTheLastOnesFolder) {
+    CBatchDlg dlg;
+    Fill(dlg);
+    dlg.m_nTargetMode = 1;
+    dlg.m_strTargetFileFolder = "C:\\start";
+    CFileAnswer first;
+    first.bOk = true;
+    first.files = {"C:\\pics\\b.bmp", "C:\\pics\\a.bmp", "C:\\PICS\\B.BMP"};
+    m_prompts.PushFileAnswer(first);
+    CFileAnswer second;
+    second.bOk = true;
+    second.files = {"D:\\more\\z.png"};
+    m_prompts.PushFileAnswer(second);
+    std::vector<std::string> entries;
+    CDialogScript script;
+    script
+        .On(kBatch,
+            [&](HWND h) {
+                ::SendMessageA(::GetDlgItem(h, IDC_BATCH_BROWSE_TARGET_FILES), BM_CLICK, 0, 0);
+                ::SendMessageA(::GetDlgItem(h, IDC_BATCH_BROWSE_TARGET_FILES), BM_CLICK, 0, 0);
+                // A cancelled chooser changes nothing.
+                ::SendMessageA(::GetDlgItem(h, IDC_BATCH_BROWSE_TARGET_FILES), BM_CLICK, 0, 0);
+                entries = ListEntries(h, IDC_BATCH_FILES);
+                Click(h, IDCANCEL);
+            });
+    dlg.DoModal();
+    ASSERT_TRUE(script.Done());
+    EXPECT_EQ(entries, (std::vector<std::string>{"C:\\pics\\a.bmp", "C:\\pics\\b.bmp", "D:\\more\\z.png"}));
+    ASSERT_EQ(m_prompts.m_records.size(), 3u);
+    const CFileDialogRequest& r = m_prompts.m_records[0].file;
+    EXPECT_TRUE(r.bOpen);
+    EXPECT_EQ(r.strTitle, "ターゲットファイルの選択");
+    EXPECT_EQ(r.strFilter, kFilter);
+    EXPECT_EQ(r.strInitialDir, "C:\\start");
+    EXPECT_EQ(r.dwFlags & (OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR),
+              static_cast<DWORD>(OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR));
+    EXPECT_GE(r.nBufferSize, kChooserBufferStart);
+    EXPECT_EQ(m_prompts.m_records[1].file.strInitialDir, "C:\\PICS");
+    EXPECT_EQ(m_prompts.m_records[2].file.strInitialDir, "D:\\more");
+    EXPECT_EQ(dlg.m_strTargetFileFolder, "D:\\more");
+}
+
+TEST_F(BatchDialogTest, FolderButtonsOpenAtTheChosenFolderAndPutTheCurrentOneBack) {
+    const std::string strTarget = Sub("target"), strSave = Sub("save"), strNew = Sub("new");
+    for (const std::string& s : {strTarget, strSave, strNew}) ASSERT_TRUE(::CreateDirectoryA(s.c_str(), nullptr));
+    ASSERT_TRUE(::SetCurrentDirectoryA(m_strFolder.c_str()));
+    CBatchDlg dlg;
+    Fill(dlg);
+    dlg.m_strTargetFolder = strTarget;
+    dlg.m_strSaveFolder = "";
+    std::vector<std::string> currentWhileAsked;
+    m_prompts.m_onPrompt = [&](const CPromptRecord&) { currentWhileAsked.push_back(CurrentFolder()); };
+    m_prompts.PushFolderAnswer(strNew);   // target: a new folder
+    m_prompts.PushFolderAnswer(strSave);  // save folder, none chosen before
+    m_prompts.PushFolderAnswer("");       // target again, cancelled
+    std::string strTargetShown, strSaveShown, strSuffixShown, strTargetAfterCancel;
+    CDialogScript script;
+    script.On(kBatch, [&](HWND h) {
+        SetText(h, IDC_BATCH_SUFFIX, "_typed");
+        ::SendMessageA(::GetDlgItem(h, IDC_BATCH_BROWSE_TARGET_FOLDER), BM_CLICK, 0, 0);
+        ::SendMessageA(::GetDlgItem(h, IDC_BATCH_BROWSE_SAVE_FOLDER), BM_CLICK, 0, 0);
+        ::SendMessageA(::GetDlgItem(h, IDC_BATCH_BROWSE_TARGET_FOLDER), BM_CLICK, 0, 0);
+        strTargetShown = Text(h, IDC_BATCH_TARGET_FOLDER);
+        strSaveShown = Text(h, IDC_BATCH_SAVE_FOLDER);
+        strSuffixShown = Text(h, IDC_BATCH_SUFFIX);
+        Click(h, IDCANCEL);
+    });
+    dlg.DoModal();
+    ASSERT_TRUE(script.Done());
+    ASSERT_EQ(m_prompts.m_records.size(), 3u);
+    EXPECT_EQ(m_prompts.m_records[0].strKind, "folder");
+    EXPECT_EQ(m_prompts.m_records[0].strText, "ターゲットディレクトリ");
+    EXPECT_EQ(m_prompts.m_records[1].strText, "保存先ディレクトリ");
+    // The browser opens at the member's folder, or where the process is.
+    EXPECT_EQ(currentWhileAsked, (std::vector<std::string>{strTarget, m_strFolder, strNew}));
+    EXPECT_EQ(m_prompts.m_records[0].strInitial, strTarget);
+    EXPECT_EQ(m_prompts.m_records[2].strInitial, strNew);
+    EXPECT_EQ(CurrentFolder(), m_strFolder);
+    EXPECT_EQ(strTargetShown, strNew);
+    EXPECT_EQ(strSaveShown, strSave);
+    EXPECT_EQ(strSuffixShown, "_typed");
+    EXPECT_EQ(dlg.m_strSuffix, "_typed");  // committed when the dialog closed
+    EXPECT_EQ(dlg.m_strTargetFolder, strNew);
+}
+
+// ------------------------------------------------------------------ Execute
+
+TEST_F(BatchDialogTest, ExecuteChecksTheInputsInOrderAndStaysOpen) {
+    struct {
+        const char* pszCase;
+        std::function<void(CBatchDlg&)> setUp;
+        const char* pszMessage;
+    } const cases[] = {
+        {"no target folder", [](CBatchDlg& d) { d.m_strTargetFolder = ""; d.m_strSaveFolder = ""; },
+         "ターゲットディレクトリを指定してください"},
+        {"kind typed wrong",
+         [](CBatchDlg& d) {
+             d.m_strTargetFolder = "C:\\in";
+             d.m_nKindIndex = -1;
+             d.m_pszFilter = "";
+         },
+         "種類の選択名が間違っています"},
+        {"no files", [](CBatchDlg& d) { d.m_nTargetMode = 1; d.m_strSaveFolder = ""; },
+         "ターゲットファイルを指定してください"},
+        {"no save folder", [](CBatchDlg& d) { d.m_strTargetFolder = "C:\\in"; d.m_strSaveFolder = ""; },
+         "保存先ディレクトリを指定してください"},
+        {"bad suffix",
+         [](CBatchDlg& d) {
+             d.m_strTargetFolder = "C:\\in";
+             d.m_strSaveFolder = "C:\\out";
+             d.m_strSuffix = "a;b";
+         },
+         "「保存ファイル名に付加する文字列」に、\nファイル名として無効な文字が含まれています"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        m_prompts.m_records.clear();
+        CBatchDlg dlg;
+        Fill(dlg);
+        c.setUp(dlg);
+        bool bStillOpen = false;
+        CDialogScript script;
+        script.On(kBatch, [](HWND h) { Click(h, IDC_BATCH_EXECUTE); })
+            .On(kBatch,
+                [&](HWND h) {
+                    bStillOpen = true;
+                    Click(h, IDCANCEL);
+                },
+                [&](HWND) { return !m_prompts.m_records.empty(); });
+        dlg.DoModal();
+        ASSERT_TRUE(script.Done());
+        EXPECT_TRUE(bStillOpen);
+        ASSERT_EQ(m_prompts.m_records.size(), 1u);
+        EXPECT_EQ(m_prompts.m_records[0].strKind, "message");
+        EXPECT_EQ(m_prompts.m_records[0].strText, c.pszMessage);
+        EXPECT_EQ(CDialogScript::FindDialog(kRun, true), nullptr);
+    }
+}
+
+// A folder with pictures, and a batch dialog set to crop them into "out".
+class BatchRunTest : public BatchDialogTest {
+protected:
+    void SetUp() override {
+        BatchDialogTest::SetUp();
+        if (HasFatalFailure()) return;
+        m_strIn = Sub("in");
+        m_strOut = Sub("out");
+        ASSERT_TRUE(::CreateDirectoryA(m_strIn.c_str(), nullptr));
+        ASSERT_TRUE(::CreateDirectoryA(m_strOut.c_str(), nullptr));
+    }
+    void Prepare(CBatchDlg& dlg, int nFiles) {
+        for (int i = 0; i < nFiles; ++i) {
+            char sz[16];
+            std::snprintf(sz, sizeof(sz), "p%02d.bmp", i);
+            m_names.push_back(sz);
+            ASSERT_TRUE(WriteBmp24(m_strIn + "\\" + sz, 40, 30, Pattern));
+        }
+        Fill(dlg);
+        dlg.m_strTargetFolder = m_strIn;
+        dlg.m_strSaveFolder = m_strOut;
+        dlg.m_strSuffix = "_s";
+        dlg.m_nFormat = 1;
+    }
+    // The log window once the run is over.
+    static bool RunOver(HWND h) { return Enabled(h, IDCANCEL); }
+
+    std::string m_strIn, m_strOut;
+    std::vector<std::string> m_names;
+};
+
+TEST_F(BatchRunTest, RunLogsEachFileAndWaitsForTheLogWindowWithTheDialogHidden) {
+    CBatchDlg dlg;
+    Prepare(dlg, 2);
+    // p00's output exists already: the question is asked, and the answer is no.
+    ASSERT_TRUE(WriteBmp24(m_strOut + "\\p00_s.png", 2, 2, Pattern));
+    m_prompts.PushAnswer(kOverwriteNo);
+    std::string strLog, strCaption;
+    bool bDialogHidden = false, bStopEnabledAfter = true, bIgnoredClose = false;
+    CDialogScript script;
+    script.On(kBatch, [](HWND h) { Click(h, IDC_BATCH_EXECUTE); })
+        .On(kRun,
+            [&](HWND h) {
+                strLog = Text(h, IDC_BATCH_LOG);
+                strCaption = UiWindowText(h);
+                bDialogHidden = !::IsWindowVisible(dlg.m_hWnd);
+                bStopEnabledAfter = Enabled(h, IDOK);
+                // Once the run is over, the frame's close is honoured.
+                ::PostMessageA(h, WM_CLOSE, 0, 0);
+            },
+            RunOver, true)
+        .On(kBatch,
+            [&](HWND h) {
+                bIgnoredClose = CDialogScript::FindDialog(kRun, true) == nullptr;
+                Click(h, IDCANCEL);
+            });
+    dlg.DoModal();
+    ASSERT_TRUE(script.Done()) << script.StepsRun();
+    EXPECT_EQ(Lines(strLog),
+              (std::vector<std::string>{m_strIn + "\\p00.bmp-->" + m_strOut + "\\p00_s.png", "...Skip",
+                                        m_strIn + "\\p01.bmp-->" + m_strOut + "\\p01_s.png", "...OK", "...完了",
+                                        " 1個のファイルをセーブしました", ""}));
+    EXPECT_EQ(strCaption, "バッチ処理 - 実行(2/2)");
+    EXPECT_TRUE(bDialogHidden);
+    EXPECT_TRUE(bStopEnabledAfter);
+    EXPECT_TRUE(bIgnoredClose);
+    ASSERT_EQ(m_prompts.m_records.size(), 1u);
+    EXPECT_EQ(m_prompts.m_records[0].strKind, COverwriteDlg::kPromptKind);
+    EXPECT_EQ(m_prompts.m_records[0].strText, m_strOut + "\\p00_s.png");
+    CDib out;
+    ASSERT_EQ(out.Load((m_strOut + "\\p01_s.png").c_str()), 0);
+    EXPECT_EQ(out.Width(), 20);
+    EXPECT_EQ(out.Height(), 15);
+    EXPECT_FALSE(dlg.m_bRunning);
+}
+
+TEST_F(BatchRunTest, TheCloseRequestIsIgnoredWhileRunningAndStopEndsTheRunAtTheNextFile) {
+    CBatchDlg dlg;
+    Prepare(dlg, 3);
+    // The first question holds the run while the script presses its buttons.
+    for (const std::string& strName : m_names)
+        ASSERT_TRUE(WriteBmp24(m_strOut + "\\" + strName.substr(0, 3) + "_s.png", 2, 2, Pattern));
+    bool bSurvivedClose = false;
+    std::string strLog;
+    m_prompts.m_onPrompt = [&](const CPromptRecord&) {
+        HWND h = CDialogScript::FindDialog(kRun, true);
+        // Neither the frame's close nor a disabled 閉じる ends a run that goes on.
+        ::SendMessageA(h, WM_CLOSE, 0, 0);
+        ::SendMessageA(::GetDlgItem(h, IDCANCEL), BM_CLICK, 0, 0);
+        ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        bSurvivedClose = ::IsWindow(h) && dlg.RunWindow() != nullptr;
+        ::SendMessageA(::GetDlgItem(h, IDOK), BM_CLICK, 0, 0);  // 中止
+    };
+    m_prompts.PushAnswer(kOverwriteYes);
+    CDialogScript script;
+    script.On(kBatch, [](HWND h) { Click(h, IDC_BATCH_EXECUTE); })
+        .On(kRun,
+            [&](HWND h) {
+                strLog = Text(h, IDC_BATCH_LOG);
+                Click(h, IDCANCEL);
+            },
+            RunOver, true)
+        .On(kBatch, [](HWND h) { Click(h, IDCANCEL); });
+    dlg.DoModal();
+    ASSERT_TRUE(script.Done()) << script.StepsRun();
+    EXPECT_TRUE(bSurvivedClose);
+    EXPECT_EQ(Lines(strLog), (std::vector<std::string>{m_strIn + "\\p00.bmp-->" + m_strOut + "\\p00_s.png", "...OK",
+                                                       "中断しました", " 1個のファイルをセーブしました", ""}));
+}
+
+TEST_F(BatchRunTest, ALogWindowClosedAfterStopBeforeTheNextCheckIsNeverTouchedAgain) {
+    CBatchDlg dlg;
+    Prepare(dlg, 3);
+    ASSERT_TRUE(WriteBmp24(m_strOut + "\\p00_s.png", 2, 2, Pattern));
+    m_prompts.m_onPrompt = [&](const CPromptRecord&) {
+        HWND h = CDialogScript::FindDialog(kRun, true);
+        ::SendMessageA(::GetDlgItem(h, IDOK), BM_CLICK, 0, 0);  // 中止
+        ::SendMessageA(h, WM_CLOSE, 0, 0);                      // honoured: the flag is set
+    };
+    m_prompts.PushAnswer(kOverwriteYes);
+    bool bShownAgain = false, bLogGone = false;
+    CDialogScript script;
+    script.On(kBatch, [](HWND h) { Click(h, IDC_BATCH_EXECUTE); })
+        .On(kBatch,
+            [&](HWND h) {
+                bShownAgain = true;
+                bLogGone = CDialogScript::FindDialog(kRun, true) == nullptr && dlg.RunWindow() == nullptr;
+                Click(h, IDCANCEL);
+            },
+            [&](HWND) { return !m_prompts.m_records.empty(); });
+    dlg.DoModal();
+    ASSERT_TRUE(script.Done()) << script.StepsRun();
+    EXPECT_TRUE(bShownAgain);
+    EXPECT_TRUE(bLogGone);
+    EXPECT_FALSE(dlg.m_bRunning);
+    // The file asked about was finished; nothing after it.
+    EXPECT_TRUE(::GetFileAttributesA((m_strOut + "\\p01_s.png").c_str()) == INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(BatchRunTest, TheQuitMessageEndsTheRunAndStaysPostedForTheApplication) {
+    CBatchDlg dlg;
+    Prepare(dlg, 3);
+    ASSERT_TRUE(WriteBmp24(m_strOut + "\\p00_s.png", 2, 2, Pattern));
+    std::string strLog;
+    m_prompts.m_onPrompt = [&](const CPromptRecord&) { ::PostQuitMessage(5); };
+    m_prompts.PushAnswer(kOverwriteYes);
+    CDialogScript script;
+    script.On(kBatch, [](HWND h) { Click(h, IDC_BATCH_EXECUTE); });
+    // The batch dialog's own loop ends on the quit message too.
+    dlg.DoModal();
+    MSG msg;
+    const bool bQuitQueued = ::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+    EXPECT_TRUE(bQuitQueued);
+    if (bQuitQueued) EXPECT_EQ(msg.wParam, 5u);
+    EXPECT_TRUE(::GetFileAttributesA((m_strOut + "\\p01_s.png").c_str()) == INVALID_FILE_ATTRIBUTES);
+}
+
+// ------------------------------------------------------------------ the log window
+
+TEST_F(BatchDialogTest, TheLogInsertsAtItsCaretAndRestartsWithTheLatestTextWhenFull) {
+    auto* pLog = new CBatchRunDlg(nullptr);
+    ASSERT_TRUE(pLog->Create());
+    HWND hEdit = ::GetDlgItem(pLog->m_hWnd, IDC_BATCH_LOG);
+    EXPECT_TRUE(Enabled(pLog->m_hWnd, IDOK));
+    EXPECT_FALSE(Enabled(pLog->m_hWnd, IDCANCEL));
+    EXPECT_EQ(::GetWindowLongA(pLog->m_hWnd, GWL_STYLE) & WS_SYSMENU, 0);
+    pLog->AppendLog("C:\\in\\a.bmp");
+    pLog->AppendLog("-->C:\\out\\a.bmp\r\n");
+    EXPECT_EQ(Text(pLog->m_hWnd, IDC_BATCH_LOG), "C:\\in\\a.bmp-->C:\\out\\a.bmp\r\n");
+    // The user put the caret at the start: the next text goes there.
+    ::SendMessageA(hEdit, EM_SETSEL, 0, 0);
+    pLog->AppendLog("X");
+    EXPECT_EQ(Text(pLog->m_hWnd, IDC_BATCH_LOG), "XC:\\in\\a.bmp-->C:\\out\\a.bmp\r\n");
+    EXPECT_FALSE(::SendMessageA(hEdit, EM_CANUNDO, 0, 0));
+    ::SendMessageA(hEdit, EM_SETSEL, 0x7FFFFFFF, 0x7FFFFFFF);
+    ::SendMessageA(hEdit, EM_SETLIMITTEXT, 60, 0);
+    pLog->AppendLog("...OK\r\n");
+    pLog->AppendLog("C:\\in\\bbbbbbbbbbbbbbbbbbbbbbbbb.bmp");
+    EXPECT_EQ(Text(pLog->m_hWnd, IDC_BATCH_LOG), "C:\\in\\bbbbbbbbbbbbbbbbbbbbbbbbb.bmp");
+    pLog->AppendLog("-->x\r\n");
+    EXPECT_EQ(Text(pLog->m_hWnd, IDC_BATCH_LOG), "C:\\in\\bbbbbbbbbbbbbbbbbbbbbbbbb.bmp-->x\r\n");
+    EXPECT_EQ(pLog->m_strLastText, "-->x\r\n");
+    // The run is over: 閉じる closes it; the window deletes itself.
+    pLog->RunOver();
+    EXPECT_TRUE(pLog->m_bStop);
+    HWND hLog = pLog->m_hWnd;
+    ::SendMessageA(::GetDlgItem(hLog, IDCANCEL), BM_CLICK, 0, 0);
+    EXPECT_FALSE(::IsWindow(hLog));
+}
+
+// ------------------------------------------------------------------ the document's command
+
+class BatchCommandTest : public skivtest::CInProcessShellTest {
+protected:
+    void SetUp() override {
+        m_strings[IDS_APP_TITLE] = "skiv";
+        m_strings[IDS_IDLE_MESSAGE] = "ﾚﾃﾞｨ";
+        StartApp();
+        LoadDefaultSettings();
+        OpenFirstDocument(nullptr, nullptr, false);
+        if (HasFatalFailure()) return;
+        m_strPath = TempPath("skiv_batchcmd_" + std::to_string(::GetCurrentProcessId()) + ".bmp");
+        ASSERT_TRUE(WriteBmp24(m_strPath, 30, 20, Pattern));
+        ASSERT_TRUE(m_pDoc->LoadPicture(m_strPath.c_str(), FALSE));
+        m_pDoc->SetPathName(m_strPath.c_str(), false);
+        ASSERT_TRUE(m_pDoc->SetSelection(CRect(2, 3, 12, 13)));
+    }
+    void TearDown() override {
+        m_pApp.reset();
+        DrainQueue();
+        StopApp();
+        ::DeleteFileA(m_strPath.c_str());
+    }
+    void Batch() { m_pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_BATCH, 0), 0); }
+    std::string m_strPath;
+};
+
+TEST_F(BatchCommandTest, AFileRewrittenByTheRunIsReadAgainAndAGoneOneIsReported) {
+    int nShown = 0;
+    m_pDoc->m_showBatchDialog = [&](CBMPSkivDoc& doc) {
+        ++nShown;
+        EXPECT_EQ(&doc, m_pDoc);
+        // A run that wrote its crop over the file on screen, a little later.
+        ::Sleep(20);
+        const CRect rc = doc.m_rcSelection;
+        EXPECT_EQ(doc.m_picture.SaveBmp(m_strPath.c_str(), rc.left, rc.top, rc.right, rc.bottom), 0);
+        FILETIME ft;
+        HANDLE h = ::CreateFileA(m_strPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ::GetSystemTimeAsFileTime(&ft);
+        ::SetFileTime(h, nullptr, nullptr, &ft);
+        ::CloseHandle(h);
+    };
+    Batch();
+    EXPECT_EQ(nShown, 1);
+    EXPECT_EQ(m_pDoc->m_picture.Width(), 10);
+    EXPECT_EQ(m_pDoc->m_picture.Height(), 10);
+    EXPECT_NE(m_pDoc->GetTitle().find("(10 x 10"), std::string::npos) << m_pDoc->GetTitle();
+    EXPECT_TRUE(m_prompts.m_records.empty());
+
+    // Gone after the dialog: told, and not read.
+    m_pDoc->m_showBatchDialog = [&](CBMPSkivDoc&) { ::DeleteFileA(m_strPath.c_str()); };
+    ASSERT_TRUE(m_pDoc->SetSelection(CRect(0, 0, 5, 5)));
+    Batch();
+    ASSERT_EQ(m_prompts.m_records.size(), 1u);
+    EXPECT_EQ(m_prompts.m_records[0].strText, "表示中のファイルが消えています");
+    EXPECT_EQ(m_pDoc->m_picture.Width(), 10);
+
+    // Gone before: told, and no dialog.
+    nShown = 0;
+    m_pDoc->m_showBatchDialog = [&](CBMPSkivDoc&) { ++nShown; };
+    Batch();
+    EXPECT_EQ(nShown, 0);
+    ASSERT_EQ(m_prompts.m_records.size(), 2u);
+    EXPECT_EQ(m_prompts.m_records[1].strText, "表示中のファイルが消えています");
+}
+
+TEST_F(BatchCommandTest, AnUnchangedFileIsNotReadAgain) {
+    m_pDoc->m_showBatchDialog = [](CBMPSkivDoc&) {};
+    Batch();
+    EXPECT_EQ(m_pDoc->m_picture.Width(), 30);
+    EXPECT_EQ(m_pDoc->m_bSelected, 1);
+    EXPECT_TRUE(m_prompts.m_records.empty());
+}
+
+}  // namespace
