@@ -57,6 +57,10 @@ public:
     void BeginWaitCursor() override { m_hOldCursor = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT)); }
     void EndWaitCursor() override { ::SetCursor(m_hOldCursor); }
     bool PathExists(const std::string& strPath) override { return PlatformPathExists(strPath.c_str()); }
+    void HideBatchDialog() override {
+        m_dlg.ShowWindow(SW_HIDE);
+        m_dlg.m_bRunning = true;
+    }
 
 private:
     CBatchDlg& m_dlg;
@@ -128,13 +132,11 @@ void CBatchDlg::OnExecute() {
     }
     m_pRunDlg = pRunDlg;
     pRunDlg->ShowWindow(SW_SHOW);
-    if (!PumpMessages()) return;
-    ShowWindow(SW_HIDE);
-    m_bRunning = true;
 
     CWindowLog log(*this);
     CWindowHost host(*this);
-    RunBatch(request, strPatternText, log, host);
+    // A quit at the run's first pump leaves the dialog as it is.
+    if (!RunBatch(request, strPatternText, log, host).bStarted) return;
 
     // The log stays up until the user closes it: look again every 100 ms, or at
     // once when a message comes.

@@ -25,6 +25,7 @@
 #include "batch/OverwriteDlg.h"
 #include "core/Dib.h"
 #include "document/BMPSkivDoc.h"
+#include "document/StatusSink.h"
 #include "res/resource.h"
 #include "settings/Settings.h"
 #include "ui/App.h"
@@ -410,6 +411,14 @@ TEST_F(BatchDialogTest, OverwriteQuestionGoesThroughThePrompts) {
 
 // ------------------------------------------------------------------ the batch dialog
 
+// The document's surroundings where only its filter and selection matter.
+class CQuietHost : public IDocumentHost {
+public:
+    void SetStatusText(const char*) override {}
+    void RunPendingMessages() override {}
+    bool TakeIdleNote() override { return false; }
+};
+
 struct CSeenControls {
     std::string strTargetFolder, strKind, strSaveFolder, strSuffix, strSelection;
     std::vector<std::string> kinds;
@@ -465,7 +474,8 @@ TEST_F(BatchDialogTest, TheSettingsFillTheDialogAndTakeItsValuesBack) {
     settings.m_nRadioButtonImageEqual = 1;
     settings.m_bInsideImageFrame = 1;
 
-    CBMPSkivDoc doc;
+    CQuietHost host;
+    CBMPSkivDoc doc(settings, host, m_prompts);
     doc.m_strOpenFilter = kFilter;
     doc.m_rcSelection = CRect(10, 20, 110, 70);
     CSeenControls seen;
@@ -528,7 +538,8 @@ TEST_F(BatchDialogTest, StoredModesOutsideTheirRangesOpenAsFolderModeWithNoForma
         settings.m_nTargetMode = c.nTargetMode;
         settings.m_nSaveFilterIndex = c.nSaveFilterIndex;
         settings.m_nLoadFilterIndex = c.nLoadFilterIndex;
-        CBMPSkivDoc doc;
+        CQuietHost host;
+        CBMPSkivDoc doc(settings, host, m_prompts);
         doc.m_strOpenFilter = kFilter;
         CSeenControls seen;
         CDialogScript script;
@@ -751,7 +762,7 @@ TEST_F(BatchDialogTest, ExecuteChecksTheInputsInOrderAndStaysOpen) {
 }
 
 // A folder with pictures, and a batch dialog set to crop them into "out".
-class BatchRunTest : public BatchDialogTest {
+class BatchWindowRunTest : public BatchDialogTest {
 protected:
     void SetUp() override {
         BatchDialogTest::SetUp();
@@ -781,7 +792,7 @@ protected:
     std::vector<std::string> m_names;
 };
 
-TEST_F(BatchRunTest, RunLogsEachFileAndWaitsForTheLogWindowWithTheDialogHidden) {
+TEST_F(BatchWindowRunTest, RunLogsEachFileAndWaitsForTheLogWindowWithTheDialogHidden) {
     CBatchDlg dlg;
     Prepare(dlg, 2);
     // p00's output exists already: the question is asked, and the answer is no.
@@ -826,7 +837,7 @@ TEST_F(BatchRunTest, RunLogsEachFileAndWaitsForTheLogWindowWithTheDialogHidden) 
     EXPECT_FALSE(dlg.m_bRunning);
 }
 
-TEST_F(BatchRunTest, TheCloseRequestIsIgnoredWhileRunningAndStopEndsTheRunAtTheNextFile) {
+TEST_F(BatchWindowRunTest, TheCloseRequestIsIgnoredWhileRunningAndStopEndsTheRunAtTheNextFile) {
     CBatchDlg dlg;
     Prepare(dlg, 3);
     // The first question holds the run while the script presses its buttons.
@@ -860,7 +871,7 @@ TEST_F(BatchRunTest, TheCloseRequestIsIgnoredWhileRunningAndStopEndsTheRunAtTheN
                                                        "中断しました", " 1個のファイルをセーブしました", ""}));
 }
 
-TEST_F(BatchRunTest, ALogWindowClosedAfterStopBeforeTheNextCheckIsNeverTouchedAgain) {
+TEST_F(BatchWindowRunTest, ALogWindowClosedAfterStopBeforeTheNextCheckIsNeverTouchedAgain) {
     CBatchDlg dlg;
     Prepare(dlg, 3);
     ASSERT_TRUE(WriteBmp24(m_strOut + "\\p00_s.png", 2, 2, Pattern));
@@ -889,7 +900,7 @@ TEST_F(BatchRunTest, ALogWindowClosedAfterStopBeforeTheNextCheckIsNeverTouchedAg
     EXPECT_TRUE(::GetFileAttributesA((m_strOut + "\\p01_s.png").c_str()) == INVALID_FILE_ATTRIBUTES);
 }
 
-TEST_F(BatchRunTest, TheQuitMessageEndsTheRunAndStaysPostedForTheApplication) {
+TEST_F(BatchWindowRunTest, TheQuitMessageEndsTheRunAndStaysPostedForTheApplication) {
     CBatchDlg dlg;
     Prepare(dlg, 3);
     ASSERT_TRUE(WriteBmp24(m_strOut + "\\p00_s.png", 2, 2, Pattern));
@@ -969,7 +980,7 @@ protected:
 
 TEST_F(BatchCommandTest, AFileRewrittenByTheRunIsReadAgainAndAGoneOneIsReported) {
     int nShown = 0;
-    m_pDoc->m_showBatchDialog = [&](CBMPSkivDoc& doc) {
+    m_pDoc->m_showBatchDialog = [&](CBMPSkivDoc& doc, CSettings&) {
         ++nShown;
         EXPECT_EQ(&doc, m_pDoc);
         // A run that wrote its crop over the file on screen, a little later.
@@ -990,7 +1001,7 @@ TEST_F(BatchCommandTest, AFileRewrittenByTheRunIsReadAgainAndAGoneOneIsReported)
     EXPECT_TRUE(m_prompts.m_records.empty());
 
     // Gone after the dialog: told, and not read.
-    m_pDoc->m_showBatchDialog = [&](CBMPSkivDoc&) { ::DeleteFileA(m_strPath.c_str()); };
+    m_pDoc->m_showBatchDialog = [&](CBMPSkivDoc&, CSettings&) { ::DeleteFileA(m_strPath.c_str()); };
     ASSERT_TRUE(m_pDoc->SetSelection(CRect(0, 0, 5, 5)));
     Batch();
     ASSERT_EQ(m_prompts.m_records.size(), 1u);
@@ -999,7 +1010,7 @@ TEST_F(BatchCommandTest, AFileRewrittenByTheRunIsReadAgainAndAGoneOneIsReported)
 
     // Gone before: told, and no dialog.
     nShown = 0;
-    m_pDoc->m_showBatchDialog = [&](CBMPSkivDoc&) { ++nShown; };
+    m_pDoc->m_showBatchDialog = [&](CBMPSkivDoc&, CSettings&) { ++nShown; };
     Batch();
     EXPECT_EQ(nShown, 0);
     ASSERT_EQ(m_prompts.m_records.size(), 2u);
@@ -1007,7 +1018,7 @@ TEST_F(BatchCommandTest, AFileRewrittenByTheRunIsReadAgainAndAGoneOneIsReported)
 }
 
 TEST_F(BatchCommandTest, AnUnchangedFileIsNotReadAgain) {
-    m_pDoc->m_showBatchDialog = [](CBMPSkivDoc&) {};
+    m_pDoc->m_showBatchDialog = [](CBMPSkivDoc&, CSettings&) {};
     Batch();
     EXPECT_EQ(m_pDoc->m_picture.Width(), 30);
     EXPECT_EQ(m_pDoc->m_bSelected, 1);
