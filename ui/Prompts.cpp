@@ -79,12 +79,17 @@ bool CWin32Prompts::FileDialog(CFileDialogRequest& request) {
         ofn.lpstrDefExt = request.strDefExt.empty() ? nullptr : request.strDefExt.c_str();
         ofn.Flags = request.dwFlags | OFN_EXPLORER;
         bOk = request.bOpen ? ::GetOpenFileNameA(&ofn) : ::GetSaveFileNameA(&ofn);
-        if (bOk || ::CommDlgExtendedError() != FNERR_BUFFERTOOSMALL)
+        // The names chosen may not fit: some dialogs say so and drop them all
+        // (the size they needed in the first two bytes, which cannot tell sizes
+        // above 65,535), others cut the list where the buffer ends, filling it to
+        // its last byte. Either way ask again with room for them, so that no
+        // chosen file is lost.
+        size_t nNeeded = 0;
+        if (!bOk && ::CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+            nNeeded = static_cast<unsigned char>(buf[0]) | (static_cast<unsigned char>(buf[1]) << 8);
+        else if (!bOk || !(request.dwFlags & OFN_ALLOWMULTISELECT) ||
+                 (buf.back() == '\0' && buf[buf.size() - 2] == '\0'))
             break;
-        // The names chosen do not fit: the dialog dropped them all. Ask again with
-        // room for them (the dialog puts the size it needed into the first two
-        // bytes, which cannot tell sizes above 65,535), so no chosen file is lost.
-        const size_t nNeeded = static_cast<unsigned char>(buf[0]) | (static_cast<unsigned char>(buf[1]) << 8);
         request.nBufferSize = std::max(nNeeded + 2, buf.size() * 2);
     }
     request.files.clear();

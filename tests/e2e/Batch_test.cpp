@@ -9,10 +9,11 @@
 #include "tests/e2e/Fixtures.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "core/Dib.h"
+#include "formats/Dib.h"
 #include "res/resource.h"
 
 namespace e2e {
@@ -159,20 +160,25 @@ protected:
         m_strOut = LongPath(Temp().File("out"));
     }
 
-    // Opens in\a.bmp, draws the selection (20, 10) - (79, 59) and opens the batch
-    // dialog from the File menu.
-    testing::AssertionResult OpenBatchDialog(CDialogWindow* pBatch)
+    // Opens in\a.bmp (strSize: "120 x 90"), draws the selection from ptFrom to
+    // ptTo and opens the batch dialog from the File menu.
+    testing::AssertionResult OpenBatchDialog(CDialogWindow* pBatch, const std::string& strSize = "120 x 90",
+                                             POINT ptFrom = POINT{20, 10}, POINT ptTo = POINT{79, 59})
     {
         testing::AssertionResult r = m_skiv.Start("in\\a.bmp", Temp().Path());
         if (!r)
             return r;
-        if (!(r = m_skiv.WaitForCaption("a.bmp (120 x 90, 24ビットカラー) - skiv")))
+        if (!(r = m_skiv.WaitForCaption("a.bmp (" + strSize + ", 24ビットカラー) - skiv")))
             return r;
         if (m_skiv.MenuItem(ID_FILE_BATCH).m_bEnabled)
             return testing::AssertionFailure() << "the batch command is enabled without a selection";
-        if (!(r = m_skiv.Drag(POINT{20, 10}, POINT{79, 59})))
+        if (!(r = m_skiv.Drag(ptFrom, ptTo)))
             return r;
-        if (!(r = m_skiv.WaitForStatusText(" 60 x 50 : (20, 10) - (79, 59)")))
+        char szStatus[96];
+        wsprintfA(szStatus, " %d x %d : (%d, %d) - (%d, %d)", static_cast<int>(ptTo.x - ptFrom.x + 1),
+                  static_cast<int>(ptTo.y - ptFrom.y + 1), static_cast<int>(ptFrom.x), static_cast<int>(ptFrom.y),
+                  static_cast<int>(ptTo.x), static_cast<int>(ptTo.y));
+        if (!(r = m_skiv.WaitForStatusText(szStatus)))
             return r;
         const CMenuItem item = m_skiv.MenuItem(ID_FILE_BATCH);
         if (!item.m_bEnabled || item.m_strText != "バッチ処理(&B)")
@@ -317,6 +323,230 @@ TEST_F(BatchTest, FolderRunThenOverwriteAllThenCancel)
     EXPECT_EQ(dwValue, 2u);
     ASSERT_TRUE(GetSetting("TargetMode", &dwValue));
     EXPECT_EQ(dwValue, 0u);
+}
+
+
+// Presses a check box once it is enabled (the one before it enables it).
+testing::AssertionResult PressWhenEnabled(const CDialogWindow& dialog, int nId)
+{
+    if (!WaitUntil([&] { return dialog.IsItemEnabled(nId); }))
+        return testing::AssertionFailure() << "control " << nId << " stays disabled";
+    if (!dialog.Press(nId))
+        return testing::AssertionFailure() << "could not press " << nId;
+    if (!WaitUntil([&] { return dialog.ItemCheck(nId) == BST_CHECKED; }))
+        return testing::AssertionFailure() << "control " << nId << " did not become checked";
+    return testing::AssertionSuccess();
+}
+
+TEST_F(BatchTest, ConditionsNarrowAFolderOfMixedSizesAndDepths)
+{
+    const ColorFn screen = Seeded(1);
+    // Same ring around the selection, other pixels inside it.
+    const ColorFn insideOnly = [&](int x, int y) {
+        return x >= 20 && x < 80 && y >= 10 && y < 60 ? Seeded(5)(x, y) : screen(x, y);
+    };
+    // One pixel of the ring differs.
+    const ColorFn ringDiffers = [&](int x, int y) { return x == 19 && y == 30 ? 0x123456u : screen(x, y); };
+    ASSERT_TRUE(Temp().Write("in\\a.bmp", MakeBmp24(120, 90, screen)));
+    ASSERT_TRUE(Temp().Write("in\\b.bmp", MakeBmp24(120, 90, insideOnly)));
+    ASSERT_TRUE(Temp().Write("in\\c.bmp", MakeBmp24(100, 90, screen)));
+    ASSERT_TRUE(Temp().Write("in\\d.bmp", MakeBmp(120, 90, 8)));
+    ASSERT_TRUE(Temp().Write("in\\e.bmp", MakeBmp24(120, 90, ringDiffers)));
+    ASSERT_TRUE(SetSetting("BatchSaveDirectory", m_strOut));
+    ASSERT_TRUE(SetSetting("SaveFilenamePlus", std::string("_c")));
+    ASSERT_TRUE(SetSetting("SaveFilterIndex", 1));
+    for (const char* pszName : {"BatchOption", "ColorEqual", "SizeEqual", "ImageEqual"})
+        ASSERT_TRUE(SetSetting(pszName, 0));
+
+    CDialogWindow batch;
+    ASSERT_TRUE(OpenBatchDialog(&batch));
+    ASSERT_TRUE(batch.Press(IDC_BATCH_CONDITIONS));
+    CDialogWindow conditions;
+    ASSERT_TRUE(WaitForDialogByCaption(m_skiv, &conditions, "条件の指定"));
+    for (int nId : {IDC_CONDITION_COLOR_EQUAL, IDC_CONDITION_SIZE_EQUAL, IDC_CONDITION_IMAGE_EQUAL,
+                    IDC_CONDITION_REGION_RING, IDC_CONDITION_REGION_OUTSIDE})
+        EXPECT_FALSE(conditions.IsItemEnabled(nId)) << nId;
+    EXPECT_EQ(conditions.ItemCheck(IDC_CONDITION_REGION_RING), BST_CHECKED);
+    EXPECT_EQ(conditions.DefaultButton(), IDOK);
+    for (int nId : {IDC_CONDITION_ON, IDC_CONDITION_COLOR_EQUAL, IDC_CONDITION_SIZE_EQUAL, IDC_CONDITION_IMAGE_EQUAL})
+        ASSERT_TRUE(PressWhenEnabled(conditions, nId));
+    ASSERT_TRUE(WaitUntil([&] { return conditions.IsItemEnabled(IDC_CONDITION_REGION_RING); }));
+    WaitPainted(conditions.Handle());
+    Screenshot("batch_conditions");
+    ASSERT_TRUE(conditions.Press(IDOK));
+    ASSERT_TRUE(conditions.WaitForClose());
+
+    ASSERT_TRUE(batch.Press(IDC_BATCH_EXECUTE));
+    CDialogWindow log;
+    ASSERT_TRUE(WaitForRunOver(m_skiv, &log));
+    const std::map<std::string, std::vector<std::string>> shapes = {
+        {"a.bmp", {m_strIn + "\\a.bmp-->" + m_strOut + "\\a_c.bmp", "...OK"}},
+        {"b.bmp", {m_strIn + "\\b.bmp-->" + m_strOut + "\\b_c.bmp", "...OK"}},
+        {"c.bmp", {m_strIn + "\\c.bmp", "...画像のサイズが違います"}},
+        {"d.bmp", {m_strIn + "\\d.bmp", "...色数が違います"}},
+        {"e.bmp", {m_strIn + "\\e.bmp", "...選択範囲の周囲1ドット分のイメージに違いがありました"}},
+    };
+    std::vector<std::string> want;
+    for (const std::string& strName : ListedPictures(m_strIn))
+        for (const std::string& strLine : shapes.at(strName))
+            want.push_back(strLine);
+    want.push_back("...完了");
+    want.push_back(" 2個のファイルをセーブしました");
+    want.push_back("");
+    EXPECT_EQ(LogLines(log), want);
+    ASSERT_TRUE(log.Press(IDCANCEL));
+    ASSERT_TRUE(log.WaitForClose());
+    EXPECT_TRUE(HoldsRect(m_strOut + "\\a_c.bmp", screen, 20, 10, 60, 50));
+    EXPECT_TRUE(HoldsRect(m_strOut + "\\b_c.bmp", insideOnly, 20, 10, 60, 50));
+    for (const char* pszName : {"out\\c_c.bmp", "out\\d_c.bmp", "out\\e_c.bmp"})
+        EXPECT_FALSE(Temp().Exists(pszName)) << pszName;
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(batch.Handle()) != FALSE; }));
+    ASSERT_TRUE(batch.Press(IDCANCEL));
+    ASSERT_TRUE(batch.WaitForClose());
+    ASSERT_TRUE(m_skiv.CloseAndExpectExit(0));
+    DWORD dwValue = 0;
+    for (const char* pszName : {"BatchOption", "ColorEqual", "SizeEqual", "ImageEqual"}) {
+        ASSERT_TRUE(GetSetting(pszName, &dwValue)) << pszName;
+        EXPECT_EQ(dwValue, 1u) << pszName;
+    }
+}
+
+TEST_F(BatchTest, StopDuringARunOfFiftyFiles)
+{
+    const int nFiles = 50;
+    std::vector<std::string> names;
+    for (int i = 0; i < nFiles; ++i) {
+        char sz[32];
+        wsprintfA(sz, i == 0 ? "a.bmp" : "shot%02d.bmp", i);
+        names.push_back(sz);
+        ASSERT_TRUE(Temp().Write("in\\" + names.back(), MakeBmp24(1000, 700, Seeded(i))));
+    }
+    ASSERT_TRUE(SetSetting("BatchSaveDirectory", m_strOut));
+    ASSERT_TRUE(SetSetting("SaveFilterIndex", 2));
+
+    CDialogWindow batch;
+    ASSERT_TRUE(OpenBatchDialog(&batch, "1000 x 700", POINT{0, 0}, POINT{899, 599}));
+    ASSERT_TRUE(batch.Press(IDC_BATCH_EXECUTE));
+    CDialogWindow log;
+    ASSERT_TRUE(WaitForDialogByCaption(m_skiv, &log, kRunCaption));
+    // Stop once a few files are done.
+    ASSERT_TRUE(WaitUntil([&] { return log.ItemText(IDC_BATCH_LOG).find("...OK\r\n...OK") != std::string::npos ||
+                                       LogLines(log).size() > 6; },
+                          60000));
+    EXPECT_FALSE(log.IsItemEnabled(IDCANCEL));
+    Screenshot("batch_log_during");
+    ASSERT_TRUE(log.Press(IDOK));
+    ASSERT_TRUE(WaitForRunOver(m_skiv, &log));
+
+    const std::vector<std::string> lines = LogLines(log);
+    ASSERT_GE(lines.size(), 3u);
+    size_t nSaved = 0;
+    for (size_t i = 0; i + 3 < lines.size(); i += 2) {
+        EXPECT_NE(lines[i].find("-->"), std::string::npos) << lines[i];
+        EXPECT_EQ(lines[i + 1], "...OK");
+        ++nSaved;
+    }
+    EXPECT_GT(nSaved, 0u);
+    EXPECT_LT(nSaved, static_cast<size_t>(nFiles));
+    EXPECT_EQ(lines[lines.size() - 3], "中断しました");
+    EXPECT_EQ(lines[lines.size() - 2], " " + std::to_string(nSaved) + "個のファイルをセーブしました");
+    char szCaption[64];
+    wsprintfA(szCaption, "バッチ処理 - 実行(%d/%d)", static_cast<int>(nSaved + 1), nFiles);
+    EXPECT_EQ(log.Caption(), szCaption);
+    // Exactly the files logged as saved were written.
+    const std::vector<std::string> order = ListedPictures(m_strIn);
+    for (size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ(Temp().Exists("out\\" + BaseName(order[i]) + ".png"), i < nSaved) << order[i];
+    ASSERT_TRUE(log.Press(IDCANCEL));
+    ASSERT_TRUE(log.WaitForClose());
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(batch.Handle()) != FALSE; }));
+    ASSERT_TRUE(batch.Press(IDCANCEL));
+    ASSERT_TRUE(m_skiv.CloseAndExpectExit(0));
+}
+
+// Chooses files in the batch dialog's file chooser by typing their quoted names.
+testing::AssertionResult ChooseFiles(const CSkiv& skiv, const CDialogWindow& batch, const std::string& strNames,
+                                     HWND* phChooser)
+{
+    CDialogWindow chooser;
+    testing::AssertionResult r = WaitForDialogByCaption(skiv, &chooser, "ターゲットファイルの選択");
+    if (!r)
+        return r;
+    if (chooser.Handle() == *phChooser && !WaitUntil([&] {
+            return (chooser.m_hWnd = FindDialogByCaption(skiv, "ターゲットファイルの選択")) != *phChooser &&
+                   chooser.m_hWnd;
+        }))
+        return testing::AssertionFailure() << "the chooser did not come again";
+    *phChooser = chooser.Handle();
+    (void)batch;
+    if (!chooser.SetItemText(FileDialogNameField(chooser), strNames))
+        return testing::AssertionFailure() << "could not type the names";
+    if (!chooser.Press(IDOK))
+        return testing::AssertionFailure() << "the chooser has no OK";
+    return chooser.WaitForClose();
+}
+
+TEST_F(BatchTest, FilesModeWithFilesFromTheChooserAlsoWhenTheyDoNotFitItsBuffer)
+{
+    ASSERT_TRUE(Temp().Write("in\\a.bmp", MakeBmp24(120, 90, Seeded(1))));
+    std::vector<std::string> names;
+    std::string strAll;
+    size_t nChosenBytes = m_strIn.size() + 2;
+    const int nFiles = 240;
+    for (int i = 0; i < nFiles; ++i) {
+        char sz[128];
+        wsprintfA(sz, "picture_with_a_rather_long_name_that_makes_the_chosen_list_long_%04d.bmp", i);
+        names.push_back(sz);
+        ASSERT_TRUE(Temp().Write("in\\" + names.back(), MakeBmp24(120, 90, Seeded(i + 2))));
+        strAll += "\"" + names.back() + "\" ";
+        nChosenBytes += names.back().size() + 1;
+    }
+    // More than the chooser's first buffer of 16,384 bytes takes.
+    ASSERT_GT(nChosenBytes, 16384u);
+    ASSERT_TRUE(SetSetting("TargetMode", 1));
+    ASSERT_TRUE(SetSetting("TargetFileDirectory", m_strIn));
+    ASSERT_TRUE(SetSetting("BatchSaveDirectory", m_strOut));
+    ASSERT_TRUE(SetSetting("SaveFilenamePlus", std::string("_f")));
+    ASSERT_TRUE(SetSetting("SaveFilterIndex", 1));
+
+    CDialogWindow batch;
+    ASSERT_TRUE(OpenBatchDialog(&batch));
+    EXPECT_EQ(batch.ItemCheck(IDC_BATCH_FILES_MODE), BST_CHECKED);
+    EXPECT_TRUE(batch.IsItemEnabled(IDC_BATCH_FILES));
+    EXPECT_FALSE(batch.IsItemEnabled(IDC_BATCH_KIND));
+
+    HWND hChooser = nullptr;
+    ASSERT_TRUE(batch.Press(IDC_BATCH_BROWSE_TARGET_FILES));
+    ASSERT_TRUE(ChooseFiles(m_skiv, batch, "\"" + names[7] + "\" \"" + names[3] + "\"", &hChooser));
+    HWND hList = GetDlgItem(batch.Handle(), IDC_BATCH_FILES);
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageA(hList, CB_GETCOUNT, 0, 0) == 2; }));
+
+    ASSERT_TRUE(batch.Press(IDC_BATCH_EXECUTE));
+    CDialogWindow log;
+    ASSERT_TRUE(WaitForRunOver(m_skiv, &log));
+    auto Out = [&](int i) { return m_strOut + "\\" + BaseName(names[i]) + "_f.bmp"; };
+    EXPECT_EQ(LogLines(log), (std::vector<std::string>{m_strIn + "\\" + names[3] + "-->" + Out(3), "...OK",
+                                                       m_strIn + "\\" + names[7] + "-->" + Out(7), "...OK",
+                                                       "...完了", " 2個のファイルをセーブしました", ""}));
+    EXPECT_TRUE(HoldsRect(Out(3), Seeded(5), 20, 10, 60, 50));
+    EXPECT_TRUE(HoldsRect(Out(7), Seeded(9), 20, 10, 60, 50));
+    ASSERT_TRUE(log.Press(IDCANCEL));
+    ASSERT_TRUE(log.WaitForClose());
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(batch.Handle()) != FALSE; }));
+
+    // All of them at once: they do not fit, so the chooser comes again with room for
+    // them, and every one reaches the list (the two chosen before only once).
+    ASSERT_TRUE(batch.Press(IDC_BATCH_BROWSE_TARGET_FILES));
+    ASSERT_TRUE(ChooseFiles(m_skiv, batch, strAll, &hChooser));
+    ASSERT_TRUE(ChooseFiles(m_skiv, batch, strAll, &hChooser));
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageA(hList, CB_GETCOUNT, 0, 0) == nFiles; }))
+        << SendMessageA(hList, CB_GETCOUNT, 0, 0) << " files listed";
+    ASSERT_TRUE(batch.Press(IDCANCEL));
+    ASSERT_TRUE(batch.WaitForClose());
+    ASSERT_TRUE(m_skiv.CloseAndExpectExit(0));
+    std::string strFolder;
+    ASSERT_TRUE(GetSetting("TargetFileDirectory", &strFolder));
+    EXPECT_EQ(strFolder, m_strIn);
 }
 
 }  // namespace

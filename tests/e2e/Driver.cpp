@@ -20,14 +20,18 @@ const char kStatusClass[] = "msctls_statusbar32";
 
 std::string WindowText(HWND hWnd)
 {
-    // WM_GETTEXT is marshalled between processes, also under Wine.
-    char sz[1024] = "";
+    // WM_GETTEXT is marshalled between processes, also under Wine. A log can be
+    // long: the buffer takes the whole text.
+    DWORD_PTR nLength = 0;
+    if (!SendMessageTimeoutA(hWnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &nLength))
+        return std::string();
+    std::vector<char> buf(std::max<size_t>(nLength + 1, 1024), '\0');
     DWORD_PTR nResult = 0;
-    if (!SendMessageTimeoutA(hWnd, WM_GETTEXT, sizeof(sz), reinterpret_cast<LPARAM>(sz), SMTO_ABORTIFHUNG,
+    if (!SendMessageTimeoutA(hWnd, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()), SMTO_ABORTIFHUNG,
                              kWaitMs, &nResult))
         return std::string();
-    sz[sizeof(sz) - 1] = '\0';
-    return sz;
+    buf.back() = '\0';
+    return buf.data();
 }
 
 std::string ClassName(HWND hWnd)

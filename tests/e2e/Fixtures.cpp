@@ -171,16 +171,10 @@ std::string LongPath(const std::string& strPath)
     return n > 0 && n < sizeof(sz) ? std::string(sz, n) : strPath;
 }
 
-namespace {
-
-// The dialog's name field: an edit (edt1) in some versions of the dialog, an
-// edit inside a combo box (cmb13) in others; both take WM_SETTEXT.
-int NameField(const CDialogWindow& dialog)
+int FileDialogNameField(const CDialogWindow& dialog)
 {
     return dialog.HasItem(edt1) && IsWindowVisible(GetDlgItem(dialog.Handle(), edt1)) ? edt1 : cmb13;
 }
-
-}  // namespace
 
 testing::AssertionResult OpenByDialog(const CSkiv& skiv, const std::string& strPath)
 {
@@ -190,7 +184,7 @@ testing::AssertionResult OpenByDialog(const CSkiv& skiv, const std::string& strP
     testing::AssertionResult r = skiv.WaitForDialog(&dialog);
     if (!r)
         return r;
-    const int nField = NameField(dialog);
+    const int nField = FileDialogNameField(dialog);
     if (!dialog.HasItem(nField))
         return testing::AssertionFailure() << "the file dialog \"" << dialog.Caption() << "\" has no name field";
     // First into the file's folder, as a user would go there, then the name:

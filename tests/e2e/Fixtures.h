@@ -41,6 +41,10 @@ testing::AssertionResult WritePng24(const CTempFolder& folder, const std::string
 // The long form of a path, as the shell gives a command-line name.
 std::string LongPath(const std::string& strPath);
 
+// The common file dialog's name field: an edit (edt1) in some versions of the
+// dialog, an edit inside a combo box (cmb13) in others; both take WM_SETTEXT.
+int FileDialogNameField(const CDialogWindow& dialog);
+
 // Chooses Open from the File menu, types strPath into the file dialog's name
 // field and presses its OK button; returns once the dialog is gone.
 testing::AssertionResult OpenByDialog(const CSkiv& skiv, const std::string& strPath);

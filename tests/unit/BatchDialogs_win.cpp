@@ -23,7 +23,7 @@
 #include "batch/BatchRunDlg.h"
 #include "batch/BatchSeams.h"
 #include "batch/OverwriteDlg.h"
-#include "core/Dib.h"
+#include "formats/Dib.h"
 #include "document/BMPSkivDoc.h"
 #include "document/StatusSink.h"
 #include "res/resource.h"
