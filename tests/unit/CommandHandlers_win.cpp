@@ -20,9 +20,8 @@ using skivtest::DrainQueue;
 using skivtest::TempPath;
 using skivtest::WriteBmp24;
 
-// Items enabled before their handler exists. The batch command's handler comes
-// with the batch dialog; when it is there, this list is empty.
-const std::set<UINT> kEnabledWithoutHandlerYet = {ID_FILE_BATCH};
+// Items enabled before their handler exists: none.
+const std::set<UINT> kEnabledWithoutHandlerYet = {};
 
 // The command ids of a menu and all its submenus.
 void CollectMenuIds(HMENU hMenu, std::vector<UINT>& ids) {
