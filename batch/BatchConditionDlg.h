@@ -1,4 +1,4 @@
-// CBatchConditionDlg: the batch dialog's target conditions (dialog 133): only
+// CBatchConditionDlg: the batch dialog's target conditions (IDD_BATCH_CONDITION): only
 // files of the same colour depth, of the same size, and with the same pixels
 // around the selection as the picture on screen. It works on copies; the batch
 // dialog takes them back only when it ends with OK.
@@ -17,8 +17,8 @@ public:
     // The chain of the conditions: each needs the ones before it. Disabling keeps
     // the check state and the member; a disabled condition is simply not in force.
     void UpdateEnables();
-    void OnConditionToggled();  // 1024 to 1027
-    void OnRegionChosen();      // 1028, 1029
+    void OnConditionToggled();  // IDC_CONDITION_ON to IDC_CONDITION_IMAGE_EQUAL
+    void OnRegionChosen();      // IDC_CONDITION_REGION_RING, IDC_CONDITION_REGION_OUTSIDE
 
     bool m_bConditions = false;
     int m_nImageRegion = -1;  // 0 the ring around the selection, 1 all outside it, -1 none

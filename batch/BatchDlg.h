@@ -1,4 +1,4 @@
-// CBatchDlg: the batch dialog (resource 132). The user chooses the targets (all
+// CBatchDlg: the batch dialog (IDD_BATCH). The user chooses the targets (all
 // files of one kind in a folder, or a list of files), the save folder, the text
 // added to the saved names, the format, margin removal and the conditions, and
 // starts runs with Execute; each run hides the dialog, shows the log window and
@@ -33,22 +33,22 @@ public:
     void DoDataExchange(CDataExchange& dx) override;
     void EnableTargetControls(bool bFolderMode);
 
-    void OnFolderMode();           // 1016
-    void OnFilesMode();            // 1017
-    void OnBrowseTargetFolder();   // 1019
-    void OnBrowseSaveFolder();     // 1032
-    void OnBrowseTargetFiles();    // 1030
-    void OnKindChanged();          // 1048, selection changed
-    void OnAddFile();              // 1021
-    void OnRemoveFile();           // 1022
-    void OnRemoveAllFiles();       // 1023
-    void OnFileListFocus();        // 1020 gains the focus
-    void OnFileListBlur();         // 1020 loses it
-    void OnExcludeMargins();       // 1059
-    void OnConditions();           // 1037
-    void OnEnter();                // the hidden default button 1
-    void OnCloseDialog();          // 2, Escape, the window's close box
-    void OnExecute();              // 1035: validate, run, wait for the log window
+    void OnFolderMode();           // IDC_BATCH_FOLDER_MODE
+    void OnFilesMode();            // IDC_BATCH_FILES_MODE
+    void OnBrowseTargetFolder();   // IDC_BATCH_BROWSE_TARGET_FOLDER
+    void OnBrowseSaveFolder();     // IDC_BATCH_BROWSE_SAVE_FOLDER
+    void OnBrowseTargetFiles();    // IDC_BATCH_BROWSE_TARGET_FILES
+    void OnKindChanged();          // IDC_BATCH_KIND, selection changed
+    void OnAddFile();              // IDC_BATCH_ADD_FILE
+    void OnRemoveFile();           // IDC_BATCH_REMOVE_FILE
+    void OnRemoveAllFiles();       // IDC_BATCH_REMOVE_ALL_FILES
+    void OnFileListFocus();        // IDC_BATCH_FILES gains the focus
+    void OnFileListBlur();         // IDC_BATCH_FILES loses it
+    void OnExcludeMargins();       // IDC_BATCH_EXCLUDE_MARGINS
+    void OnConditions();           // IDC_BATCH_CONDITIONS
+    void OnEnter();                // the hidden default button IDOK
+    void OnCloseDialog();          // IDCANCEL (閉じる), Escape, the window's close box
+    void OnExecute();              // IDC_BATCH_EXECUTE: validate, run, wait for the log window
 
     // Lets waiting messages run, then the application's idle processing; false
     // when the quit message came (it is posted again for the outer loops).

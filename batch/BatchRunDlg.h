@@ -1,4 +1,4 @@
-// CBatchRunDlg: the modeless log window of a batch run (dialog 134), owned by the
+// CBatchRunDlg: the modeless log window of a batch run (IDD_BATCH_RUN), owned by the
 // batch dialog. It shows the log, lets the user stop the run (中止) and, once the
 // run is over, close it (閉じる); the frame's close request is honoured only once
 // the stop flag is set. It deletes itself when its window is destroyed and tells
@@ -26,8 +26,8 @@ public:
     // The control refused part of an insertion: the log restarts with the text of
     // that insertion.
     void OnLogFull();
-    void OnStop();          // 1
-    void OnCloseButton();   // 2, enabled once the run is over
+    void OnStop();          // IDOK (中止)
+    void OnCloseButton();   // IDCANCEL (閉じる), enabled once the run is over
     void OnCloseRequest();  // the frame's close
     // The run has ended: the stop flag is set and 閉じる is enabled.
     void RunOver();

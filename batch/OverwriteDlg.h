@@ -1,5 +1,5 @@
 // COverwriteDlg: the batch run's question before an existing output file is
-// written over (dialog 135). Ask answers 1 yes, 7 no, 1043 overwrite all or 2
+// written over (IDD_OVERWRITE). Ask answers 1 yes, 7 no, 1043 overwrite all or 2
 // cancel; Enter answers no, as いいえ is the default button, and Escape cancel.
 #pragma once
 #include <windows.h>
@@ -17,8 +17,8 @@ public:
     int Ask(const std::string& strPath);
 
     void DoDataExchange(CDataExchange& dx) override;
-    void OnNo();            // 7
-    void OnOverwriteAll();  // 1043
+    void OnNo();            // IDC_OVERWRITE_NO
+    void OnOverwriteAll();  // IDC_OVERWRITE_ALL
 
     // What the buttons that are not OK or Cancel answered; -1 for neither.
     int m_nForcedResult = -1;

@@ -956,11 +956,9 @@ TEST_F(BatchDialogTest, TheLogInsertsAtItsCaretAndRestartsWithTheLatestTextWhenF
 class BatchCommandTest : public skivtest::CInProcessShellTest {
 protected:
     void SetUp() override {
-        m_strings[IDS_APP_TITLE] = "skiv";
-        m_strings[IDS_IDLE_MESSAGE] = "ﾚﾃﾞｨ";
         StartApp();
         LoadDefaultSettings();
-        OpenFirstDocument(nullptr, nullptr, false);
+        OpenFirstDocument(false);
         if (HasFatalFailure()) return;
         m_strPath = TempPath("skiv_batchcmd_" + std::to_string(::GetCurrentProcessId()) + ".bmp");
         ASSERT_TRUE(WriteBmp24(m_strPath, 30, 20, Pattern));
