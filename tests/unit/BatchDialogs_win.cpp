@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1024,3 +1025,183 @@ TEST_F(BatchCommandTest, AnUnchangedFileIsNotReadAgain) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------ the command line's runs
+
+// One table of runs through the batch dialog (in-process, its questions answered by
+// the scripted prompts) and through skivcrop.exe --batch as a process, over the
+// same files: the logs must be the same text and the outputs the same bytes.
+class BatchSameAsCommandLineTest : public BatchWindowRunTest {
+protected:
+    // Every file of the save folder with its bytes.
+    std::map<std::string, std::string> Outputs() const {
+        std::map<std::string, std::string> files;
+        WIN32_FIND_DATAA fd;
+        HANDLE h = ::FindFirstFileA((m_strOut + "\\*").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) return files;
+        do {
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+            files[fd.cFileName] = ReadAll(m_strOut + "\\" + fd.cFileName);
+        } while (::FindNextFileA(h, &fd));
+        ::FindClose(h);
+        return files;
+    }
+    static std::string ReadAll(const std::string& strPath) {
+        std::string s;
+        if (FILE* f = std::fopen(strPath.c_str(), "rb")) {
+            char buf[4096];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) s.append(buf, n);
+            std::fclose(f);
+        }
+        return s;
+    }
+    void ResetOutputs(const std::vector<std::string>& existing) {
+        RemoveTree(m_strOut);
+        ASSERT_TRUE(::CreateDirectoryA(m_strOut.c_str(), nullptr));
+        for (const std::string& strName : existing) ASSERT_TRUE(WriteBmp24(m_strOut + "\\" + strName, 3, 2, Pattern));
+    }
+    // skivcrop.exe beside the tests' folder, its standard output as it wrote it. It
+    // shares this process's console, as a script run from one would.
+    static bool RunCommandLine(const std::string& strArgs, std::string& strOut, DWORD& dwExit) {
+        char szSelf[MAX_PATH] = "";
+        ::GetModuleFileNameA(nullptr, szSelf, sizeof(szSelf));
+        std::string strExe = szSelf;
+        strExe = strExe.substr(0, strExe.rfind('\\'));
+        strExe = strExe.substr(0, strExe.rfind('\\')) + "\\skivcrop.exe";
+        if (::GetFileAttributesA(strExe.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            ADD_FAILURE() << "no " << strExe;
+            return false;
+        }
+        const std::string strLog = TempPath("skiv_batchcli_" + std::to_string(::GetCurrentProcessId()) + ".txt");
+        SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
+        HANDLE hOut = ::CreateFileA(strLog.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE hIn = ::CreateFileA("NUL", GENERIC_READ, 0, &sa, OPEN_EXISTING, 0, nullptr);
+        STARTUPINFOA si = {};
+        si.cb = sizeof(si);
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = hIn;
+        si.hStdOutput = hOut;
+        si.hStdError = hOut;
+        PROCESS_INFORMATION pi = {};
+        std::string strCommand = "\"" + strExe + "\" --batch " + strArgs;
+        const bool bStarted = ::CreateProcessA(nullptr, &strCommand[0], nullptr, nullptr, TRUE, 0,
+                                               nullptr, nullptr, &si, &pi) != FALSE;
+        ::CloseHandle(hOut);
+        ::CloseHandle(hIn);
+        if (!bStarted) {
+            ADD_FAILURE() << "cannot start " << strCommand;
+            return false;
+        }
+        const bool bEnded = ::WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0;
+        ::GetExitCodeProcess(pi.hProcess, &dwExit);
+        ::CloseHandle(pi.hThread);
+        ::CloseHandle(pi.hProcess);
+        strOut = ReadAll(strLog);
+        ::DeleteFileA(strLog.c_str());
+        EXPECT_TRUE(bEnded) << strCommand;
+        return bEnded;
+    }
+};
+
+TEST_F(BatchSameAsCommandLineTest, EveryCaseGivesTheSameLogAndTheSameBytes) {
+    struct CCase {
+        const char* pszName;
+        std::vector<std::string> existing;  // outputs there before the run
+        std::vector<int> answers;           // the dialog's answers to its questions
+        std::function<void(CBatchDlg&)> set;
+        std::string strArgs;                // the same run's options, but for the folders
+    };
+    const CCase cases[] = {
+        {"size condition, as the sample log", {}, {},
+         [](CBatchDlg& d) { d.m_bConditions = d.m_bSizeEqual = true; },
+         "--suffix _s --format bmp --like {screen} --same-size"},
+        {"depth, size and the ring", {}, {},
+         [](CBatchDlg& d) { d.m_bConditions = d.m_bColorEqual = d.m_bSizeEqual = d.m_bImageEqual = true; },
+         "--suffix _s --format bmp --like {screen} --same-depth --same-size --same-ring"},
+        {"depth, size and all outside", {}, {},
+         [](CBatchDlg& d) {
+             d.m_bConditions = d.m_bColorEqual = d.m_bSizeEqual = d.m_bImageEqual = true;
+             d.m_nImageRegion = 1;
+         },
+         "--suffix _s --format bmp --like {screen} --same-depth --same-size --same-outside"},
+        {"margin removal from the bottom-right corner, PNG", {}, {},
+         [](CBatchDlg& d) {
+             d.m_bExcludeMargins = true;
+             d.m_nColorPoint = 3;
+             d.m_nFormat = 1;
+         },
+         "--suffix _s --format png --trim 3"},
+        {"suffix x_*_y", {}, {}, [](CBatchDlg& d) { d.m_strSuffix = "x_*_y"; }, "--suffix x_*_y --format bmp"},
+        {"suffix *_* and no suffix", {}, {}, [](CBatchDlg& d) { d.m_strSuffix = "*_*"; }, "--suffix *_* --format bmp"},
+        {"existing outputs answered no", {"a_s.bmp", "c_s.bmp"}, {kOverwriteNo, kOverwriteNo}, nullptr,
+         "--suffix _s --format bmp --overwrite never"},
+        {"existing outputs, all on the first question", {"a_s.bmp", "c_s.bmp"}, {kOverwriteAll}, nullptr,
+         "--suffix _s --format bmp --overwrite all"},
+    };
+
+    // The files: the picture on screen's pixels (a, c), one differing in the ring
+    // around the selection (r), one outside it only (o), another size (w), one
+    // inside a white margin (m), one broken (x).
+    const std::string strScreen = Sub("screen.bmp");
+    ASSERT_TRUE(WriteBmp24(m_strIn + "\\a.bmp", 40, 30, Pattern));
+    ASSERT_TRUE(WriteBmp24(m_strIn + "\\c.bmp", 40, 30, Pattern));
+    ASSERT_TRUE(WriteBmp24(m_strIn + "\\r.bmp", 40, 30, [](int x, int y) { return x == 4 && y == 6 ? RGB(1, 2, 3) : Pattern(x, y); }));
+    ASSERT_TRUE(WriteBmp24(m_strIn + "\\o.bmp", 40, 30, [](int x, int y) { return x == 39 && y == 29 ? RGB(1, 2, 3) : Pattern(x, y); }));
+    ASSERT_TRUE(WriteBmp24(m_strIn + "\\w.bmp", 41, 30, Pattern));
+    ASSERT_TRUE(WriteBmp24(m_strIn + "\\m.bmp", 40, 30, [](int x, int y) {
+        return x >= 8 && x < 20 && y >= 9 && y < 17 ? Pattern(x, y) : RGB(255, 255, 255);
+    }));
+    FILE* pBroken = std::fopen((m_strIn + "\\x.bmp").c_str(), "wb");
+    ASSERT_NE(pBroken, nullptr);
+    std::fputs("BM1234", pBroken);
+    std::fclose(pBroken);
+
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        // The dialog's run.
+        ResetOutputs(c.existing);
+        std::string strDialogLog;
+        {
+            CBatchDlg dlg;
+            Fill(dlg);
+            // Fill's picture file, again, for the command line's --like.
+            ASSERT_TRUE(WriteBmp24(strScreen, 40, 30, Pattern));
+            dlg.m_strTargetFolder = m_strIn;
+            dlg.m_strSaveFolder = m_strOut;
+            dlg.m_strSuffix = "_s";
+            if (c.set) c.set(dlg);
+            for (int n : c.answers) m_prompts.PushAnswer(n);
+            CDialogScript script;
+            script.On(kBatch, [](HWND h) { Click(h, IDC_BATCH_EXECUTE); })
+                .On(kRun,
+                    [&](HWND h) {
+                        strDialogLog = Text(h, IDC_BATCH_LOG);
+                        ::PostMessageA(h, WM_CLOSE, 0, 0);
+                    },
+                    RunOver, true)
+                .On(kBatch, [](HWND h) { Click(h, IDCANCEL); });
+            dlg.DoModal();
+            ASSERT_TRUE(script.Done()) << script.StepsRun();
+        }
+        const std::map<std::string, std::string> dialogFiles = Outputs();
+
+        // The command line's, with one worker and with several.
+        for (const char* pszJobs : {"1", "3"}) {
+            SCOPED_TRACE(std::string("--jobs ") + pszJobs);
+            ResetOutputs(c.existing);
+            std::string strArgs = c.strArgs;
+            const size_t nAt = strArgs.find("{screen}");
+            if (nAt != std::string::npos) strArgs.replace(nAt, 8, "\"" + strScreen + "\"");
+            strArgs += " --rect 5,6,25,21 --kind *.bmp;*.png --jobs " + std::string(pszJobs) + " --folder \"" +
+                       m_strIn + "\" --out \"" + m_strOut + "\"";
+            std::string strCommandLog;
+            DWORD dwExit = 99;
+            ASSERT_TRUE(RunCommandLine(strArgs, strCommandLog, dwExit));
+            EXPECT_EQ(strCommandLog, strDialogLog);
+            EXPECT_EQ(dwExit, 1u);  // x.bmp cannot be read
+            EXPECT_TRUE(Outputs() == dialogFiles) << Outputs().size() << " files, the dialog's " << dialogFiles.size() << "\n" << strCommandLog << "\n" << strDialogLog;
+        }
+    }
+}
