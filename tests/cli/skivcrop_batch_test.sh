@@ -295,7 +295,8 @@ for jobs in 1 3; do
   pid=$!
   # The stop comes once the first file has been saved.
   for _ in $(seq 1 600); do grep -q -a 'OK' out.raw 2>/dev/null && break; sleep 0.05; done
-  kill -INT $pid
+  # Natively SIGTERM (a scheduled job ended) stops as SIGINT does.
+  if [ -z "$windows" ] && [ $jobs = 3 ]; then kill -TERM $pid; else kill -INT $pid; fi
   wait $pid; echo $? >rc.txt; decode
   saved=$(grep -c '^\.\.\.OK$' out.txt)
   [ "$(rc)" = 2 ] || fail "Ctrl+C --jobs $jobs: exit $(rc), expected 2"
