@@ -310,6 +310,16 @@ for jobs in 1 3; do
   [ -z "$last" ] || [ "$(dump "$last" | head -1)" = "16 16" ] || fail "Ctrl+C --jobs $jobs: $last is not whole"
 done
 
+# ---- a reader of the log that goes away (| head) stops the run as Ctrl+C does
+if [ -z "$windows" ]; then
+  check
+  rm -rf stopped; mkdir stopped
+  timeout -k 5 120 $cmd --batch --rect 0,0,16,16 --out stopped --folder many --jobs 2 2>err.raw </dev/null | head -1 >out.raw
+  r=${PIPESTATUS[0]}
+  [ "$r" = 2 ] && [ "$(ls stopped | wc -l)" -lt 600 ] || fail "log reader gone: exit $r, $(ls stopped | wc -l) files"
+  ls -a stopped | grep -q -i '\.tmp$' && fail "log reader gone: a temporary was left"
+fi
+
 # ---- on a terminal (natively, through a pty): the question, and the progress line on standard error
 if [ -z "$windows" ]; then
   term() { local t=$1 o=$2; shift 2; timeout -k 5 90 python3 "$top/tests/cli/on_terminal.py" "$t" "$o" "$@"; }
