@@ -20,12 +20,18 @@ namespace {
 // The log window as the run sees it. The user may close the window once the stop
 // flag is set, before the run has come to its next check: from then on the run
 // writes nowhere and reads the flag as set.
+//
+// The texts of a file go into the window together at a pump, at most every
+// kFlushMs while the run goes, and always before a question, a message box and
+// at the end: an edit control takes time for every insertion that grows with its
+// text, which made the window's run take well over half as long again as the
+// run alone. The window is painted only at the pumps anyway.
 class CWindowLog : public IBatchLog {
 public:
+    static constexpr DWORD kFlushMs = 250;
+
     explicit CWindowLog(CBatchDlg& dlg) : m_dlg(dlg) {}
-    void AppendLog(const std::string& strText) override {
-        if (CBatchRunDlg* p = m_dlg.RunWindow()) p->AppendLog(strText);
-    }
+    void AppendLog(const std::string& strText) override { m_strPending += strText; }
     bool IsStopped() const override {
         CBatchRunDlg* p = m_dlg.RunWindow();
         return !p || p->m_bStop;
@@ -37,23 +43,44 @@ public:
         if (CBatchRunDlg* p = m_dlg.RunWindow()) p->SetWindowText(strCaption.c_str());
     }
     void RunOver() override {
+        Flush(true);
         if (CBatchRunDlg* p = m_dlg.RunWindow()) p->RunOver();
+    }
+    // bNow: whatever the time since the last one.
+    void Flush(bool bNow) {
+        if (m_strPending.empty()) return;
+        const DWORD dwNow = ::GetTickCount();
+        if (!bNow && m_bFlushed && dwNow - m_dwLastFlush < kFlushMs) return;
+        if (CBatchRunDlg* p = m_dlg.RunWindow()) p->AppendLog(m_strPending);
+        m_strPending.clear();
+        m_dwLastFlush = dwNow;
+        m_bFlushed = true;
     }
 
 private:
     CBatchDlg& m_dlg;
+    std::string m_strPending;
+    DWORD m_dwLastFlush = 0;
+    bool m_bFlushed = false;
 };
 
 class CWindowHost : public IBatchHost {
 public:
-    explicit CWindowHost(CBatchDlg& dlg) : m_dlg(dlg) {}
-    bool PumpMessages() override { return m_dlg.PumpMessages(); }
+    CWindowHost(CBatchDlg& dlg, CWindowLog& log) : m_dlg(dlg), m_log(log) {}
+    bool PumpMessages() override {
+        m_log.Flush(false);
+        return m_dlg.PumpMessages();
+    }
     int AskOverwrite(const std::string& strPath) override {
+        m_log.Flush(true);
         CBatchRunDlg* p = m_dlg.RunWindow();
         COverwriteDlg dlg(p ? p->m_hWnd : nullptr);
         return dlg.Ask(strPath);
     }
-    void ShowIllegalFormat() override { UiMessageBox(kBatchIllegalFormat, MB_OK); }
+    void ShowIllegalFormat() override {
+        m_log.Flush(true);
+        UiMessageBox(kBatchIllegalFormat, MB_OK);
+    }
     void BeginWaitCursor() override { m_hOldCursor = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT)); }
     void EndWaitCursor() override { ::SetCursor(m_hOldCursor); }
     bool PathExists(const std::string& strPath) override { return PlatformPathExists(strPath.c_str()); }
@@ -64,6 +91,7 @@ public:
 
 private:
     CBatchDlg& m_dlg;
+    CWindowLog& m_log;
     HCURSOR m_hOldCursor = nullptr;
 };
 
@@ -134,7 +162,7 @@ void CBatchDlg::OnExecute() {
     pRunDlg->ShowWindow(SW_SHOW);
 
     CWindowLog log(*this);
-    CWindowHost host(*this);
+    CWindowHost host(*this, log);
     // A quit at the run's first pump leaves the dialog as it is.
     if (!RunBatch(request, strPatternText, log, host).bStarted) return;
 

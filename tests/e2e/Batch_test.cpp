@@ -261,6 +261,9 @@ TEST_F(BatchTest, FolderRunThenOverwriteAllThenCancel)
     ASSERT_TRUE(WaitForDialogByCaption(m_skiv, &question, kOverwriteCaption));
     EXPECT_EQ(question.ItemText(IDC_OVERWRITE_PATH), Output(order[0]));
     EXPECT_EQ(question.DefaultButton(), IDC_OVERWRITE_NO);
+    // The log shows what the question is about.
+    ASSERT_TRUE(WaitForDialogByCaption(m_skiv, &log, kRunCaption));
+    EXPECT_EQ(LogLines(log), (std::vector<std::string>{m_strIn + "\\" + order[0] + "-->" + Output(order[0]), ""}));
     const std::vector<std::string> statics = question.StaticTexts();
     EXPECT_NE(std::find(statics.begin(), statics.end(), "このファイルは上書きされます\nよろしいですか?"),
               statics.end());
