@@ -10,6 +10,7 @@
 #include "res/resource.h"
 #include "ui/Frame.h"
 #include "ui/Prompts.h"
+#include "ui/ShellItems.h"
 #include "ui/Strings.h"
 #include "view/BMPSkivView.h"
 
@@ -150,24 +151,10 @@ BOOL GetLongPathFromShell(const char* pszName, char* pszOut) {
     DWORD n = ::GetFullPathNameA(pszName, sizeof(szFull), szFull, nullptr);
     if (n == 0 || n >= sizeof(szFull)) return FALSE;
 
-    IShellFolder* pDesktop = nullptr;
-    if (FAILED(::SHGetDesktopFolder(&pDesktop)) || !pDesktop) return FALSE;
-    WCHAR wszName[MAX_PATH + 1];
-    if (::MultiByteToWideChar(CP_ACP, 0, szFull, -1, wszName, MAX_PATH + 1) == 0) {
-        pDesktop->Release();
-        return FALSE;
-    }
-    LPITEMIDLIST pidl = nullptr;
-    ULONG nEaten = 0;
-    HRESULT hr = pDesktop->ParseDisplayName(nullptr, nullptr, wszName, &nEaten, &pidl, nullptr);
-    pDesktop->Release();
-    if (FAILED(hr) || !pidl) return FALSE;
+    LPITEMIDLIST pidl = PathToItemList(szFull);
+    if (!pidl) return FALSE;
     BOOL bOk = ::SHGetPathFromIDListA(pidl, pszOut);
-    IMalloc* pMalloc = nullptr;
-    if (SUCCEEDED(::SHGetMalloc(&pMalloc)) && pMalloc) {
-        pMalloc->Free(pidl);
-        pMalloc->Release();
-    }
+    FreeItemList(pidl);
     if (!bOk) pszOut[0] = '\0';
     return bOk;
 }
