@@ -43,7 +43,7 @@ CBatchRunResult RunBatch(const CBatchRequest& request, const std::string& strPat
     if (request.bFolderMode) {
         // The whole list first, so that outputs written into the target folder
         // during the run never become targets of it.
-        const std::vector<std::string> names = BuildTargetList(request.strTargetFolder, strPatternText);
+        const CNameList names = BuildTargetList(request.strTargetFolder, strPatternText);
         run.nTargets = static_cast<int>(names.size());
         if (names.empty()) LogNoBatchTargets(log);
         for (size_t i = 0; i < names.size(); ++i)

@@ -36,11 +36,11 @@ const char* ValidateBatchRequest(const CBatchRequest& request, std::string& strP
     return nullptr;
 }
 
-std::vector<std::string> BuildTargetList(const std::string& strFolder, const std::string& strPatternText) {
-    std::vector<CFolderEntry> entries;
-    std::vector<std::string> names;
-    if (!ListFolder(strFolder, entries)) return names;
-    for (CFolderEntry& e : entries)
-        if (!e.bFolder && PatternTextAccepts(strPatternText, e.strName)) names.push_back(std::move(e.strName));
+CNameList BuildTargetList(const std::string& strFolder, const std::string& strPatternText) {
+    CNameList names;
+    VisitFolder(strFolder, [&](const std::string& strName, bool bFolder) {
+        if (!bFolder && PatternTextAccepts(strPatternText, strName)) names.Add(strName);
+    });
+    names.Trim();
     return names;
 }

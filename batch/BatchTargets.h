@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "batch/BatchOptions.h"
+#include "folder/NameList.h"
 
 extern const char kBatchNoTargetFolder[];
 extern const char kBatchBadKind[];
@@ -25,4 +26,6 @@ const char* ValidateBatchRequest(const CBatchRequest& request, std::string& strP
 
 // The folder's file names (no folder) that the pattern text accepts, in listing
 // order; folders are never taken. Empty when the folder cannot be listed.
-std::vector<std::string> BuildTargetList(const std::string& strFolder, const std::string& strPatternText);
+// The names are kept in one block: a run over a huge folder holds little more than
+// the bytes of the names it takes.
+CNameList BuildTargetList(const std::string& strFolder, const std::string& strPatternText);

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
 #include <algorithm>
 
 #include "batch/BatchOptions.h"
@@ -332,13 +331,33 @@ struct CRunTotals {
 
 size_t PathKey(const std::string& strPath) { return std::hash<std::string>()(PathCompareKey(strPath)); }
 
+// The targets of a run with several workers: a folder's names, joined to the folder
+// only when a file is taken, or the paths given. A huge folder costs its names.
+class CTargetPaths {
+public:
+    CTargetPaths(const std::string& strFolder, CNameList names)
+        : m_bFolder(true), m_strFolder(strFolder), m_names(std::move(names)) {}
+    explicit CTargetPaths(std::vector<std::string> files) : m_files(std::move(files)) {}
+    size_t size() const { return m_bFolder ? m_names.size() : m_files.size(); }
+    bool empty() const { return size() == 0; }
+    std::string operator[](size_t k) const {
+        return m_bFolder ? BatchJoinPath(m_strFolder, m_names[k]) : m_files[k];
+    }
+
+private:
+    bool m_bFolder = false;
+    std::string m_strFolder;
+    CNameList m_names;
+    std::vector<std::string> m_files;
+};
+
 // Workers take the targets in order, one file each at a time; the main thread
 // prints the finished logs in target order. A worker starts a file only while it
 // lies within a window of the oldest unprinted one, so a slow file holds back at
 // most a window of finished logs, and pictures in memory never exceed the workers.
 class CParallelRun {
 public:
-    CParallelRun(const CBatchOptions& options, const std::vector<std::string>& paths, int nJobs,
+    CParallelRun(const CBatchOptions& options, const CTargetPaths& paths, int nJobs,
                  EOverwriteMode nMode, CConsoleOutput& output)
         : m_options(options),
           m_paths(paths),
@@ -374,24 +393,34 @@ private:
     // only makes one file wait for another.
     void FindOverlaps() {
         constexpr size_t kNone = static_cast<size_t>(-1);
-        m_afterOutput.assign(m_paths.size(), kNone);
-        m_afterSource.assign(m_paths.size(), kNone);
-        std::unordered_map<size_t, size_t> last;
-        last.reserve(m_paths.size() * 2);
-        auto lookup = [&last](size_t nKey) {
-            auto it = last.find(nKey);
-            return it == last.end() ? kNone : it->second;
-        };
-        for (size_t k = 0; k < m_paths.size(); ++k) {
-            const size_t nSource = PathKey(m_paths[k]);
+        const size_t n = m_paths.size();
+        // (key, target * 2 + role), role 0 for the source and 1 for the output; sorted,
+        // the latest earlier target naming a key stands just before in its group. A
+        // sorted block rather than a map: a huge run keeps its memory small.
+        std::vector<std::pair<size_t, size_t>> keys;
+        keys.reserve(2 * n);
+        for (size_t k = 0; k < n; ++k) {
+            const std::string strSource = m_paths[k];
+            const size_t nSource = PathKey(strSource);
             std::string strOutput;
-            const bool bOutput = BuildOutputPath(m_paths[k], m_options.strSaveFolder, m_options.strSuffix,
+            const bool bOutput = BuildOutputPath(strSource, m_options.strSaveFolder, m_options.strSuffix,
                                                  m_options.nFormat, strOutput);
-            const size_t nOutput = bOutput ? PathKey(strOutput) : nSource;
-            m_afterSource[k] = lookup(nSource);
-            m_afterOutput[k] = lookup(nOutput);
-            last[nSource] = k;
-            last[nOutput] = k;
+            keys.emplace_back(nSource, 2 * k);
+            keys.emplace_back(bOutput ? PathKey(strOutput) : nSource, 2 * k + 1);
+        }
+        std::sort(keys.begin(), keys.end());
+        m_afterSource.assign(n, kNone);
+        m_afterOutput.assign(n, kNone);
+        size_t nBefore = kNone;   // the latest target below the current one in this group
+        size_t nCurrent = kNone;  // the target of the group's previous entry
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (i == 0 || keys[i].first != keys[i - 1].first) nBefore = nCurrent = kNone;
+            const size_t k = keys[i].second / 2;
+            if (k != nCurrent) {
+                nBefore = nCurrent;
+                nCurrent = k;
+            }
+            (keys[i].second % 2 == 0 ? m_afterSource : m_afterOutput)[k] = nBefore;
         }
     }
 
@@ -487,7 +516,7 @@ private:
     }
 
     const CBatchOptions& m_options;
-    const std::vector<std::string>& m_paths;
+    const CTargetPaths& m_paths;
     const int m_nJobs;
     const EOverwriteMode m_nMode;
     CConsoleOutput& m_output;
@@ -611,17 +640,10 @@ int RunCommand(const CBatchCommandLine& cmd) {
         totals.nFailed = run.nFailed;
         totals.bLastResult = run.bLastResult;
     } else {
-        std::vector<std::string> paths;
-        if (request.bFolderMode) {
-            std::vector<std::string> names = BuildTargetList(request.strTargetFolder, strPatternText);
-            paths.reserve(names.size());
-            for (std::string& strName : names) {
-                paths.push_back(BatchJoinPath(request.strTargetFolder, strName));
-                std::string().swap(strName);
-            }
-        } else {
-            paths.swap(request.files);
-        }
+        const CTargetPaths paths = request.bFolderMode
+                                       ? CTargetPaths(request.strTargetFolder,
+                                                      BuildTargetList(request.strTargetFolder, strPatternText))
+                                       : CTargetPaths(std::move(request.files));
         CBufferedLog head;
         if (paths.empty()) LogNoBatchTargets(head);
         output.Log(head.m_strText);

@@ -1,24 +1,24 @@
-// Native folder listing for the tests and benchmarks: the folder is a host path.
+// Native folder listing for the tests, the benchmarks and skivcrop: the folder is
+// a host path.
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include "folder/FolderNavigation.h"
 
-bool ListFolder(const std::string& strFolder, std::vector<CFolderEntry>& entries) {
-    entries.clear();
+bool VisitFolder(const std::string& strFolder,
+                 const std::function<void(const std::string& strName, bool bFolder)>& visit) {
     DIR* dir = opendir(strFolder.c_str());
     if (!dir) return false;
+    std::string strName;
     while (const dirent* d = readdir(dir)) {
-        CFolderEntry e;
-        e.strName = d->d_name;
-        if (d->d_type == DT_DIR) {
-            e.bFolder = true;
-        } else if (d->d_type == DT_UNKNOWN) {
+        strName = d->d_name;
+        bool bFolder = d->d_type == DT_DIR;
+        if (d->d_type == DT_UNKNOWN) {
             struct stat st;
-            const std::string path = strFolder + "/" + e.strName;
-            e.bFolder = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            const std::string path = strFolder + "/" + strName;
+            bFolder = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         }
-        entries.push_back(std::move(e));
+        visit(strName, bFolder);
     }
     closedir(dir);
     return true;

@@ -2,16 +2,15 @@
 
 #include "folder/FolderNavigation.h"
 
-bool ListFolder(const std::string& strFolder, std::vector<CFolderEntry>& entries) {
-    entries.clear();
+bool VisitFolder(const std::string& strFolder,
+                 const std::function<void(const std::string& strName, bool bFolder)>& visit) {
     WIN32_FIND_DATAA fd;
     HANDLE h = FindFirstFileA(FolderSearchPattern(strFolder).c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return false;
+    std::string strName;
     do {
-        CFolderEntry e;
-        e.strName = fd.cFileName;
-        e.bFolder = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        entries.push_back(std::move(e));
+        strName = fd.cFileName;
+        visit(strName, (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
     } while (FindNextFileA(h, &fd));
     FindClose(h);
     return true;

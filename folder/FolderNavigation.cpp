@@ -89,3 +89,13 @@ CFolderTracking TrackOpenedFile(const std::string& strPath, bool bCurrentKnown, 
     }
     return t;
 }
+
+bool ListFolder(const std::string& strFolder, std::vector<CFolderEntry>& entries) {
+    entries.clear();
+    return VisitFolder(strFolder, [&entries](const std::string& strName, bool bFolder) {
+        CFolderEntry e;
+        e.strName = strName;
+        e.bFolder = bFolder;
+        entries.push_back(std::move(e));
+    });
+}

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ struct CFolderEntry {
     std::string strName;  // without folder
     bool bFolder = false;
 };
+
+// Hands every entry of the folder ("*.*") to visit, in the platform's order, without
+// keeping them. False when the listing cannot be started.
+bool VisitFolder(const std::string& strFolder,
+                 const std::function<void(const std::string& strName, bool bFolder)>& visit);
 
 // Lists the folder (every entry, "*.*"). False when the listing cannot be started;
 // entries is then empty.

@@ -153,6 +153,24 @@ for jobs in 1 2; do
   grep -q '^ 2個のファイルをセーブしました$' out.txt || fail "--overwrite all --jobs $jobs: count: $(cat out.txt)"
 done
 
+# ---- two targets with one output: the later one in target order writes last,
+# however many workers take them
+mkdir same same_out
+: >same.txt
+for i in 1 2 3 4 5 6 7 8 9 10 11 12; do
+  $pictures bmp same/p$i.bmp 8 6
+  $pictures bmp same/q$i.bmp 8 6 border 3,3=9,9,9
+  run same/q$i.bmp same/p$i.png >/dev/null
+  rm -f same/q$i.bmp
+  printf 'same/p%d.bmp\nsame/p%d.png\n' $i $i >>same.txt
+done
+check
+run --batch --rect $sel --out same_out --overwrite all --jobs 4 --files-from same.txt
+[ "$(rc)" = 0 ] || fail "one output, two targets: exit $(rc) $(cat err.txt)"
+for i in 1 2 3 4 5 6 7 8 9 10 11 12; do
+  [ "$(dump same_out/p$i.bmp)" = "$(dump same/p$i.png $sel)" ] || { fail "one output, two targets: p$i.bmp is not the later target's crop"; break; }
+done
+
 # ---- dry run: the same log, nothing written
 rm -f out/*
 run --batch --rect $sel --out out --suffix _s in/a.bmp in/broken.bmp in/wide.bmp in/b.bmp in/missing.bmp

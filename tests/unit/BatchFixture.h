@@ -14,8 +14,15 @@
 #include "batch/BatchSeams.h"
 #include "formats/Dib.h"
 #include "core/Platform.h"
+#include "folder/NameList.h"
 
 namespace skivtest {
+
+inline std::vector<std::string> Names(const CNameList& list) {
+    std::vector<std::string> v;
+    for (size_t i = 0; i < list.size(); ++i) v.push_back(list[i]);
+    return v;
+}
 
 class CTestLog : public IBatchLog {
 public:

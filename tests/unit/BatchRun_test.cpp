@@ -354,7 +354,7 @@ TEST_F(BatchRunTest, TargetListByKind) {
     for (const auto& c : cases) {
         std::string strPattern;
         ASSERT_TRUE(FindKindPatternText(kFilter, c.kind, 4, strPattern));
-        std::vector<std::string> names = BuildTargetList(m_strIn, strPattern);
+        std::vector<std::string> names = skivtest::Names(BuildTargetList(m_strIn, strPattern));
         // In listing order: the order ListFolder gives, filtered.
         std::vector<CFolderEntry> entries;
         ASSERT_TRUE(ListFolder(m_strIn, entries));
@@ -662,7 +662,7 @@ TEST_F(BatchRunTest, FailedSaveKeepsTheOldOutput) {
                                    CDib::ErrorMessage(kDibCannotOpen) + "\r\n" + In("b.bmp") + "-->" + Out("b_s.bmp") +
                                    "\r\n...OK\r\n" + kDone + Saved(1));
     EXPECT_EQ(r.nSaved, 1);
-    EXPECT_EQ(BuildTargetList(m_strOut, "*.*;"), std::vector<std::string>{"b_s.bmp"});  // no temporary left
+    EXPECT_EQ(skivtest::Names(BuildTargetList(m_strOut, "*.*;")), std::vector<std::string>{"b_s.bmp"});  // no temporary left
 }
 
 // What a script hears as a failure: a file that cannot be read or written; a file

@@ -4,6 +4,7 @@
 
 #include "CoreTempDir.h"
 #include "folder/FolderNavigation.h"
+#include "folder/NameList.h"
 
 namespace {
 
@@ -37,3 +38,13 @@ TEST(FolderListing, MissingFolderGivesNothing) {
 }
 
 }  // namespace
+
+TEST(NameList, KeepsEveryNameInOrderAndWhole) {
+    CNameList list;
+    EXPECT_TRUE(list.empty());
+    const std::vector<std::string> names = {"a.bmp", "", "long name with spaces.png", "表.bmp", "a.bmp"};
+    for (const std::string& s : names) list.Add(s);
+    list.Trim();
+    ASSERT_EQ(list.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(list[i], names[i]) << i;
+}
