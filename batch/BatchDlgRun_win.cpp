@@ -21,11 +21,12 @@ namespace {
 // flag is set, before the run has come to its next check: from then on the run
 // writes nowhere and reads the flag as set.
 //
-// The texts of a file go into the window together at a pump, at most every
-// kFlushMs while the run goes, and always before a question, a message box and
-// at the end: an edit control takes time for every insertion that grows with its
-// text, which made the window's run take well over half as long again as the
-// run alone. The window is painted only at the pumps anyway.
+// The texts of a file and the caption go into the window together at a pump, at
+// most every kFlushMs while the run goes, and always before a question, a message
+// box and at the end: an edit control takes time for every insertion that grows
+// with its text, and a caption costs a frame repaint, which made the window's run
+// take well over half as long again as the run alone. The window is painted only
+// at the pumps anyway, and caption and log always show the same file.
 class CWindowLog : public IBatchLog {
 public:
     static constexpr DWORD kFlushMs = 250;
@@ -40,7 +41,8 @@ public:
         if (CBatchRunDlg* p = m_dlg.RunWindow()) p->m_bStop = true;
     }
     void SetCaption(const std::string& strCaption) override {
-        if (CBatchRunDlg* p = m_dlg.RunWindow()) p->SetWindowText(strCaption.c_str());
+        m_strCaption = strCaption;
+        m_bCaptionPending = true;
     }
     void RunOver() override {
         Flush(true);
@@ -48,11 +50,15 @@ public:
     }
     // bNow: whatever the time since the last one.
     void Flush(bool bNow) {
-        if (m_strPending.empty()) return;
+        if (m_strPending.empty() && !m_bCaptionPending) return;
         const DWORD dwNow = ::GetTickCount();
         if (!bNow && m_bFlushed && dwNow - m_dwLastFlush < kFlushMs) return;
-        if (CBatchRunDlg* p = m_dlg.RunWindow()) p->AppendLog(m_strPending);
+        if (CBatchRunDlg* p = m_dlg.RunWindow()) {
+            if (m_bCaptionPending) p->SetWindowText(m_strCaption.c_str());
+            if (!m_strPending.empty()) p->AppendLog(m_strPending);
+        }
         m_strPending.clear();
+        m_bCaptionPending = false;
         m_dwLastFlush = dwNow;
         m_bFlushed = true;
     }
@@ -60,6 +66,8 @@ public:
 private:
     CBatchDlg& m_dlg;
     std::string m_strPending;
+    std::string m_strCaption;
+    bool m_bCaptionPending = false;
     DWORD m_dwLastFlush = 0;
     bool m_bFlushed = false;
 };
