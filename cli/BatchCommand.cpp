@@ -658,6 +658,7 @@ int RunCommand(const CBatchCommandLine& cmd) {
     }
     output.ClearProgress();
     output.Flush();
+    NoteRunOver();
     if (!totals.bLastResult) return kExitStopped;
     return totals.nFailed > 0 ? kExitFailed : kExitDone;
 }

@@ -7,8 +7,13 @@
 #include <string>
 
 // From now on Ctrl+C sets *pStop instead of ending the process, so the files
-// in flight finish and no temporary file is left behind.
+// in flight finish and no temporary file is left behind. So does a hang-up
+// natively, and a console closed, a log-off or a shut-down on Windows, where the
+// process is ended once the handler returns: it waits (for a few seconds at most,
+// as long as Windows waits) until NoteRunOver.
 void InstallStopRequest(std::atomic<bool>* pStop);
+// The files are finished: a console that is closing may end the process now.
+void NoteRunOver();
 
 enum class ConsoleStream { kInput, kError };
 bool IsTerminal(ConsoleStream stream);

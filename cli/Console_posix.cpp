@@ -26,10 +26,13 @@ void InstallStopRequest(std::atomic<bool>* pStop) {
     sa.sa_flags = SA_RESTART;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
     // A reader that went away (skivcrop ... | head) must not kill the process in
     // the middle of a save; the failed write stops the run instead.
     signal(SIGPIPE, SIG_IGN);
 }
+
+void NoteRunOver() {}
 
 bool IsTerminal(ConsoleStream stream) {
     return isatty(stream == ConsoleStream::kInput ? STDIN_FILENO : STDERR_FILENO) == 1;

@@ -9,10 +9,18 @@
 namespace {
 
 std::atomic<bool>* g_pStopRequest = nullptr;
+std::atomic<bool> g_bRunOver{false};
 
 BOOL WINAPI OnConsoleControl(DWORD dwType) {
     if (dwType == CTRL_C_EVENT || dwType == CTRL_BREAK_EVENT) {
         if (g_pStopRequest) g_pStopRequest->store(true);
+        return TRUE;
+    }
+    if (dwType == CTRL_CLOSE_EVENT || dwType == CTRL_LOGOFF_EVENT || dwType == CTRL_SHUTDOWN_EVENT) {
+        // Windows ends the process when this returns, and waits about five
+        // seconds for that: let the files in flight finish meanwhile.
+        if (g_pStopRequest) g_pStopRequest->store(true);
+        for (int i = 0; i < 90 && !g_bRunOver.load(); ++i) ::Sleep(50);
         return TRUE;
     }
     return FALSE;
@@ -24,6 +32,8 @@ void InstallStopRequest(std::atomic<bool>* pStop) {
     g_pStopRequest = pStop;
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
+
+void NoteRunOver() { g_bRunOver.store(true); }
 
 bool IsTerminal(ConsoleStream stream) {
     return _isatty(_fileno(stream == ConsoleStream::kInput ? stdin : stderr)) != 0;

@@ -306,15 +306,18 @@ done
 $pictures bmp big.bmp 1200 900 plain
 mkdir many
 for i in $(seq -w 1 600); do ln -s ../big.bmp many/f$i.bmp; done
-for jobs in 1 3; do
+for jobs in 1 3 2; do
   check
   rm -rf stopped; mkdir stopped
   timeout -k 5 120 $cmd --batch --rect 0,0,16,16 --out stopped --folder many --jobs $jobs >out.raw 2>err.raw </dev/null &
   pid=$!
   # The stop comes once the first file has been saved.
   for _ in $(seq 1 600); do grep -q -a 'OK' out.raw 2>/dev/null && break; sleep 0.05; done
-  # Natively SIGTERM (a scheduled job ended) stops as SIGINT does.
-  if [ -z "$windows" ] && [ $jobs = 3 ]; then kill -TERM $pid; else kill -INT $pid; fi
+  # Natively SIGTERM (a scheduled job ended) and SIGHUP (its terminal closed)
+  # stop as SIGINT does.
+  if [ -z "$windows" ] && [ $jobs = 3 ]; then kill -TERM $pid
+  elif [ -z "$windows" ] && [ $jobs = 2 ]; then kill -HUP $pid
+  else kill -INT $pid; fi
   wait $pid; echo $? >rc.txt; decode
   saved=$(grep -c '^\.\.\.OK$' out.txt)
   [ "$(rc)" = 2 ] || fail "Ctrl+C --jobs $jobs: exit $(rc), expected 2"
