@@ -40,8 +40,8 @@ public:
     void SetStop() override {
         if (CBatchRunDlg* p = m_dlg.RunWindow()) p->m_bStop = true;
     }
-    void SetCaption(const std::string& strCaption) override {
-        m_strCaption = strCaption;
+    void SetProgress(size_t n, size_t total) override {
+        m_strCaption = BatchProgressCaption(n, total);
         m_bCaptionPending = true;
     }
     void RunOver() override {
@@ -107,11 +107,10 @@ private:
 
 bool CBatchDlg::PumpMessages() {
     CUiApp* pApp = UiGetApp();
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-        if (pApp) {
-            if (!pApp->PumpMessage()) return false;
-        } else {
+    if (!pApp) {
+        // No application object (a dialog on its own): the queue alone.
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
             if (!::GetMessageA(&msg, nullptr, 0, 0)) {
                 ::PostQuitMessage(static_cast<int>(msg.wParam));
                 return false;
@@ -119,10 +118,11 @@ bool CBatchDlg::PumpMessages() {
             ::TranslateMessage(&msg);
             ::DispatchMessageA(&msg);
         }
+        return true;
     }
-    if (pApp)
-        for (LONG n = 0; pApp->OnIdle(n); ++n) {
-        }
+    if (!pApp->PumpPendingMessages()) return false;
+    for (LONG n = 0; pApp->OnIdle(n); ++n) {
+    }
     return true;
 }
 

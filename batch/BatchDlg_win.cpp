@@ -175,9 +175,7 @@ void CBatchDlg::OnBrowseTargetFiles() {
     if (!bOk) return;
     for (const std::string& strPath : request.files) AddUniquePath(strPath);
     if (!request.files.empty() && !request.files.back().empty()) {
-        const std::string& strLast = request.files.back();
-        const size_t nSlash = MbcsReverseFind(strLast, '\\');
-        m_strTargetFileFolder = nSlash == std::string::npos ? std::string() : strLast.substr(0, nSlash);
+        m_strTargetFileFolder = MbcsFolderPart(request.files.back());
     }
 }
 

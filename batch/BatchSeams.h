@@ -3,6 +3,7 @@
 // overwrite question, message box, wait cursor, file status). The batch dialog
 // implements them on Win32, the tests and the command line with plain objects.
 #pragma once
+#include <cstddef>
 #include <string>
 
 // Answers of the overwrite question.
@@ -25,8 +26,9 @@ public:
     // is over.
     virtual bool IsStopped() const = 0;
     virtual void SetStop() = 0;
-    // The log window's caption while a file is processed (BatchProgressCaption).
-    virtual void SetCaption(const std::string& strCaption) = 0;
+    // File n of total is about to be processed: the log window's caption
+    // (BatchProgressCaption), the command line's progress line.
+    virtual void SetProgress(size_t n, size_t total) = 0;
     // The run is over: the log may be closed now (the close button is enabled).
     virtual void RunOver() {}
 };

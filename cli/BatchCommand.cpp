@@ -292,29 +292,23 @@ public:
     void AppendLog(const std::string& strText) override { m_strText += strText; }
     bool IsStopped() const override { return m_bStopped; }
     void SetStop() override { m_bStopped = true; }
-    void SetCaption(const std::string&) override {}
+    void SetProgress(size_t, size_t) override {}
     std::string m_strText;
 
 private:
     bool m_bStopped;
 };
 
-// The one-worker run: every text goes out as it is logged; the caption's count
-// drives the progress line.
+// The one-worker run: every text goes out as it is logged; the run's count of
+// files drives the progress line.
 class CStreamedLog : public IBatchLog {
 public:
     explicit CStreamedLog(CConsoleOutput& output) : m_output(output) {}
     void AppendLog(const std::string& strText) override { m_output.Log(strText); }
     bool IsStopped() const override { return m_bStopped || g_bStopRequest.load(); }
     void SetStop() override { m_bStopped = true; }
-    void SetCaption(const std::string& strCaption) override {
-        // "... (n/total)": n is the file about to start.
-        const size_t nOpen = strCaption.rfind('(');
-        unsigned n = 0, total = 0;
-        if (nOpen != std::string::npos && std::sscanf(strCaption.c_str() + nOpen, "(%u/%u)", &n, &total) == 2 &&
-            n > 0)
-            m_output.Progress(n - 1, total);
-    }
+    // n is the file about to start: n - 1 are done.
+    void SetProgress(size_t n, size_t total) override { m_output.Progress(n - 1, total); }
 
 private:
     CConsoleOutput& m_output;
@@ -544,11 +538,8 @@ int UsageError(const std::string& strError) {
 // Every kind the program reads: the first entry of the Open filter, with the
 // plug-ins' kinds in it.
 std::string AllPictureKinds() {
-    std::vector<CPluginFileType> types;
-    for (int i = 0; i < g_nPlugins; ++i)
-        for (int k = 0; k < g_apPlugins[i]->m_nTypeCount; ++k)
-            types.push_back({g_apPlugins[i]->GetTypeDescription(k), g_apPlugins[i]->GetTypePattern(k)});
-    const std::vector<CPluginFileType> entries = SplitFilter(BuildOpenFilter(types));
+    const std::vector<CPluginFileType> entries =
+        SplitFilter(BuildOpenFilter(PluginFileTypes(g_apPlugins, g_nPlugins)));
     return entries.empty() ? std::string("*.bmp;*.png") : entries.front().strPattern;
 }
 

@@ -207,11 +207,11 @@ bool CUiApp::PumpMessage() {
     return true;
 }
 
-void CUiApp::PumpPendingMessages() {
+bool CUiApp::PumpPendingMessages() {
     MSG msg;
     while (::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
-        if (!PumpMessage())
-            break;
+        if (!PumpMessage()) return false;
+    return true;
 }
 
 int CUiApp::Run() {

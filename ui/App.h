@@ -90,8 +90,9 @@ public:
     // WM_QUIT (which is posted again, so an outer loop sees it too).
     bool PumpMessage();
     // Carries out what is queued already, so that a notice paints before a long
-    // piece of work holds the thread; a WM_QUIT stays queued for the loop.
-    void PumpPendingMessages();
+    // piece of work holds the thread; a WM_QUIT stays queued for the loop, and the
+    // result is then false.
+    bool PumpPendingMessages();
     virtual bool PreTranslateMessage(MSG* pMsg);
     // Whether msg starts idle processing anew.
     virtual bool IsIdleMessage(const MSG& msg);

@@ -27,7 +27,7 @@ public:
     void AppendLog(const std::string& strText) override { m_strText += strText; }
     bool IsStopped() const override { return m_bStop; }
     void SetStop() override { m_bStop = true; }
-    void SetCaption(const std::string&) override {}
+    void SetProgress(size_t, size_t) override {}
     std::string m_strText;
     bool m_bStop = false;
 };

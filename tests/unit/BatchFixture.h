@@ -32,8 +32,8 @@ public:
     }
     bool IsStopped() const override { return m_bStop; }
     void SetStop() override { m_bStop = true; }
-    void SetCaption(const std::string& strCaption) override {
-        m_captions.push_back(strCaption);
+    void SetProgress(size_t n, size_t total) override {
+        m_captions.push_back(BatchProgressCaption(n, total));
         m_nPumpsInFile = 0;
     }
     void RunOver() override { ++m_nRunOver; }
