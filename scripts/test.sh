@@ -24,6 +24,7 @@ required=(
   build/windows/tests/skiv_e2e.exe
   build/windows/tests/skiv_e2e_hook.dll
   scripts/include-graph.sh
+  scripts/check-format.sh
   tests/cli/skivcrop_test.sh
   tests/cli/skivcrop_batch_test.sh
   tests/data/pngsuite_golden.csv
@@ -122,6 +123,8 @@ fuzz() {  # name
 
 # The include graph keeps to the layers (the arrows it prints are in the log).
 check include-graph bash scripts/include-graph.sh
+# Every C and C++ source is laid out as .clang-format says.
+check format bash scripts/check-format.sh
 
 gtest native-unit 600 build/native/tests/skiv_tests
 gtest native-sanitized 900 env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
