@@ -49,8 +49,8 @@ public:
     BOOL OnIdle(LONG lCount) override;
     int ExitInstance() override;
 
-    void OnAppAbout();       // ID_APP_ABOUT
-    void OnHelpContents();   // ID_HELP_CONTENTS
+    void OnAppAbout();      // ID_APP_ABOUT
+    void OnHelpContents();  // ID_HELP_CONTENTS
 
     // The settings through the profile of this application object (registry key
     // HKCU\Software\<key>\<title>\Settings). Loading also makes a stored working

@@ -17,8 +17,7 @@ const size_t kToolBarButtonCount = sizeof(kToolBarButtons) / sizeof(kToolBarButt
 // Shows or hides a bar without moving, sizing, reordering or activating it.
 void ShowBarWindow(HWND hWnd, int bShow) {
     ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
-                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE |
-                       (bShow ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | (bShow ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
 
 void AppendItems(HMENU hMenu, const std::vector<CMenuItemSpec>& items) {
@@ -104,8 +103,7 @@ void CMainFrame::OnInitMenu(HMENU hMenu) {
     auto* pDoc = dynamic_cast<CBMPSkivDoc*>(GetActiveDocument());
     HMENU hEdit = ::GetSubMenu(hMenu, kEditMenuPosition);
     if (!hEdit) return;
-    const CStoredSubmenuState state =
-        StoredSubmenuState(pDoc && !pDoc->m_picture.IsEmpty(), pDoc && pDoc->m_bSelected);
+    const CStoredSubmenuState state = StoredSubmenuState(pDoc && !pDoc->m_picture.IsEmpty(), pDoc && pDoc->m_bSelected);
     ::EnableMenuItem(hEdit, kRecallSubmenuPosition, MF_BYPOSITION | (state.bRecall ? MF_ENABLED : MF_GRAYED));
     ::EnableMenuItem(hEdit, kStoreSubmenuPosition, MF_BYPOSITION | (state.bStore ? MF_ENABLED : MF_GRAYED));
 }
@@ -115,9 +113,7 @@ void CMainFrame::OnViewToolBar() {
     if (CUiControlBar* pBar = GetControlBar(ID_VIEW_TOOLBAR)) ShowControlBar(pBar, m_settings.m_bToolBar != 0, false);
 }
 
-void CMainFrame::OnUpdateViewToolBar(CCmdUI* pCmdUI) {
-    pCmdUI->SetCheck(m_settings.m_bToolBar ? 1 : 0);
-}
+void CMainFrame::OnUpdateViewToolBar(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_settings.m_bToolBar ? 1 : 0); }
 
 void CMainFrame::OnViewStatusBar() {
     m_settings.m_bStatusBar = m_settings.m_bStatusBar ? 0 : 1;
@@ -125,9 +121,7 @@ void CMainFrame::OnViewStatusBar() {
         ShowControlBar(pBar, m_settings.m_bStatusBar != 0, false);
 }
 
-void CMainFrame::OnUpdateViewStatusBar(CCmdUI* pCmdUI) {
-    pCmdUI->SetCheck(m_settings.m_bStatusBar ? 1 : 0);
-}
+void CMainFrame::OnUpdateViewStatusBar(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_settings.m_bStatusBar ? 1 : 0); }
 
 void CMainFrame::OnUpdateSelectRange(CCmdUI* pCmdUI) {
     auto* pDoc = dynamic_cast<CBMPSkivDoc*>(GetActiveDocument());

@@ -19,7 +19,8 @@ std::string StoredSelectionMenuLabel(const std::string& strText) {
 std::vector<CMenuItemSpec> BuildRecallMenuItems(int nCount, const std::string* pSlots) {
     std::vector<CMenuItemSpec> items;
     for (int i = 0; i < Clamp(nCount); ++i)
-        items.push_back({false, static_cast<unsigned>(ID_RECALL_SELECTION_FIRST + i), StoredSelectionMenuLabel(pSlots[i])});
+        items.push_back(
+            {false, static_cast<unsigned>(ID_RECALL_SELECTION_FIRST + i), StoredSelectionMenuLabel(pSlots[i])});
     return items;
 }
 
@@ -27,7 +28,8 @@ std::vector<CMenuItemSpec> BuildStoreMenuItems(int nCount, const std::string* pS
     int n = Clamp(nCount);
     std::vector<CMenuItemSpec> items;
     for (int i = 0; i < n; ++i)
-        items.push_back({false, static_cast<unsigned>(ID_STORE_SELECTION_FIRST + i), StoredSelectionMenuLabel(pSlots[i])});
+        items.push_back(
+            {false, static_cast<unsigned>(ID_STORE_SELECTION_FIRST + i), StoredSelectionMenuLabel(pSlots[i])});
     if (n < STORED_SELECTION_SLOTS) {
         if (n > 0) items.push_back({true, 0, std::string()});
         items.push_back({false, static_cast<unsigned>(ID_STORE_SELECTION_FIRST + n), kStoreNewItemText});

@@ -9,8 +9,8 @@ constexpr const char* kStoreMenuText = "選択範囲の記憶(&P)";
 constexpr const char* kStoreNewItemText = "新規(&N)";
 
 // The Edit menu's positions the frame works with.
-constexpr int kEditMenuPosition = 1;        // in the menu bar
-constexpr int kRecallSubmenuPosition = 2;   // in the Edit menu
+constexpr int kEditMenuPosition = 1;       // in the menu bar
+constexpr int kRecallSubmenuPosition = 2;  // in the Edit menu
 constexpr int kStoreSubmenuPosition = 3;
 
 struct CMenuItemSpec {

@@ -6,8 +6,7 @@
 
 static CBMPSkivApp theApp;
 
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
-{
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     // The shell's name parsing and ShellExecute want COM on this thread.
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     theApp.m_hInstance = hInstance;

@@ -10,12 +10,12 @@ class CSettings;
 
 // The members of the batch dialog that persist between uses.
 struct CBatchDialogValues {
-    int nTargetMode = 0;            // 1 files mode; anything else folder mode
-    std::string strTargetFolder;    // starts as the working folder; never stored back
-    int nKindIndex = 0;             // entry of the kind list (0-based)
+    int nTargetMode = 0;          // 1 files mode; anything else folder mode
+    std::string strTargetFolder;  // starts as the working folder; never stored back
+    int nKindIndex = 0;           // entry of the kind list (0-based)
     std::string strTargetFileFolder;
     std::string strSaveFolder;
-    int nFormat = 0;                // 0 BMP, 1 PNG, -1 none (0-based)
+    int nFormat = 0;  // 0 BMP, 1 PNG, -1 none (0-based)
     std::string strSuffix;
     bool bConditions = false;
     bool bColorEqual = false;

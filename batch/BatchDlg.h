@@ -33,22 +33,22 @@ public:
     void DoDataExchange(CDataExchange& dx) override;
     void EnableTargetControls(bool bFolderMode);
 
-    void OnFolderMode();           // IDC_BATCH_FOLDER_MODE
-    void OnFilesMode();            // IDC_BATCH_FILES_MODE
-    void OnBrowseTargetFolder();   // IDC_BATCH_BROWSE_TARGET_FOLDER
-    void OnBrowseSaveFolder();     // IDC_BATCH_BROWSE_SAVE_FOLDER
-    void OnBrowseTargetFiles();    // IDC_BATCH_BROWSE_TARGET_FILES
-    void OnKindChanged();          // IDC_BATCH_KIND, selection changed
-    void OnAddFile();              // IDC_BATCH_ADD_FILE
-    void OnRemoveFile();           // IDC_BATCH_REMOVE_FILE
-    void OnRemoveAllFiles();       // IDC_BATCH_REMOVE_ALL_FILES
-    void OnFileListFocus();        // IDC_BATCH_FILES gains the focus
-    void OnFileListBlur();         // IDC_BATCH_FILES loses it
-    void OnExcludeMargins();       // IDC_BATCH_EXCLUDE_MARGINS
-    void OnConditions();           // IDC_BATCH_CONDITIONS
-    void OnEnter();                // the hidden default button IDOK
-    void OnCloseDialog();          // IDCANCEL (閉じる), Escape, the window's close box
-    void OnExecute();              // IDC_BATCH_EXECUTE: validate, run, wait for the log window
+    void OnFolderMode();          // IDC_BATCH_FOLDER_MODE
+    void OnFilesMode();           // IDC_BATCH_FILES_MODE
+    void OnBrowseTargetFolder();  // IDC_BATCH_BROWSE_TARGET_FOLDER
+    void OnBrowseSaveFolder();    // IDC_BATCH_BROWSE_SAVE_FOLDER
+    void OnBrowseTargetFiles();   // IDC_BATCH_BROWSE_TARGET_FILES
+    void OnKindChanged();         // IDC_BATCH_KIND, selection changed
+    void OnAddFile();             // IDC_BATCH_ADD_FILE
+    void OnRemoveFile();          // IDC_BATCH_REMOVE_FILE
+    void OnRemoveAllFiles();      // IDC_BATCH_REMOVE_ALL_FILES
+    void OnFileListFocus();       // IDC_BATCH_FILES gains the focus
+    void OnFileListBlur();        // IDC_BATCH_FILES loses it
+    void OnExcludeMargins();      // IDC_BATCH_EXCLUDE_MARGINS
+    void OnConditions();          // IDC_BATCH_CONDITIONS
+    void OnEnter();               // the hidden default button IDOK
+    void OnCloseDialog();         // IDCANCEL (閉じる), Escape, the window's close box
+    void OnExecute();             // IDC_BATCH_EXECUTE: validate, run, wait for the log window
 
     // Lets waiting messages run, then the application's idle processing; false
     // when the quit message came (it is posted again for the outer loops).
@@ -86,9 +86,9 @@ public:
     int m_nColorPoint = 0;
 
     // Title of the file chooser.
-    static const char kChooseFilesTitle[];  // "ターゲットファイルの選択"
-    static const char kTargetFolderTitle[]; // "ターゲットディレクトリ"
-    static const char kSaveFolderTitle[];   // "保存先ディレクトリ"
+    static const char kChooseFilesTitle[];   // "ターゲットファイルの選択"
+    static const char kTargetFolderTitle[];  // "ターゲットディレクトリ"
+    static const char kSaveFolderTitle[];    // "保存先ディレクトリ"
 
 private:
     // The folder buttons: the browser opens at the member's folder.

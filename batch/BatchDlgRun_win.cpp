@@ -121,8 +121,7 @@ bool CBatchDlg::PumpMessages() {
         return true;
     }
     if (!pApp->PumpPendingMessages()) return false;
-    for (LONG n = 0; pApp->OnIdle(n); ++n) {
-    }
+    for (LONG n = 0; pApp->OnIdle(n); ++n) {}
     return true;
 }
 

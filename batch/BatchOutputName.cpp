@@ -54,8 +54,8 @@ std::string BatchFileNamePart(const std::string& strPath) {
     return strPath.substr(start);
 }
 
-bool BuildOutputPath(const std::string& strSourcePath, const std::string& strSaveFolder,
-                     const std::string& strSuffix, int32_t nFormat, std::string& strOutputPath) {
+bool BuildOutputPath(const std::string& strSourcePath, const std::string& strSaveFolder, const std::string& strSuffix,
+                     int32_t nFormat, std::string& strOutputPath) {
     const char* pszExtension = OutputExtension(nFormat);
     if (pszExtension == nullptr) return false;
     // The name is replaced, not the joined path: the separator and the forbidden

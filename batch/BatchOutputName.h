@@ -29,5 +29,5 @@ std::string BatchJoinPath(const std::string& strFolder, const std::string& strNa
 std::string BatchFileNamePart(const std::string& strPath);
 
 // The complete output path of a source path: false for an illegal format.
-bool BuildOutputPath(const std::string& strSourcePath, const std::string& strSaveFolder,
-                     const std::string& strSuffix, int32_t nFormat, std::string& strOutputPath);
+bool BuildOutputPath(const std::string& strSourcePath, const std::string& strSaveFolder, const std::string& strSuffix,
+                     int32_t nFormat, std::string& strOutputPath);

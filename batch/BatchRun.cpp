@@ -8,8 +8,8 @@
 namespace {
 
 // One file of the loop: caption, step, result.
-bool RunOne(const CBatchRequest& request, const std::string& strPath, size_t n, size_t total,
-            IBatchLog& log, IBatchHost& host, CBatchRunState& state, CBatchRunResult& run) {
+bool RunOne(const CBatchRequest& request, const std::string& strPath, size_t n, size_t total, IBatchLog& log,
+            IBatchHost& host, CBatchRunState& state, CBatchRunResult& run) {
     log.SetProgress(n, total);
     const CBatchStepResult step = ProcessBatchFile(request.options, strPath, log, host, state);
     run.bLastResult = step.bGoOn;

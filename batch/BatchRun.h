@@ -11,7 +11,7 @@
 #include "batch/BatchStep.h"
 
 struct CBatchRunResult {
-    bool bStarted = false;    // false: the first pump saw the quit message, nothing was done
+    bool bStarted = false;  // false: the first pump saw the quit message, nothing was done
     int nSaved = 0;
     bool bLastResult = true;  // false after a stop, a cancel, an illegal format or a quit
     bool bQuit = false;       // the application is quitting

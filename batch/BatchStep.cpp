@@ -22,9 +22,7 @@ std::string Format(const char* pszFormat, const char* pszText) {
 // as the ring: mode 0 would compare the inside of the selection, which is no
 // condition anyone can set.
 int32_t CompareMode(int32_t nImageRegion) { return nImageRegion == 1 ? 2 : 1; }
-const char* RegionText(int32_t nImageRegion) {
-    return nImageRegion == 1 ? "選択範囲外" : "選択範囲の周囲1ドット分";
-}
+const char* RegionText(int32_t nImageRegion) { return nImageRegion == 1 ? "選択範囲外" : "選択範囲の周囲1ドット分"; }
 
 struct CWaitCursor {
     explicit CWaitCursor(IBatchHost& host) : m_host(host) { m_host.BeginWaitCursor(); }
@@ -46,8 +44,8 @@ bool BatchOutcomeIsFailure(const CBatchStepResult& step) {
            step.nResult != kDibSizeMismatch;
 }
 
-CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::string& strSourcePath,
-                                  IBatchLog& log, IBatchHost& host, CBatchRunState& state) {
+CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::string& strSourcePath, IBatchLog& log,
+                                  IBatchHost& host, CBatchRunState& state) {
     CBatchStepResult result;
     auto finish = [&result](bool bGoOn, EBatchOutcome nOutcome, int32_t nCode = 0) {
         result.bGoOn = bGoOn;
@@ -118,20 +116,17 @@ CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::strin
 
     if (!state.bOverwriteAll && host.PathExists(strOutput)) {
         switch (host.AskOverwrite(strOutput)) {
-            case kOverwriteYes:
-                break;
-            case kOverwriteCancel:
-                log.SetStop();
-                log.AppendLog(kLogStopped);
-                return finish(false, EBatchOutcome::kCancelled);
-            case kOverwriteAll:
-                state.bOverwriteAll = true;
-                break;
-            default:
-                // No, and also whatever else a failed question returns: an existing
-                // file is only ever written on a yes.
-                log.AppendLog("...Skip\r\n");
-                return finish(true, EBatchOutcome::kSkipped);
+        case kOverwriteYes: break;
+        case kOverwriteCancel:
+            log.SetStop();
+            log.AppendLog(kLogStopped);
+            return finish(false, EBatchOutcome::kCancelled);
+        case kOverwriteAll: state.bOverwriteAll = true; break;
+        default:
+            // No, and also whatever else a failed question returns: an existing
+            // file is only ever written on a yes.
+            log.AppendLog("...Skip\r\n");
+            return finish(true, EBatchOutcome::kSkipped);
         }
     }
 

@@ -11,16 +11,16 @@
 // How one file ended, for callers that report more than the log (the command line's
 // exit status).
 enum class EBatchOutcome {
-    kQuit,            // the pump saw the quit message; nothing logged
-    kStopped,         // the stop flag was set before the file
-    kIllegalFormat,   // the format is neither BMP nor PNG; nothing logged
-    kLoadFailed,      // nResult holds the load's code (kDibColorMismatch, kDibSizeMismatch: a condition)
-    kImageDiffers,    // the pixels around the selection differ
-    kNoPart,          // nothing left after the margin removal
-    kSkipped,         // the output exists and the answer was no
-    kCancelled,       // the output exists and the answer was cancel
-    kSaved,           // written (or, in a dry run, would have been)
-    kSaveFailed,      // nResult holds the save's code
+    kQuit,           // the pump saw the quit message; nothing logged
+    kStopped,        // the stop flag was set before the file
+    kIllegalFormat,  // the format is neither BMP nor PNG; nothing logged
+    kLoadFailed,     // nResult holds the load's code (kDibColorMismatch, kDibSizeMismatch: a condition)
+    kImageDiffers,   // the pixels around the selection differ
+    kNoPart,         // nothing left after the margin removal
+    kSkipped,        // the output exists and the answer was no
+    kCancelled,      // the output exists and the answer was cancel
+    kSaved,          // written (or, in a dry run, would have been)
+    kSaveFailed,     // nResult holds the save's code
 };
 
 struct CBatchStepResult {
@@ -32,8 +32,8 @@ struct CBatchStepResult {
 };
 
 // The per-file step for one full source path. Increments state.nSaved on a save.
-CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::string& strSourcePath,
-                                  IBatchLog& log, IBatchHost& host, CBatchRunState& state);
+CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::string& strSourcePath, IBatchLog& log,
+                                  IBatchHost& host, CBatchRunState& state);
 
 // The file could not be loaded for another reason than a condition (depth or
 // size), or could not be saved: what a script must hear about.

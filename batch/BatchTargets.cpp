@@ -8,8 +8,7 @@ const char kBatchNoTargetFolder[] = "ターゲットディレクトリを指定�
 const char kBatchBadKind[] = "種類の選択名が間違っています";
 const char kBatchNoTargetFiles[] = "ターゲットファイルを指定してください";
 const char kBatchNoSaveFolder[] = "保存先ディレクトリを指定してください";
-const char kBatchBadSuffix[] =
-    "「保存ファイル名に付加する文字列」に、\nファイル名として無効な文字が含まれています";
+const char kBatchBadSuffix[] = "「保存ファイル名に付加する文字列」に、\nファイル名として無効な文字が含まれています";
 
 bool FindKindPatternText(const std::string& strFilter, const std::string& strKind, size_t nEntries,
                          std::string& strPatternText) {

@@ -64,15 +64,30 @@ bool ParseBatchCommandLine(int argc, char** argv, CBatchCommandLine& cmd, std::s
         }
         // Flags first, then the options that take a value.
         if (std::strcmp(pszArg, "--batch") == 0) continue;
-        if (std::strcmp(pszArg, "--dry-run") == 0) { cmd.bDryRun = true; continue; }
-        if (std::strcmp(pszArg, "--same-depth") == 0) { cmd.bSameDepth = true; continue; }
-        if (std::strcmp(pszArg, "--same-size") == 0) { cmd.bSameSize = true; continue; }
-        if (std::strcmp(pszArg, "--same-ring") == 0) { cmd.bSameRing = true; continue; }
-        if (std::strcmp(pszArg, "--same-outside") == 0) { cmd.bSameOutside = true; continue; }
+        if (std::strcmp(pszArg, "--dry-run") == 0) {
+            cmd.bDryRun = true;
+            continue;
+        }
+        if (std::strcmp(pszArg, "--same-depth") == 0) {
+            cmd.bSameDepth = true;
+            continue;
+        }
+        if (std::strcmp(pszArg, "--same-size") == 0) {
+            cmd.bSameSize = true;
+            continue;
+        }
+        if (std::strcmp(pszArg, "--same-ring") == 0) {
+            cmd.bSameRing = true;
+            continue;
+        }
+        if (std::strcmp(pszArg, "--same-outside") == 0) {
+            cmd.bSameOutside = true;
+            continue;
+        }
 
-        static const char* const s_apszValued[] = {"--rect", "--out", "--folder", "--kind", "--files-from",
-                                                   "--suffix", "--format", "--trim", "--like", "--overwrite",
-                                                   "--jobs"};
+        static const char* const s_apszValued[] = {"--rect",       "--out",       "--folder", "--kind",
+                                                   "--files-from", "--suffix",    "--format", "--trim",
+                                                   "--like",       "--overwrite", "--jobs"};
         bool bKnown = false;
         for (const char* psz : s_apszValued) bKnown = bKnown || std::strcmp(pszArg, psz) == 0;
         if (!bKnown) return Fail(strError, pszArg, "unknown option");
@@ -148,8 +163,7 @@ bool ParseBatchCommandLine(int argc, char** argv, CBatchCommandLine& cmd, std::s
         return Fail(strError, "--same-outside", "cannot be combined with --same-ring");
     // The comparison of pixels is only made between pictures of one depth and size.
     if ((cmd.bSameRing || cmd.bSameOutside) && !(cmd.bSameDepth && cmd.bSameSize))
-        return Fail(strError, cmd.bSameRing ? "--same-ring" : "--same-outside",
-                    "needs --same-depth and --same-size");
+        return Fail(strError, cmd.bSameRing ? "--same-ring" : "--same-outside", "needs --same-depth and --same-size");
     return true;
 }
 
@@ -251,8 +265,10 @@ private:
 // input or Ctrl+C answers cancel, as Escape does.
 int AskOnTerminal(const std::string& strPath) {
     for (;;) {
-        std::fprintf(stderr, "%s\nこのファイルは上書きされます\nよろしいですか? [y] はい  [n] いいえ  [a] すべて上書き  [c] ｷｬﾝｾﾙ : ",
-                     strPath.c_str());
+        std::fprintf(
+            stderr,
+            "%s\nこのファイルは上書きされます\nよろしいですか? [y] はい  [n] いいえ  [a] すべて上書き  [c] ｷｬﾝｾﾙ : ",
+            strPath.c_str());
         std::fflush(stderr);
         std::string strAnswer;
         if (!ReadTerminalLine(strAnswer, g_bStopRequest)) {
@@ -334,9 +350,7 @@ public:
     explicit CTargetPaths(std::vector<std::string> files) : m_files(std::move(files)) {}
     size_t size() const { return m_bFolder ? m_names.size() : m_files.size(); }
     bool empty() const { return size() == 0; }
-    std::string operator[](size_t k) const {
-        return m_bFolder ? BatchJoinPath(m_strFolder, m_names[k]) : m_files[k];
-    }
+    std::string operator[](size_t k) const { return m_bFolder ? BatchJoinPath(m_strFolder, m_names[k]) : m_files[k]; }
 
 private:
     bool m_bFolder = false;
@@ -351,8 +365,8 @@ private:
 // most a window of finished logs, and pictures in memory never exceed the workers.
 class CParallelRun {
 public:
-    CParallelRun(const CBatchOptions& options, const CTargetPaths& paths, int nJobs,
-                 EOverwriteMode nMode, CConsoleOutput& output)
+    CParallelRun(const CBatchOptions& options, const CTargetPaths& paths, int nJobs, EOverwriteMode nMode,
+                 CConsoleOutput& output)
         : m_options(options),
           m_paths(paths),
           m_nJobs(nJobs),
@@ -397,8 +411,8 @@ private:
             const std::string strSource = m_paths[k];
             const size_t nSource = PathKey(strSource);
             std::string strOutput;
-            const bool bOutput = BuildOutputPath(strSource, m_options.strSaveFolder, m_options.strSuffix,
-                                                 m_options.nFormat, strOutput);
+            const bool bOutput =
+                BuildOutputPath(strSource, m_options.strSaveFolder, m_options.strSuffix, m_options.nFormat, strOutput);
             keys.emplace_back(nSource, 2 * k);
             keys.emplace_back(bOutput ? PathKey(strOutput) : nSource, 2 * k + 1);
         }
@@ -538,8 +552,7 @@ int UsageError(const std::string& strError) {
 // Every kind the program reads: the first entry of the Open filter, with the
 // plug-ins' kinds in it.
 std::string AllPictureKinds() {
-    const std::vector<CPluginFileType> entries =
-        SplitFilter(BuildOpenFilter(PluginFileTypes(g_apPlugins, g_nPlugins)));
+    const std::vector<CPluginFileType> entries = SplitFilter(BuildOpenFilter(PluginFileTypes(g_apPlugins, g_nPlugins)));
     return entries.empty() ? std::string("*.bmp;*.png") : entries.front().strPattern;
 }
 
@@ -631,10 +644,10 @@ int RunCommand(const CBatchCommandLine& cmd) {
         totals.nFailed = run.nFailed;
         totals.bLastResult = run.bLastResult;
     } else {
-        const CTargetPaths paths = request.bFolderMode
-                                       ? CTargetPaths(request.strTargetFolder,
-                                                      BuildTargetList(request.strTargetFolder, strPatternText))
-                                       : CTargetPaths(std::move(request.files));
+        const CTargetPaths paths =
+            request.bFolderMode
+                ? CTargetPaths(request.strTargetFolder, BuildTargetList(request.strTargetFolder, strPatternText))
+                : CTargetPaths(std::move(request.files));
         CBufferedLog head;
         if (paths.empty()) LogNoBatchTargets(head);
         output.Log(head.m_strText);

@@ -88,9 +88,7 @@ bool ParseArgs(int argc, char** argv, Options& opt) {
             opt.apszFiles[opt.nFiles++] = pszArg;
         }
     }
-    if (opt.bInfo) {
-        return opt.nFiles == 1 && !opt.bRect && opt.nCorner < 0 && opt.pszFormat == nullptr;
-    }
+    if (opt.bInfo) { return opt.nFiles == 1 && !opt.bRect && opt.nCorner < 0 && opt.pszFormat == nullptr; }
     return opt.nFiles == 2;
 }
 
@@ -101,8 +99,8 @@ int Run(const Options& opt) {
     // the same bytes result. Whatever it does not take goes the usual way.
     if (!opt.bInfo && opt.nCorner < 0 && format == OutputFormat::kPng) {
         CRect rcAsked = opt.bRect ? opt.rc : CRect(0, 0, INT32_MAX, INT32_MAX);
-        int32_t nStream = StreamCropPng(opt.apszFiles[0], opt.apszFiles[1], rcAsked.left, rcAsked.top,
-                                        rcAsked.right, rcAsked.bottom);
+        int32_t nStream =
+            StreamCropPng(opt.apszFiles[0], opt.apszFiles[1], rcAsked.left, rcAsked.top, rcAsked.right, rcAsked.bottom);
         if (nStream != kStreamCropNotApplicable) return nStream == kDibOk ? 0 : Fail(nStream);
     }
 

@@ -107,7 +107,7 @@ bool IsHeldDepth(uint32_t n) { return n == 1 || n == 4 || n == 8 || n == 24; }
 }  // namespace
 
 int32_t CDibCore::LoadBmp(const char* pszPath, const uint8_t* pHead, size_t nHeadRead, int32_t nBitCount,
-                      int32_t nWidth, int32_t nHeight) {
+                          int32_t nWidth, int32_t nHeight) {
     Free();
     if (nHeadRead < 58) return kDibBroken;
     const size_t o = (pHead[0] == 'B' && pHead[1] == 'M') ? 0 : kMacBinaryOffset;
@@ -186,8 +186,7 @@ int32_t CDibCore::LoadBmp(const char* pszPath, const uint8_t* pHead, size_t nHea
     }
 
     const int64_t nPacked = ih.biSizeImage;
-    if (nPos + nPacked > nFileSize ||
-        (nPixelBytes > kRleFreeBytes && nPixelBytes / kRleMaxRatio > nPacked)) {
+    if (nPos + nPacked > nFileSize || (nPixelBytes > kRleFreeBytes && nPixelBytes / kRleMaxRatio > nPacked)) {
         Free();
         return kDibReadFailed;
     }

@@ -97,7 +97,8 @@ void CDibCore::FinishLoad() {
     m_fileHeader.bfOffBits = 54 + t;
     m_fileHeader.bfReserved1 = 0;
     m_fileHeader.bfReserved2 = 0;
-    m_fileHeader.bfSize = static_cast<uint32_t>(m_nStride) * static_cast<uint32_t>(m_pHeader->biHeight) + m_fileHeader.bfOffBits;
+    m_fileHeader.bfSize =
+        static_cast<uint32_t>(m_nStride) * static_cast<uint32_t>(m_pHeader->biHeight) + m_fileHeader.bfOffBits;
     // Only the depths the picture holds have a table the key table can take; a
     // picture of another depth is refused by its reader, and its information
     // block need not hold 2^n entries, so nothing of it is read here.
@@ -115,12 +116,9 @@ void CDibCore::FinishLoad() {
 uint32_t CDibCore::GetPixelInRow(int32_t nRowOffset, int32_t x) const {
     const uint8_t* pRow = m_pBits + nRowOffset;
     switch (m_pHeader->biBitCount) {
-    case 1:
-        return (pRow[x >> 3] >> (7 - (x & 7))) & 1 ? 0x00FFFFFFu : 0u;
-    case 4:
-        return m_aColorKeys[(x & 1) ? (pRow[x >> 1] & 0x0F) : (pRow[x >> 1] >> 4)];
-    case 8:
-        return m_aColorKeys[pRow[x]];
+    case 1: return (pRow[x >> 3] >> (7 - (x & 7))) & 1 ? 0x00FFFFFFu : 0u;
+    case 4: return m_aColorKeys[(x & 1) ? (pRow[x >> 1] & 0x0F) : (pRow[x >> 1] >> 4)];
+    case 8: return m_aColorKeys[pRow[x]];
     default: {
         const uint8_t* p = pRow + 3 * x;
         return 0x02000000u + (static_cast<uint32_t>(p[0]) << 16) + (static_cast<uint32_t>(p[1]) << 8) + p[2];
@@ -153,23 +151,23 @@ int32_t CDibCore::SetPixelIndex(int32_t x, int32_t y, uint32_t value) {
     switch (m_pHeader->biBitCount) {
     case 1: {
         uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
-        if (value) pRow[x >> 3] |= bit;
-        else pRow[x >> 3] &= static_cast<uint8_t>(~bit);
+        if (value)
+            pRow[x >> 3] |= bit;
+        else
+            pRow[x >> 3] &= static_cast<uint8_t>(~bit);
         return 1;
     }
     case 4: {
         uint8_t& b = pRow[x >> 1];
-        if (x & 1) b = static_cast<uint8_t>((b & 0xF0) | (value & 0x0F));
-        else b = static_cast<uint8_t>((b & 0x0F) | ((value & 0x0F) << 4));
+        if (x & 1)
+            b = static_cast<uint8_t>((b & 0xF0) | (value & 0x0F));
+        else
+            b = static_cast<uint8_t>((b & 0x0F) | ((value & 0x0F) << 4));
         return 1;
     }
-    case 8:
-        pRow[x] = static_cast<uint8_t>(value);
-        return 1;
-    case 24:
-        return 1;
-    default:
-        return -1;
+    case 8: pRow[x] = static_cast<uint8_t>(value); return 1;
+    case 24: return 1;
+    default: return -1;
     }
 }
 

@@ -152,8 +152,8 @@ public:
     // The BMP branch of the loading pipeline (CDib::Load), given the head buffer
     // (kHeadBufferSize bytes, zero-filled past the file's end) and the number of
     // bytes actually read into it (core/BmpFile.cpp).
-    int32_t LoadBmp(const char* pszPath, const uint8_t* pHead, size_t nHeadRead,
-                    int32_t nBitCount, int32_t nWidth, int32_t nHeight);
+    int32_t LoadBmp(const char* pszPath, const uint8_t* pHead, size_t nHeadRead, int32_t nBitCount, int32_t nWidth,
+                    int32_t nHeight);
     // Rebuilds m_fileHeader and m_aColorKeys after a branch succeeded.
     void FinishLoad();
 
@@ -164,8 +164,8 @@ public:
     bool CreateDisplayPalette(CDisplayPalette& palette) const;
 
     // core/Margins.cpp
-    int32_t CompareSurroundings(const CDibCore& other, int32_t left, int32_t top, int32_t right,
-                                int32_t bottom, int32_t nMode) const;
+    int32_t CompareSurroundings(const CDibCore& other, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                int32_t nMode) const;
     int32_t FindMargins(CRect& rc, int32_t nCorner) const;
 
     const DibInfoHeader* Header() const { return m_pHeader; }
@@ -177,9 +177,9 @@ public:
     DibFileHeader m_fileHeader{};
     uint32_t m_aColorKeys[256]{};
     uint8_t* m_pBits = nullptr;
-    void* m_hInfoMem = nullptr;   // plug-in's local memory handle of m_pInfo, if any
-    void* m_hBitsMem = nullptr;   // plug-in's local memory handle of m_pBits, if any
-    void* m_pInfo = nullptr;      // information header followed by the colour table
+    void* m_hInfoMem = nullptr;  // plug-in's local memory handle of m_pInfo, if any
+    void* m_hBitsMem = nullptr;  // plug-in's local memory handle of m_pBits, if any
+    void* m_pInfo = nullptr;     // information header followed by the colour table
     DibInfoHeader* m_pHeader = nullptr;
     int32_t m_nTextCount = 0;
     CDibText* m_pTexts = nullptr;

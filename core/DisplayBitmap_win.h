@@ -17,8 +17,15 @@ public:
 
     HPALETTE GetSafeHandle() const { return m_hObject; }
     explicit operator bool() const { return m_hObject != nullptr; }
-    void Attach(HPALETTE hPalette) { DeleteObject(); m_hObject = hPalette; }
-    HPALETTE Detach() { HPALETTE h = m_hObject; m_hObject = nullptr; return h; }
+    void Attach(HPALETTE hPalette) {
+        DeleteObject();
+        m_hObject = hPalette;
+    }
+    HPALETTE Detach() {
+        HPALETTE h = m_hObject;
+        m_hObject = nullptr;
+        return h;
+    }
     void DeleteObject() {
         if (m_hObject) ::DeleteObject(m_hObject);
         m_hObject = nullptr;
@@ -39,7 +46,11 @@ public:
 
     HBITMAP GetSafeHandle() const { return m_hObject; }
     void Attach(HBITMAP hBitmap) { m_hObject = hBitmap; }
-    HBITMAP Detach() { HBITMAP h = m_hObject; m_hObject = nullptr; return h; }
+    HBITMAP Detach() {
+        HBITMAP h = m_hObject;
+        m_hObject = nullptr;
+        return h;
+    }
     void DeleteObject() {
         if (m_hObject) ::DeleteObject(m_hObject);
         m_hObject = nullptr;

@@ -210,7 +210,7 @@ private:
 }  // namespace
 
 int32_t CDibCore::CompareSurroundings(const CDibCore& other, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                                  int32_t nMode) const {
+                                      int32_t nMode) const {
     if (other.BitCount() != BitCount()) return 0;
     if (other.Width() != Width()) return 0;
     if (other.Height() != Height()) return 0;
@@ -267,7 +267,9 @@ int32_t CDibCore::FindMargins(CRect& rc, int32_t nCorner) const {
     const CPoint ptCorner = MarginCornerPixel(rcClip, nCorner);
     const CKeyMatcher match(*this, GetPixel(ptCorner.x, ptCorner.y));
     const int32_t nHeight = Height();
-    auto row = [&](int32_t y) { return m_pBits + static_cast<size_t>(nHeight - 1 - y) * static_cast<size_t>(m_nStride); };
+    auto row = [&](int32_t y) {
+        return m_pBits + static_cast<size_t>(nHeight - 1 - y) * static_cast<size_t>(m_nStride);
+    };
 
     int32_t left = rcClip.left, top = rcClip.top, right = rcClip.right, bottom = rcClip.bottom;
     while (top < bottom && match.FirstOther(row(top), left, right) == right) ++top;

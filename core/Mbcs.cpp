@@ -39,9 +39,7 @@ void MbcsMakeLower(std::string& s) {
     }
 }
 
-bool MbcsEndsWith(const std::string& s, char ch) {
-    return !s.empty() && MbcsReverseFind(s, ch) == s.size() - 1;
-}
+bool MbcsEndsWith(const std::string& s, char ch) { return !s.empty() && MbcsReverseFind(s, ch) == s.size() - 1; }
 
 std::string MbcsFileNamePart(const std::string& path) {
     const size_t pos = MbcsReverseFind(path, '\\');

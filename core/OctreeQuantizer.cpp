@@ -2,8 +2,7 @@
 
 #include <cstdlib>
 
-COctreeQuantizer::COctreeQuantizer(uint32_t nMaxLeaves, uint32_t nDepth)
-    : m_nMaxLeaves(nMaxLeaves), m_nDepth(nDepth) {}
+COctreeQuantizer::COctreeQuantizer(uint32_t nMaxLeaves, uint32_t nDepth) : m_nMaxLeaves(nMaxLeaves), m_nDepth(nDepth) {}
 
 COctreeQuantizer::~COctreeQuantizer() {
     if (m_pRoot) FreeTree(m_pRoot);
@@ -103,9 +102,9 @@ void COctreeQuantizer::WriteLeaves(const OctreeNode* pNode, DibRgbQuad* pTable, 
     if (!pNode) return;
     if (pNode->bLeaf) {
         const uint64_t n = pNode->nCount ? pNode->nCount : 1;
-        pTable[nIndex++] = DibRgbQuad{static_cast<uint8_t>(pNode->nSumBlue / n),
-                                      static_cast<uint8_t>(pNode->nSumGreen / n),
-                                      static_cast<uint8_t>(pNode->nSumRed / n), 0};
+        pTable[nIndex++] =
+            DibRgbQuad{static_cast<uint8_t>(pNode->nSumBlue / n), static_cast<uint8_t>(pNode->nSumGreen / n),
+                       static_cast<uint8_t>(pNode->nSumRed / n), 0};
         return;
     }
     for (const OctreeNode* pChild : pNode->apChild) WriteLeaves(pChild, pTable, nIndex);

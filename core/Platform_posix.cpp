@@ -21,9 +21,7 @@ bool PlatformIsLeadByte(uint8_t ch) {
     return (ch >= 0x81 && ch <= 0x9F) || (ch >= 0xE0 && ch <= 0xFC);
 }
 
-bool PlatformReplaceFile(const char* pszTemp, const char* pszTarget) {
-    return std::rename(pszTemp, pszTarget) == 0;
-}
+bool PlatformReplaceFile(const char* pszTemp, const char* pszTarget) { return std::rename(pszTemp, pszTarget) == 0; }
 
 bool PlatformRemoveFile(const char* pszPath) { return std::remove(pszPath) == 0; }
 

@@ -43,7 +43,8 @@ bool CSafeFileWriter::Open(const char* pszTarget) {
     // taken is skipped by looking first; nothing else writes these names. The
     // counter is shared by writers on several threads (batch steps side by side).
     static std::atomic<unsigned> s_nCounter{0};
-    unsigned nSeed = static_cast<unsigned>(std::time(nullptr)) ^ static_cast<unsigned>(reinterpret_cast<uintptr_t>(this));
+    unsigned nSeed =
+        static_cast<unsigned>(std::time(nullptr)) ^ static_cast<unsigned>(reinterpret_cast<uintptr_t>(this));
     for (int nTry = 0; nTry < 100; ++nTry) {
         char szName[64];
         std::snprintf(szName, sizeof szName, "~skv%08x%04x.tmp", nSeed, (++s_nCounter) & 0xFFFF);

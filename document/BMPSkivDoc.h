@@ -55,16 +55,16 @@ public:
     // The document is never modified: opening another picture never asks.
     BOOL SaveModified() override { return TRUE; }
 
-    void OnFileOpen();                            // ID_FILE_OPEN
-    void OnFileSave();                            // ID_FILE_SAVE
+    void OnFileOpen();  // ID_FILE_OPEN
+    void OnFileSave();  // ID_FILE_SAVE
     void OnUpdateFileSave(CCmdUI* pCmdUI);
-    void OnFileSaveAs();                          // ID_FILE_SAVE_AS
-    void OnUpdateFileSaveAs(CCmdUI* pCmdUI);      // ID_FILE_SAVE_AS and the batch command ID_FILE_BATCH
+    void OnFileSaveAs();                      // ID_FILE_SAVE_AS
+    void OnUpdateFileSaveAs(CCmdUI* pCmdUI);  // ID_FILE_SAVE_AS and the batch command ID_FILE_BATCH
     // The batch command: the dialog through m_showBatchDialog, and a fresh read of
     // the open file when a run wrote over it.
-    void OnBatch();                               // ID_FILE_BATCH
-    void OnFileNext();                            // 32802
-    void OnFilePrev();                            // 32803
+    void OnBatch();     // ID_FILE_BATCH
+    void OnFileNext();  // 32802
+    void OnFilePrev();  // 32803
     void OnUpdateFileNextPrev(CCmdUI* pCmdUI);
 
     std::string m_strOpenFilter;

@@ -65,8 +65,7 @@ BOOL CBMPSkivDoc::LoadPicture(const char* pszPath, BOOL bTrackFolder) {
     if (bTrackFolder) {
         std::string strCurrent;
         const bool bKnown = ReadCurrentFolder(strCurrent);
-        const CFolderTracking t =
-            TrackOpenedFile(strPath, bKnown, strCurrent, sizeof(m_settings.m_szCurrentDirectory));
+        const CFolderTracking t = TrackOpenedFile(strPath, bKnown, strCurrent, sizeof(m_settings.m_szCurrentDirectory));
         if (t.bStore && (!t.bMakeCurrent || ::SetCurrentDirectoryA(t.strFolder.c_str())))
             StoreFolderSetting(m_settings.m_szCurrentDirectory, t.strFolder);
     }
@@ -89,8 +88,7 @@ void CBMPSkivDoc::DeleteContents() { m_picture.Free(); }
 
 BOOL CBMPSkivDoc::OnNewDocument() {
     std::vector<CPluginFileType> types;
-    if (LoadAllPlugins() > 0)
-        types = PluginFileTypes(g_apPlugins, g_nPlugins);
+    if (LoadAllPlugins() > 0) types = PluginFileTypes(g_apPlugins, g_nPlugins);
     m_strOpenFilter = BuildOpenFilter(types);
     m_settings.m_nLoadFilterIndex = ClampLoadFilterIndex(m_settings.m_nLoadFilterIndex, types.size());
     // The empty document has no selection: nothing may act on the old one, and its
@@ -109,8 +107,7 @@ BOOL CBMPSkivDoc::OnOpenDocument(const char* pszPath) {
 }
 
 void CBMPSkivDoc::OnCloseDocument() {
-    if (g_nPlugins > 0)
-        UnloadAllPlugins();
+    if (g_nPlugins > 0) UnloadAllPlugins();
     CUiDocument::OnCloseDocument();
 }
 

@@ -13,21 +13,15 @@
 
 namespace {
 
-bool PathExists(const std::string& strPath) {
-    return ::GetFileAttributesA(strPath.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool PathExists(const std::string& strPath) { return ::GetFileAttributesA(strPath.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-bool AskOverwrite(IPrompts& prompts) {
-    return UiMessageBox(prompts, kAskOverwrite, MB_YESNO | MB_DEFBUTTON2) == IDYES;
-}
+bool AskOverwrite(IPrompts& prompts) { return UiMessageBox(prompts, kAskOverwrite, MB_YESNO | MB_DEFBUTTON2) == IDYES; }
 
 // Writes the selected part of the picture; a failure is told to the user.
-void WriteSelection(IPrompts& prompts, const CDib& picture, const std::string& strPath, bool bPng,
-                    const CRect& rc) {
+void WriteSelection(IPrompts& prompts, const CDib& picture, const std::string& strPath, bool bPng, const CRect& rc) {
     const int32_t nCode = bPng ? picture.SavePng(strPath.c_str(), rc.left, rc.top, rc.right, rc.bottom)
                                : picture.SaveBmp(strPath.c_str(), rc.left, rc.top, rc.right, rc.bottom);
-    if (nCode != kDibOk)
-        UiMessageBox(prompts, CDib::ErrorMessage(nCode), MB_OK);
+    if (nCode != kDibOk) UiMessageBox(prompts, CDib::ErrorMessage(nCode), MB_OK);
 }
 
 }  // namespace
@@ -45,13 +39,11 @@ void CBMPSkivDoc::OnFileOpen() {
     std::string strCurrent;
     ReadCurrentFolder(strCurrent);
     StoreFolderSetting(m_settings.m_szCurrentDirectory, strCurrent);
-    if (!bOk)
-        return;
+    if (!bOk) return;
     m_settings.m_nLoadFilterIndex = request.nFilterIndex;
 
     const std::string strPath = request.strFileName;
-    if (LoadPicture(strPath.c_str(), FALSE))
-        SetPathName(strPath.c_str(), false);
+    if (LoadPicture(strPath.c_str(), FALSE)) SetPathName(strPath.c_str(), false);
     UpdateAllViews(nullptr);
 }
 
@@ -67,15 +59,13 @@ void CBMPSkivDoc::ReopenAfterWrite() {
 void CBMPSkivDoc::OnFileSave() {
     // Nothing to write while the picture is away (a command run from the messages
     // that the reading routine lets through, before the read).
-    if (m_picture.IsEmpty())
-        return;
+    if (m_picture.IsEmpty()) return;
     const CSaveDecision decision = DecideSave(m_picture.SourceFormat());
     if (decision.nAction == CSaveDecision::kRefuse) {
         Ask(decision.pszMessage, MB_OK);
         return;
     }
-    if (!AskOverwrite(m_prompts))
-        return;
+    if (!AskOverwrite(m_prompts)) return;
     WriteSelection(m_prompts, m_picture, m_strPathName, decision.nAction == CSaveDecision::kSavePng, m_rcSelection);
     // Also after a failed write: the document then shows what the file holds.
     ReopenAfterWrite();
@@ -103,18 +93,15 @@ void CBMPSkivDoc::OnFileSaveAs() {
     std::string strAfter;
     ReadCurrentFolder(strAfter);
     StoreFolderSetting(m_settings.m_szSaveDirectory, strAfter);
-    if (ReturnAfterSaveAs(strRemembered, m_settings.m_szSaveDirectory))
-        ::SetCurrentDirectoryA(strRemembered.c_str());
-    if (!bOk)
-        return;
+    if (ReturnAfterSaveAs(strRemembered, m_settings.m_szSaveDirectory)) ::SetCurrentDirectoryA(strRemembered.c_str());
+    if (!bOk) return;
 
     m_settings.m_nSaveFilterIndex = request.nFilterIndex;
     const std::string strDialogPath = request.strFileName;
     const CSaveAsTarget target = SaveAsTarget(strDialogPath, request.nFilterIndex);
     // The dialog asked about the name it returned; a name completed here was never
     // asked about.
-    if (target.bExtensionAdded && PathExists(target.strPath) && !AskOverwrite(m_prompts))
-        return;
+    if (target.bExtensionAdded && PathExists(target.strPath) && !AskOverwrite(m_prompts)) return;
     WriteSelection(m_prompts, m_picture, target.strPath, target.bPng, m_rcSelection);
 
     // The open file was rewritten, whether it was named as the dialog returned it

@@ -17,8 +17,7 @@ void CBMPSkivDoc::OnFilePrev() { StepFolder(false); }
 void CBMPSkivDoc::StepFolder(bool bNext) {
     // A held key queues repeats while a picture is read; one step per return of
     // the program to idle swallows them.
-    if (!m_host.TakeIdleNote())
-        return;
+    if (!m_host.TakeIdleNote()) return;
 
     const std::string strFolder = m_settings.m_szCurrentDirectory;
     const std::string strPatternText = FilterPatternText(m_strOpenFilter, m_settings.m_nLoadFilterIndex);
@@ -28,18 +27,13 @@ void CBMPSkivDoc::StepFolder(bool bNext) {
 
     const CNavigationChoice choice = ChooseNeighbour(names, m_strPathName, bNext);
     switch (choice.nOutcome) {
-    case CNavigationChoice::kNoFiles:
-        Ask(choice.pszMessage, MB_OK);
-        return;
+    case CNavigationChoice::kNoFiles: Ask(choice.pszMessage, MB_OK); return;
     case CNavigationChoice::kAskWrap:
-        if (Ask(choice.pszMessage, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
-            return;
+        if (Ask(choice.pszMessage, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) return;
         break;
-    case CNavigationChoice::kOpen:
-        break;
+    case CNavigationChoice::kOpen: break;
     }
-    if (choice.nTarget >= names.size())
-        return;
+    if (choice.nTarget >= names.size()) return;
 
     const std::string strPath = JoinFolderPath(strFolder, names[choice.nTarget]);
     LoadPicture(strPath.c_str(), FALSE);

@@ -21,12 +21,8 @@ CSaveDecision DecideSave(int32_t nSourceFormat) {
         d.nAction = CSaveDecision::kSavePng;
         d.pszMessage = kAskOverwrite;
         break;
-    case kSourceMacBinary:
-        d.pszMessage = kRefuseMacBinary;
-        break;
-    default:
-        d.pszMessage = kRefuseFormat;
-        break;
+    case kSourceMacBinary: d.pszMessage = kRefuseMacBinary; break;
+    default: d.pszMessage = kRefuseFormat; break;
     }
     return d;
 }

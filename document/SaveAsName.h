@@ -27,9 +27,9 @@ extern const char kSaveAsFilter[];
 
 // Where Save As writes and in which format.
 struct CSaveAsTarget {
-    bool bPng = false;            // the chosen entry alone decides the format
-    std::string strPath;          // the dialog's path, with ".bmp"/".png" added if the name had no "."
-    bool bExtensionAdded = false; // then an existing file of that name needs the question
+    bool bPng = false;             // the chosen entry alone decides the format
+    std::string strPath;           // the dialog's path, with ".bmp"/".png" added if the name had no "."
+    bool bExtensionAdded = false;  // then an existing file of that name needs the question
 };
 // nFilterIndex: the dialog's chosen entry (2 PNG, anything else BMP).
 CSaveAsTarget SaveAsTarget(const std::string& strDialogPath, int32_t nFilterIndex);

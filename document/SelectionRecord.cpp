@@ -1,8 +1,8 @@
 #include "document/SelectionRecord.h"
 
 bool CSelectionRecord::IsValidSelection(const CRect& rc) const {
-    return !rc.IsRectEmpty() && rc.left >= m_rcImage.left && rc.top >= m_rcImage.top &&
-           rc.right <= m_rcImage.right && rc.bottom <= m_rcImage.bottom;
+    return !rc.IsRectEmpty() && rc.left >= m_rcImage.left && rc.top >= m_rcImage.top && rc.right <= m_rcImage.right &&
+           rc.bottom <= m_rcImage.bottom;
 }
 
 bool CSelectionRecord::SetSelection(const CRect& rc) {
@@ -23,8 +23,7 @@ void CSelectionRecord::ForgetPicture() {
 }
 
 bool CSelectionRecord::ApplyCarryOver(bool bEnclosureSuccession, int32_t nWidth, int32_t nHeight) {
-    if (bEnclosureSuccession && m_bSelected && nWidth == m_rcImage.right && nHeight == m_rcImage.bottom)
-        return true;
+    if (bEnclosureSuccession && m_bSelected && nWidth == m_rcImage.right && nHeight == m_rcImage.bottom) return true;
     m_rcImage.SetRect(0, 0, nWidth, nHeight);
     ClearSelection();
     return false;

@@ -16,9 +16,9 @@
 //    picture, never an empty rectangle);
 //  - m_bSelected != 0  ->  m_rcSelection is non-empty and inside m_rcImage.
 struct CSelectionRecord {
-    int m_bSelected = 0;       // BOOL: non-zero while a selection exists
-    CRect m_rcSelection;       // the selection (or the whole picture without one)
-    CRect m_rcImage;           // (0, 0, width, height) of the picture opened last
+    int m_bSelected = 0;  // BOOL: non-zero while a selection exists
+    CRect m_rcSelection;  // the selection (or the whole picture without one)
+    CRect m_rcImage;      // (0, 0, width, height) of the picture opened last
 
     // True when rc is a selection the record may hold for the current picture:
     // non-empty and inside m_rcImage.

@@ -22,8 +22,7 @@ bool PatternTextAccepts(const std::string& strPatternText, const std::string& st
     return strPatternText == "*.*;" || strPatternText.find(ExtensionKey(strName)) != std::string::npos;
 }
 
-std::vector<std::string> BuildNameList(const std::vector<CFolderEntry>& entries,
-                                       const std::string& strPatternText) {
+std::vector<std::string> BuildNameList(const std::vector<CFolderEntry>& entries, const std::string& strPatternText) {
     std::vector<std::string> names;
     for (const CFolderEntry& e : entries)
         if (!e.bFolder && PatternTextAccepts(strPatternText, e.strName)) names.push_back(e.strName);
@@ -33,8 +32,7 @@ std::vector<std::string> BuildNameList(const std::vector<CFolderEntry>& entries,
     return names;
 }
 
-CNavigationChoice ChooseNeighbour(const std::vector<std::string>& names, const std::string& strPathName,
-                                  bool bNext) {
+CNavigationChoice ChooseNeighbour(const std::vector<std::string>& names, const std::string& strPathName, bool bNext) {
     CNavigationChoice choice;
     if (names.empty()) {
         choice.pszMessage = kNavNoPictureFiles;

@@ -40,15 +40,14 @@ inline bool NameLess(const std::string& a, const std::string& b) { return Compar
 // The passing non-folder names of a listing in name order; equal names (by the
 // order above) stay in listing order, as if each had been inserted after the
 // last name not greater than it, in one sort rather than one insertion per name.
-std::vector<std::string> BuildNameList(const std::vector<CFolderEntry>& entries,
-                                       const std::string& strPatternText);
+std::vector<std::string> BuildNameList(const std::vector<CFolderEntry>& entries, const std::string& strPatternText);
 
 // Where a step goes.
 struct CNavigationChoice {
     enum Outcome {
-        kNoFiles,    // nothing to step to: show pszMessage (OK box), stop
-        kOpen,       // open names[nTarget]
-        kAskWrap,    // ask pszMessage (OK/Cancel, information); OK opens names[nTarget]
+        kNoFiles,  // nothing to step to: show pszMessage (OK box), stop
+        kOpen,     // open names[nTarget]
+        kAskWrap,  // ask pszMessage (OK/Cancel, information); OK opens names[nTarget]
     };
     Outcome nOutcome = kNoFiles;
     size_t nTarget = 0;
@@ -58,8 +57,7 @@ struct CNavigationChoice {
 // The step from the file on display (strPathName, the document's full path) to
 // its successor (bNext) or predecessor in names, with the wrap-around question at
 // either end and when the file on display is no longer listed.
-CNavigationChoice ChooseNeighbour(const std::vector<std::string>& names, const std::string& strPathName,
-                                  bool bNext);
+CNavigationChoice ChooseNeighbour(const std::vector<std::string>& names, const std::string& strPathName, bool bNext);
 
 // strFolder + "\" + strName, without doubling a "\" the folder already ends with
 // (a drive's root folder such as "C:\"). The batch run joins real paths of both
@@ -111,4 +109,3 @@ extern const char kNavNoNextFile[];
 extern const char kNavNoPrevFile[];
 extern const char kNavLostFileNext[];
 extern const char kNavLostFilePrev[];
-

@@ -21,6 +21,6 @@ public:
     }
 
 private:
-    std::string m_strNames;        // each name followed by a zero byte
+    std::string m_strNames;         // each name followed by a zero byte
     std::vector<size_t> m_offsets;  // where each name starts
 };

@@ -7,8 +7,7 @@ std::string BuildOpenFilter(const std::vector<CPluginFileType>& types) {
     std::string s = "すべての画像ファイル|*.bmp;*.png";
     for (const CPluginFileType& t : types) s += ";" + t.strPattern;
     s += "|(*.bmp) BMP|*.bmp|(*.png) PNG|*.png|";
-    for (const CPluginFileType& t : types)
-        s += "(" + t.strPattern + ") " + t.strDescription + "|" + t.strPattern + "|";
+    for (const CPluginFileType& t : types) s += "(" + t.strPattern + ") " + t.strDescription + "|" + t.strPattern + "|";
     s += "(*.*) すべてのファイル|*.*||";
     return s;
 }

@@ -15,10 +15,10 @@ public:
     // The other branches, each given the head buffer (kHeadBufferSize bytes,
     // zero-filled past the file's end) and the number of bytes actually read into
     // it; the BMP branch is CDibCore::LoadBmp.
-    int32_t LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRead,
-                    int32_t nBitCount, int32_t nWidth, int32_t nHeight);   // formats/PngFile.cpp
-    int32_t LoadFromPlugin(const char* pszPath, const uint8_t* pHead, size_t nHeadRead,
-                           int32_t nBitCount, int32_t nWidth, int32_t nHeight);  // formats/PluginLoad.cpp
+    int32_t LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRead, int32_t nBitCount, int32_t nWidth,
+                    int32_t nHeight);  // formats/PngFile.cpp
+    int32_t LoadFromPlugin(const char* pszPath, const uint8_t* pHead, size_t nHeadRead, int32_t nBitCount,
+                           int32_t nWidth, int32_t nHeight);  // formats/PluginLoad.cpp
 
     // formats/PngFile.cpp
     int32_t SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom) const;

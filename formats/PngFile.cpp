@@ -25,8 +25,8 @@ namespace {
 struct PngReadJob {
     CDib* pDib;
     FILE* pFile;
-    uint64_t nDataBytes;  // file bytes from the signature on
-    PngAllocGuard guard;  // libpng's memory pointer
+    uint64_t nDataBytes;                 // file bytes from the signature on
+    PngAllocGuard guard;                 // libpng's memory pointer
     int32_t nBitCount, nWidth, nHeight;  // required values, -1 for any
     png_structp png;
     png_infop info;
@@ -65,17 +65,26 @@ void Widen2To4(uint8_t* pBits, int32_t nWidth, int32_t nHeight, int32_t nStride)
 // The picture an image header asks for, and whether it may be had: 4 for depths
 // the picture does not hold, 8 and 9 for required values that differ, else what
 // CheckPngSizes says.
-int32_t CheckImageHeader(const PngReadJob& job, png_uint_32 w, png_uint_32 h, int nDepth, int nColorType,
-                         int& nBits, int& nChannels, uint64_t& nStride) {
+int32_t CheckImageHeader(const PngReadJob& job, png_uint_32 w, png_uint_32 h, int nDepth, int nColorType, int& nBits,
+                         int& nChannels, uint64_t& nStride) {
     if (nDepth > 8) return kDibUnsupported;
     // 2-bit pictures are held as 4-bit ones with the same indices.
     nChannels = 1;
     switch (nColorType) {
     case PNG_COLOR_TYPE_GRAY: nBits = nDepth == 2 ? 4 : nDepth; break;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: nBits = nDepth; nChannels = 2; break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        nBits = nDepth;
+        nChannels = 2;
+        break;
     case PNG_COLOR_TYPE_PALETTE: nBits = nDepth == 2 ? 4 : nDepth; break;
-    case PNG_COLOR_TYPE_RGB: nBits = 3 * nDepth; nChannels = 3; break;
-    case PNG_COLOR_TYPE_RGB_ALPHA: nBits = 3 * nDepth; nChannels = 4; break;
+    case PNG_COLOR_TYPE_RGB:
+        nBits = 3 * nDepth;
+        nChannels = 3;
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        nBits = 3 * nDepth;
+        nChannels = 4;
+        break;
     default: return kDibUnsupported;
     }
 
@@ -160,15 +169,11 @@ int32_t ReadPngInto(PngReadJob* pJob) {
 
     pJob->ppRows = static_cast<png_bytepp>(std::malloc(sizeof(png_bytep) * (h ? h : 1)));
     if (pJob->ppRows == nullptr) return kDibNoMemory;
-    for (png_uint_32 i = 0; i < h; ++i) {
-        pJob->ppRows[i] = pDib->m_pBits + static_cast<size_t>(h - 1 - i) * nStride;
-    }
+    for (png_uint_32 i = 0; i < h; ++i) { pJob->ppRows[i] = pDib->m_pBits + static_cast<size_t>(h - 1 - i) * nStride; }
     png_read_image(png, pJob->ppRows);
     png_read_end(png, nullptr);
 
-    if (nDepth == 2) {
-        Widen2To4(pDib->m_pBits, static_cast<int32_t>(w), static_cast<int32_t>(h), pDib->m_nStride);
-    }
+    if (nDepth == 2) { Widen2To4(pDib->m_pBits, static_cast<int32_t>(w), static_cast<int32_t>(h), pDib->m_nStride); }
     return kDibOk;
 }
 
@@ -178,10 +183,10 @@ struct PngWriteJob {
     png_structp png;
     png_infop info;
     int32_t left, top, w, h;
-    png_textp pTexts;     // handed to libpng, freed by the caller
+    png_textp pTexts;  // handed to libpng, freed by the caller
     png_colorp pPalette;
     png_bytepp ppRows;
-    uint8_t* pShifted;    // one buffer for all re-aligned 1- and 4-bit rows
+    uint8_t* pShifted;  // one buffer for all re-aligned 1- and 4-bit rows
 };
 
 int32_t WritePngFrom(PngWriteJob* pJob) {
@@ -195,10 +200,10 @@ int32_t WritePngFrom(PngWriteJob* pJob) {
     const int32_t w = pJob->w, h = pJob->h, left = pJob->left, top = pJob->top;
 
     png_init_io(png, pJob->pFile);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h),
-                 nBits == 24 ? 8 : nBits, nBits == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE,
-                 pDib->m_nInterlace == 1 ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), nBits == 24 ? 8 : nBits,
+                 nBits == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE,
+                 pDib->m_nInterlace == 1 ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
 
     if (SetPngTexts(png, info, pDib->m_pTexts, pDib->m_nTextCount, pJob->pTexts) != kDibOk) return kDibNoMemory;
 
@@ -258,8 +263,8 @@ int32_t WritePngFrom(PngWriteJob* pJob) {
 
 }  // namespace
 
-int32_t CDib::LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRead, int32_t nBitCount,
-                      int32_t nWidth, int32_t nHeight) {
+int32_t CDib::LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRead, int32_t nBitCount, int32_t nWidth,
+                      int32_t nHeight) {
     (void)nHeadRead;  // zero-filled past the end, so the header test below is safe
     FILE* pFile = std::fopen(pszPath, "rb");
     if (pFile == nullptr) return kDibCannotOpen;

@@ -54,9 +54,13 @@ public:
         m_cv.wait(lock, [this] { return m_nFilled - m_nReleased < kRingRows || m_bWriterGone; });
         return Slot(m_nFilled);
     }
-    void Filled() { Change([this] { ++m_nFilled; }); }
+    void Filled() {
+        Change([this] { ++m_nFilled; });
+    }
     // The reader will fill no more rows (done, or stopped by damaged data).
-    void ReaderDone() { Change([this] { m_bReaderDone = true; }); }
+    void ReaderDone() {
+        Change([this] { m_bReaderDone = true; });
+    }
 
     // Row k for the writer, or null when the reader stopped before it.
     const uint8_t* RowToWrite(int32_t k) {
@@ -64,10 +68,14 @@ public:
         m_cv.wait(lock, [this, k] { return m_nFilled > k || m_bReaderDone; });
         return m_nFilled > k ? Slot(k) : nullptr;
     }
-    void Written() { Change([this] { ++m_nReleased; }); }
+    void Written() {
+        Change([this] { ++m_nReleased; });
+    }
     // The writer takes no more rows; the reader goes on without waiting, so it
     // still learns whether the rectangle's data is damaged.
-    void WriterGone() { Change([this] { m_bWriterGone = true; }); }
+    void WriterGone() {
+        Change([this] { m_bWriterGone = true; });
+    }
 
 private:
     // A change of the shared counts under the lock, then a wake-up for the other side.
@@ -96,12 +104,12 @@ struct StreamReadJob {
     PngAllocGuard guard;  // libpng's memory pointer
     png_structp png;
     png_infop info;
-    png_uint_32 w, h;    // the file's header, as read at its head
+    png_uint_32 w, h;  // the file's header, as read at its head
     int nColorType;
     int32_t left, top, right, bottom;  // asked for; clipped once the header is read
     CDibText* pTexts;
     int32_t nTextCount;
-    uint8_t* pRing;      // kRingRows rows of the whole width
+    uint8_t* pRing;  // kRingRows rows of the whole width
     CRowRing* pRowRing;
 };
 
@@ -110,13 +118,13 @@ struct StreamWriteJob {
     png_structp png;
     png_infop info;
     int32_t w, h;
-    size_t nOffset;      // bytes from a ring row's start to the rectangle's left edge
+    size_t nOffset;  // bytes from a ring row's start to the rectangle's left edge
     const CDibText* pTexts;
     int32_t nTextCount;
     png_textp pPngTexts;  // handed to libpng, freed by the thread
     CRowRing* pRowRing;
     int32_t nResult;
-    bool bComplete;      // every row written and the stream ended
+    bool bComplete;  // every row written and the stream ended
 };
 
 // Whether the head (kHeadBufferSize bytes, zero-filled past the end) is a file
@@ -199,8 +207,8 @@ int32_t WriteRows(StreamWriteJob* pJob) {
     png_structp png = pJob->png;
     png_infop info = pJob->info;
     png_init_io(png, pJob->pFile);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(pJob->w), static_cast<png_uint_32>(pJob->h), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(pJob->w), static_cast<png_uint_32>(pJob->h), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
 
     if (SetPngTexts(png, info, pJob->pTexts, pJob->nTextCount, pJob->pPngTexts) != kDibOk) return kDibNoMemory;
     png_write_info(png, info);

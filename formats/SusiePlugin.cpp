@@ -43,9 +43,7 @@ std::string NthLine(const std::string& strLines, int k) {
 }
 
 // Byte-wise comparison as unsigned values, as strcmp does.
-int CompareBytes(const std::string& a, const std::string& b) {
-    return std::strcmp(a.c_str(), b.c_str());
-}
+int CompareBytes(const std::string& a, const std::string& b) { return std::strcmp(a.c_str(), b.c_str()); }
 
 }  // namespace
 
@@ -66,7 +64,7 @@ int CSusiePlugin::GetPictureInfo(const char* pszPath, intptr_t nOffset, unsigned
 int CSusiePlugin::GetPicture(const char* pszPath, intptr_t nOffset, unsigned int uFlag, void** phBInfo, void** phBm,
                              SusieProgressCallback pfnProgress, intptr_t lData) {
     return reinterpret_cast<GetPictureProc>(m_pfnGetPicture)(pszPath, nOffset, uFlag, phBInfo, phBm, pfnProgress,
-                                                            lData);
+                                                             lData);
 }
 
 int CSusiePlugin::ReadPluginInfo() {

@@ -91,8 +91,8 @@ static_assert(IDC_MARGIN_TOP_RIGHT == IDC_MARGIN_TOP_LEFT + 1 && IDC_MARGIN_BOTT
 #define IDC_OVERWRITE_ALL 1043
 
 // ---- Strings ----------------------------------------------------------------
-#define IDS_APP_TITLE 57344    // "skiv": profile name and message-box caption
-#define IDS_IDLE_MESSAGE 57345 // the status line's idle text
+#define IDS_APP_TITLE 57344     // "skiv": profile name and message-box caption
+#define IDS_IDLE_MESSAGE 57345  // the status line's idle text
 
 // ---- Commands ---------------------------------------------------------------
 // File menu and document.
@@ -163,21 +163,17 @@ static_assert(IDC_MARGIN_TOP_RIGHT == IDC_MARGIN_TOP_LEFT + 1 && IDC_MARGIN_BOTT
 
 // The tool bar's buttons from left to right, 0 for a separator; one image per
 // button in res/toolbar.bmp, which res/make_toolbar.py draws in this order.
-#define TOOLBAR_BUTTONS                                                         \
-    ID_FILE_OPEN, ID_FILE_SAVE_AS, 0,                                           \
-    ID_EDIT_CLEAR_SELECTION, ID_EDIT_SELECT_RANGE, ID_EDIT_REMOVE_MARGINS, 0,   \
-    ID_MOVE_LEFT, ID_MOVE_RIGHT, ID_MOVE_UP, ID_MOVE_DOWN, 0,                   \
-    ID_RESIZE_LEFT, ID_RESIZE_RIGHT, ID_RESIZE_UP, ID_RESIZE_DOWN, 0,           \
-    ID_VIEW_INSIDE, ID_VIEW_OUTSIDE, 0,                                         \
-    ID_APP_ABOUT
+#define TOOLBAR_BUTTONS                                                                                          \
+    ID_FILE_OPEN, ID_FILE_SAVE_AS, 0, ID_EDIT_CLEAR_SELECTION, ID_EDIT_SELECT_RANGE, ID_EDIT_REMOVE_MARGINS, 0,  \
+        ID_MOVE_LEFT, ID_MOVE_RIGHT, ID_MOVE_UP, ID_MOVE_DOWN, 0, ID_RESIZE_LEFT, ID_RESIZE_RIGHT, ID_RESIZE_UP, \
+        ID_RESIZE_DOWN, 0, ID_VIEW_INSIDE, ID_VIEW_OUTSIDE, 0, ID_APP_ABOUT
 
 #ifndef RC_INVOKED
 static_assert(ID_RECALL_SELECTION_LAST - ID_RECALL_SELECTION_FIRST + 1 == STORED_SELECTION_SLOTS,
               "one recall command per stored-selection slot");
 static_assert(ID_STORE_SELECTION_LAST - ID_STORE_SELECTION_FIRST + 1 == STORED_SELECTION_SLOTS,
               "one store command per stored-selection slot");
-static_assert(ID_STORE_SELECTION_FIRST == ID_RECALL_SELECTION_LAST + 1,
-              "the two stored-selection ranges are adjacent");
+static_assert(ID_STORE_SELECTION_FIRST == ID_RECALL_SELECTION_LAST + 1, "the two stored-selection ranges are adjacent");
 #endif
 
 // ---- The framework's own ids ------------------------------------------------

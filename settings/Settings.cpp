@@ -51,11 +51,14 @@ const SettingEntry kSettingTable[] = {
 const size_t kSettingCount = sizeof(kSettingTable) / sizeof(kSettingTable[0]);
 
 const char* const kSettingWriteOrder[] = {
-    "CurrentDirectory", "SaveDirectory", "EnclosureSuccession", "BkColor", "TargetMode",
-    "TargetFileDirectory", "LoadFilterIndex", "SaveFilterIndex", "BatchSaveDirectory",
-    "SaveFilenamePlus", "BatchOption", "ColorEqual", "SizeEqual", "ImageEqual",
-    "RadioButtonImageEqual", "ColorPoint", "InsideImageFrame", "TopMost", "ThickFrame",
-    "ToolBar", "StatusBar", "PutSizeCount",
+    "CurrentDirectory", "SaveDirectory",    "EnclosureSuccession",
+    "BkColor",          "TargetMode",       "TargetFileDirectory",
+    "LoadFilterIndex",  "SaveFilterIndex",  "BatchSaveDirectory",
+    "SaveFilenamePlus", "BatchOption",      "ColorEqual",
+    "SizeEqual",        "ImageEqual",       "RadioButtonImageEqual",
+    "ColorPoint",       "InsideImageFrame", "TopMost",
+    "ThickFrame",       "ToolBar",          "StatusBar",
+    "PutSizeCount",
 };
 static_assert(sizeof(kSettingWriteOrder) / sizeof(kSettingWriteOrder[0]) ==
                   sizeof(kSettingTable) / sizeof(kSettingTable[0]),
@@ -77,12 +80,8 @@ namespace {
 
 void LoadOne(CSettings& s, ISettingsStore& store, const SettingEntry& e) {
     switch (e.kind) {
-    case SettingKind::Integer:
-        s.*e.pnMember = store.GetInt(kSettingsSection, e.pszName, e.nDefault);
-        break;
-    case SettingKind::String:
-        s.*e.pstrMember = store.GetString(kSettingsSection, e.pszName, e.pszDefault);
-        break;
+    case SettingKind::Integer: s.*e.pnMember = store.GetInt(kSettingsSection, e.pszName, e.nDefault); break;
+    case SettingKind::String: s.*e.pstrMember = store.GetString(kSettingsSection, e.pszName, e.pszDefault); break;
     case SettingKind::Folder: {
         std::string str = store.GetString(kSettingsSection, e.pszName, e.pszDefault);
         char* psz = s.*e.pszFolder;
@@ -97,15 +96,9 @@ void LoadOne(CSettings& s, ISettingsStore& store, const SettingEntry& e) {
 
 void SaveOne(const CSettings& s, ISettingsStore& store, const SettingEntry& e) {
     switch (e.kind) {
-    case SettingKind::Integer:
-        store.WriteInt(kSettingsSection, e.pszName, s.*e.pnMember);
-        break;
-    case SettingKind::String:
-        store.WriteString(kSettingsSection, e.pszName, (s.*e.pstrMember).c_str());
-        break;
-    case SettingKind::Folder:
-        store.WriteString(kSettingsSection, e.pszName, s.*e.pszFolder);
-        break;
+    case SettingKind::Integer: store.WriteInt(kSettingsSection, e.pszName, s.*e.pnMember); break;
+    case SettingKind::String: store.WriteString(kSettingsSection, e.pszName, (s.*e.pstrMember).c_str()); break;
+    case SettingKind::Folder: store.WriteString(kSettingsSection, e.pszName, s.*e.pszFolder); break;
     }
 }
 
@@ -132,9 +125,7 @@ void SaveSettings(const CSettings& s, ISettingsStore& store) {
 // ---- CMemorySettingsStore ---------------------------------------------------
 
 namespace {
-std::string Key(const char* pszSection, const char* pszName) {
-    return std::string(pszSection) + "\\" + pszName;
-}
+std::string Key(const char* pszSection, const char* pszName) { return std::string(pszSection) + "\\" + pszName; }
 }  // namespace
 
 int CMemorySettingsStore::GetInt(const char* pszSection, const char* pszName, int nDefault) {

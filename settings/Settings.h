@@ -14,7 +14,7 @@
 constexpr const char* kSettingsRegistryKey = "ronvek";
 constexpr const char* kSettingsSection = "Settings";
 constexpr int kSettingsFolderBufferSize = 261;  // 260 bytes of path and the zero
-extern const char* const kPutSizeDefault;  // "640 x 480 : (0, 0) - (639, 479);0,0,640,480"
+extern const char* const kPutSizeDefault;       // "640 x 480 : (0, 0) - (639, 479);0,0,640,480"
 
 // The members the application holds for the whole run. Constructed zero or empty;
 // loading gives every member its stored value or its default.
@@ -55,8 +55,8 @@ enum class SettingKind { Integer, String, Folder };
 struct SettingEntry {
     const char* pszName;
     SettingKind kind;
-    int nDefault;              // integers
-    const char* pszDefault;    // strings and folders
+    int nDefault;            // integers
+    const char* pszDefault;  // strings and folders
     int CSettings::*pnMember;
     std::string CSettings::*pstrMember;
     char (CSettings::*pszFolder)[kSettingsFolderBufferSize];

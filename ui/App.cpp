@@ -34,12 +34,12 @@ HINSTANCE UiGetInstance() { return ::GetModuleHandleA(nullptr); }
 // ---------------------------------------------------------------- template
 
 CUiDocTemplate::CUiDocTemplate(UINT nIDResource, DocFactory doc, FrameFactory frame, ViewFactory view)
-    : m_nIDResource(nIDResource), m_docFactory(std::move(doc)), m_frameFactory(std::move(frame)),
+    : m_nIDResource(nIDResource),
+      m_docFactory(std::move(doc)),
+      m_frameFactory(std::move(frame)),
       m_viewFactory(std::move(view)) {}
 
-CUiDocTemplate::~CUiDocTemplate() {
-    CloseAll();
-}
+CUiDocTemplate::~CUiDocTemplate() { CloseAll(); }
 
 void CUiDocTemplate::CloseAll() {
     // The view leaves the document's list as it goes: the frame first.
@@ -151,8 +151,8 @@ CUiApp::~CUiApp() {
 }
 
 void CUiApp::Enable3dControlsStatic() {
-    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS |
-                                                 ICC_STANDARD_CLASSES};
+    INITCOMMONCONTROLSEX icc = {sizeof(icc),
+                                ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&icc);
 }
 
@@ -177,8 +177,7 @@ bool CUiApp::IsIdleMessage(const MSG& msg) {
         m_nLastMouseMsg = msg.message;
         m_ptLastMouse = msg.pt;
         return true;
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -210,7 +209,8 @@ bool CUiApp::PumpMessage() {
 bool CUiApp::PumpPendingMessages() {
     MSG msg;
     while (::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
-        if (!PumpMessage()) return false;
+        if (!PumpMessage())
+            return false;
     return true;
 }
 
@@ -283,8 +283,7 @@ int CUiApp::GetProfileInt(const char* pszSection, const char* pszEntry, int nDef
     return static_cast<int>(dwValue);
 }
 
-std::string CUiApp::GetProfileString(const char* pszSection, const char* pszEntry,
-                                     const char* pszDefault) const {
+std::string CUiApp::GetProfileString(const char* pszSection, const char* pszEntry, const char* pszDefault) const {
     std::string strDefault = pszDefault ? pszDefault : "";
     std::string strKey = GetSectionKeyPath(pszSection);
     HKEY hKey;
@@ -311,12 +310,11 @@ std::string CUiApp::GetProfileString(const char* pszSection, const char* pszEntr
 BOOL CUiApp::WriteProfileInt(const char* pszSection, const char* pszEntry, int nValue) const {
     std::string strKey = GetSectionKeyPath(pszSection);
     HKEY hKey;
-    if (strKey.empty() || ::RegCreateKeyExA(HKEY_CURRENT_USER, strKey.c_str(), 0, nullptr, 0, KEY_WRITE,
-                                            nullptr, &hKey, nullptr) != ERROR_SUCCESS)
+    if (strKey.empty() || ::RegCreateKeyExA(HKEY_CURRENT_USER, strKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &hKey,
+                                            nullptr) != ERROR_SUCCESS)
         return FALSE;
     DWORD dwValue = static_cast<DWORD>(nValue);
-    LONG r = ::RegSetValueExA(hKey, pszEntry, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwValue),
-                              sizeof(dwValue));
+    LONG r = ::RegSetValueExA(hKey, pszEntry, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwValue), sizeof(dwValue));
     ::RegCloseKey(hKey);
     return r == ERROR_SUCCESS;
 }
@@ -324,8 +322,8 @@ BOOL CUiApp::WriteProfileInt(const char* pszSection, const char* pszEntry, int n
 BOOL CUiApp::WriteProfileString(const char* pszSection, const char* pszEntry, const char* pszValue) const {
     std::string strKey = GetSectionKeyPath(pszSection);
     HKEY hKey;
-    if (strKey.empty() || ::RegCreateKeyExA(HKEY_CURRENT_USER, strKey.c_str(), 0, nullptr, 0,
-                                            KEY_WRITE | KEY_READ, nullptr, &hKey, nullptr) != ERROR_SUCCESS)
+    if (strKey.empty() || ::RegCreateKeyExA(HKEY_CURRENT_USER, strKey.c_str(), 0, nullptr, 0, KEY_WRITE | KEY_READ,
+                                            nullptr, &hKey, nullptr) != ERROR_SUCCESS)
         return FALSE;
     LONG r;
     if (!pszValue) {
@@ -364,10 +362,8 @@ BOOL CUiApp::ProcessShellCommand(CCommandLineInfo& info) {
         if (!OnCmdMsg(UI_ID_FILE_NEW, 0))
             OnFileNew();
         return m_pMainWnd != nullptr;
-    case CCommandLineInfo::FileOpen:
-        return OpenDocumentFile(info.m_strFileName.c_str()) != nullptr;
-    default:
-        return TRUE;
+    case CCommandLineInfo::FileOpen: return OpenDocumentFile(info.m_strFileName.c_str()) != nullptr;
+    default: return TRUE;
     }
 }
 

@@ -100,8 +100,7 @@ public:
     // Registry profile.
     void SetRegistryKey(const char* pszKey) { m_strRegistryKey = pszKey ? pszKey : ""; }
     int GetProfileInt(const char* pszSection, const char* pszEntry, int nDefault) const;
-    std::string GetProfileString(const char* pszSection, const char* pszEntry,
-                                 const char* pszDefault = "") const;
+    std::string GetProfileString(const char* pszSection, const char* pszEntry, const char* pszDefault = "") const;
     BOOL WriteProfileInt(const char* pszSection, const char* pszEntry, int nValue) const;
     // pszValue nullptr removes the value.
     BOOL WriteProfileString(const char* pszSection, const char* pszEntry, const char* pszValue) const;
@@ -124,8 +123,8 @@ public:
     void OnEndSession();
 
     // Framework commands.
-    void OnFileNew();   // UI_ID_FILE_NEW
-    void OnAppExit();   // UI_ID_APP_EXIT
+    void OnFileNew();  // UI_ID_FILE_NEW
+    void OnAppExit();  // UI_ID_APP_EXIT
 
     // Modeless dialogs get IsDialogMessage in the loop; modal ones in PumpMessage.
     void AddDialog(CUiDialog* pDlg);
@@ -134,13 +133,13 @@ public:
     const std::string& GetAppName() const { return m_strAppName; }
 
     HINSTANCE m_hInstance = nullptr;
-    CUiFrame* m_pMainWnd = nullptr;       // set when the template makes its frame
+    CUiFrame* m_pMainWnd = nullptr;  // set when the template makes its frame
     std::string m_strRegistryKey;
-    std::string m_strAppName;             // caption of message boxes, profile name
-    bool m_bQuitOnMainClose = true;       // destroying the main frame posts WM_QUIT
+    std::string m_strAppName;        // caption of message boxes, profile name
+    bool m_bQuitOnMainClose = true;  // destroying the main frame posts WM_QUIT
     int m_nExitCode = 0;
-    MSG m_msgCur = {};                    // the message PumpMessage took last
-    bool m_bSessionEnded = false;         // ExitInstance ran for the end of the session
+    MSG m_msgCur = {};             // the message PumpMessage took last
+    bool m_bSessionEnded = false;  // ExitInstance ran for the end of the session
 
 private:
     std::unique_ptr<CUiDocTemplate> m_pTemplate;

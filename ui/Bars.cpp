@@ -43,11 +43,9 @@ CUiToolBar::~CUiToolBar() {
 }
 
 bool CUiToolBar::Create(CUiFrame* pFrame, DWORD dwStyle, UINT nID) {
-    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | CCS_TOP | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS |
-                  (dwStyle & WS_VISIBLE);
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | CCS_TOP | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | (dwStyle & WS_VISIBLE);
     HWND h = ::CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr, style, 0, 0, 0, 0, pFrame->m_hWnd,
-                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), UiGetInstance(),
-                               nullptr);
+                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), UiGetInstance(), nullptr);
     if (!h)
         return false;
     ::SendMessageA(h, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
@@ -98,13 +96,9 @@ bool CUiToolBar::SetButtons(HBITMAP hbm, const UINT* pIDs, size_t nCount, int cx
     return true;
 }
 
-bool CUiToolBar::IsButtonEnabled(UINT nID) const {
-    return SendMessage(TB_ISBUTTONENABLED, nID) != 0;
-}
+bool CUiToolBar::IsButtonEnabled(UINT nID) const { return SendMessage(TB_ISBUTTONENABLED, nID) != 0; }
 
-bool CUiToolBar::IsButtonChecked(UINT nID) const {
-    return SendMessage(TB_ISBUTTONCHECKED, nID) != 0;
-}
+bool CUiToolBar::IsButtonChecked(UINT nID) const { return SendMessage(TB_ISBUTTONCHECKED, nID) != 0; }
 
 void CUiToolBar::EnableButton(UINT nID, bool bOn) {
     if (IsButtonEnabled(nID) != bOn)
@@ -121,8 +115,7 @@ void CUiToolBar::CheckButton(UINT nID, bool bOn) {
 bool CUiStatusBar::Create(CUiFrame* pFrame, DWORD dwStyle, UINT nID) {
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS | CCS_BOTTOM | SBARS_SIZEGRIP | (dwStyle & WS_VISIBLE);
     HWND h = ::CreateWindowExA(0, STATUSCLASSNAMEA, "", style, 0, 0, 0, 0, pFrame->m_hWnd,
-                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), UiGetInstance(),
-                               nullptr);
+                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), UiGetInstance(), nullptr);
     if (!h)
         return false;
     // One part over the whole width: the message pane.

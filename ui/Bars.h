@@ -21,7 +21,10 @@ public:
     // The frame's window went, and the bar's with it.
     void OnFrameDestroyed() { m_hWnd = nullptr; }
     // The frame object itself went.
-    void OnFrameGone() { m_hWnd = nullptr; m_pFrame = nullptr; }
+    void OnFrameGone() {
+        m_hWnd = nullptr;
+        m_pFrame = nullptr;
+    }
 
 protected:
     UINT m_nID = 0;

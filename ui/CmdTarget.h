@@ -35,8 +35,8 @@ public:
     bool m_bCheckChanged = false;
 
     void Enable(bool bOn = true);
-    void SetCheck(int nCheck = 1);     // 0 unchecked, 1 checked
-    void SetText(const char* pszText); // menu items only
+    void SetCheck(int nCheck = 1);      // 0 unchecked, 1 checked
+    void SetText(const char* pszText);  // menu items only
 };
 
 class CCmdTarget {
@@ -56,23 +56,29 @@ public:
     virtual bool HasCommandHandler(UINT nID) const;
 
 protected:
-    template <class T> void AddCommand(UINT nID, void (T::*pfn)()) {
+    template <class T>
+    void AddCommand(UINT nID, void (T::*pfn)()) {
         AddCommandFn(nID, nID, -1, [this, pfn](UINT) { (static_cast<T*>(this)->*pfn)(); });
     }
-    template <class T> void AddCommandRange(UINT nFirst, UINT nLast, void (T::*pfn)(UINT)) {
+    template <class T>
+    void AddCommandRange(UINT nFirst, UINT nLast, void (T::*pfn)(UINT)) {
         AddCommandFn(nFirst, nLast, -1, [this, pfn](UINT n) { (static_cast<T*>(this)->*pfn)(n); });
     }
-    template <class T> void AddUpdate(UINT nID, void (T::*pfn)(CCmdUI*)) {
+    template <class T>
+    void AddUpdate(UINT nID, void (T::*pfn)(CCmdUI*)) {
         AddUpdateFn(nID, nID, [this, pfn](CCmdUI* p) { (static_cast<T*>(this)->*pfn)(p); });
     }
-    template <class T> void AddUpdateRange(UINT nFirst, UINT nLast, void (T::*pfn)(CCmdUI*)) {
+    template <class T>
+    void AddUpdateRange(UINT nFirst, UINT nLast, void (T::*pfn)(CCmdUI*)) {
         AddUpdateFn(nFirst, nLast, [this, pfn](CCmdUI* p) { (static_cast<T*>(this)->*pfn)(p); });
     }
     // A control notification (EN_CHANGE, CBN_SELCHANGE, BN_CLICKED, ...).
-    template <class T> void AddNotify(UINT nID, int nCode, void (T::*pfn)()) {
+    template <class T>
+    void AddNotify(UINT nID, int nCode, void (T::*pfn)()) {
         AddCommandFn(nID, nID, nCode, [this, pfn](UINT) { (static_cast<T*>(this)->*pfn)(); });
     }
-    template <class T> void AddNotifyRange(UINT nFirst, UINT nLast, int nCode, void (T::*pfn)(UINT)) {
+    template <class T>
+    void AddNotifyRange(UINT nFirst, UINT nLast, int nCode, void (T::*pfn)(UINT)) {
         AddCommandFn(nFirst, nLast, nCode, [this, pfn](UINT n) { (static_cast<T*>(this)->*pfn)(n); });
     }
 

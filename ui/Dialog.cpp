@@ -258,8 +258,8 @@ INT_PTR CALLBACK CUiDialog::StaticDlgProc(HWND hWnd, UINT nMsg, WPARAM wParam, L
         UINT nID = LOWORD(wParam);
         int nCode = HIWORD(wParam);
         r = TRUE;
-        if (p->m_nFilling > 0 && (nCode == EN_CHANGE || nCode == EN_UPDATE || nCode == CBN_EDITCHANGE ||
-                                  nCode == CBN_EDITUPDATE)) {
+        if (p->m_nFilling > 0 &&
+            (nCode == EN_CHANGE || nCode == EN_UPDATE || nCode == CBN_EDITCHANGE || nCode == CBN_EDITUPDATE)) {
             // The dialog is writing its own fields.
         } else if (p->OnCmdMsg(nID, nCode)) {
         } else if (nID == IDOK && nCode == BN_CLICKED) {

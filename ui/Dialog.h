@@ -49,8 +49,7 @@ public:
 
 class CDataExchange {
 public:
-    CDataExchange(CUiDialog* pDlg, bool bSaveAndValidate)
-        : m_pDlg(pDlg), m_bSaveAndValidate(bSaveAndValidate) {}
+    CDataExchange(CUiDialog* pDlg, bool bSaveAndValidate) : m_pDlg(pDlg), m_bSaveAndValidate(bSaveAndValidate) {}
 
     CUiDialog* m_pDlg;
     bool m_bSaveAndValidate;  // true: controls -> members
@@ -78,8 +77,8 @@ public:
     explicit CUiDialog(UINT nIDTemplate, HWND hParent = nullptr);
     ~CUiDialog() override;
 
-    INT_PTR DoModal();                      // IDOK, IDCANCEL, ... or -1 on failure
-    bool Create(HWND hParent = nullptr);    // modeless
+    INT_PTR DoModal();                    // IDOK, IDCANCEL, ... or -1 on failure
+    bool Create(HWND hParent = nullptr);  // modeless
     void EndDialog(INT_PTR nResult);
     bool IsModal() const { return m_bModal; }
 

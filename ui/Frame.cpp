@@ -35,8 +35,8 @@ bool CUiFrame::LoadFrame(UINT nIDResource, DWORD dwStyle) {
     HICON hIcon = nIDResource ? ::LoadIconA(hInst, MAKEINTRESOURCEA(nIDResource)) : nullptr;
     CUiApp* pApp = UiGetApp();
     std::string strTitle = pApp ? pApp->GetAppName() : std::string();
-    if (!CreateEx(0, strTitle.c_str(), dwStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                  CW_USEDEFAULT, nullptr, hMenu, hIcon)) {
+    if (!CreateEx(0, strTitle.c_str(), dwStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                  hMenu, hIcon)) {
         if (hMenu && !::IsMenu(hMenu))
             hMenu = nullptr;
         if (hMenu)
@@ -129,20 +129,18 @@ void CUiFrame::RecalcLayout() {
             if (dynamic_cast<CUiToolBar*>(p))
                 p->SendMessage(TB_AUTOSIZE);
             int h = p->GetHeight();
-            ::SetWindowPos(p->m_hWnd, nullptr, rc.left, top, rc.right - rc.left, h,
-                           SWP_NOZORDER | SWP_NOACTIVATE);
+            ::SetWindowPos(p->m_hWnd, nullptr, rc.left, top, rc.right - rc.left, h, SWP_NOZORDER | SWP_NOACTIVATE);
             top += h;
         } else {
             p->SendMessage(WM_SIZE, 0, 0);
             int h = p->GetHeight();
             bottom -= h;
-            ::SetWindowPos(p->m_hWnd, nullptr, rc.left, bottom, rc.right - rc.left, h,
-                           SWP_NOZORDER | SWP_NOACTIVATE);
+            ::SetWindowPos(p->m_hWnd, nullptr, rc.left, bottom, rc.right - rc.left, h, SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
     if (m_pView && m_pView->m_hWnd) {
-        ::SetWindowPos(m_pView->m_hWnd, nullptr, rc.left, top, rc.right - rc.left,
-                       bottom > top ? bottom - top : 0, SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(m_pView->m_hWnd, nullptr, rc.left, top, rc.right - rc.left, bottom > top ? bottom - top : 0,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
@@ -285,25 +283,23 @@ LRESULT CUiFrame::OnNotify(NMHDR* pnm) {
     CUiToolBar* pBar = nullptr;
     for (CUiControlBar* p : m_bars) {
         auto* pt = dynamic_cast<CUiToolBar*>(p);
-        if (pt && pt->m_hWnd && (pnm->hwndFrom == pt->m_hWnd ||
-                                 reinterpret_cast<HWND>(pt->SendMessage(TB_GETTOOLTIPS)) == pnm->hwndFrom))
+        if (pt && pt->m_hWnd &&
+            (pnm->hwndFrom == pt->m_hWnd || reinterpret_cast<HWND>(pt->SendMessage(TB_GETTOOLTIPS)) == pnm->hwndFrom))
             pBar = pt;
     }
     switch (pnm->code) {
     case TTN_GETDISPINFOA: {
         auto* p = reinterpret_cast<NMTTDISPINFOA*>(pnm);
-        m_strTipBuffer = (pBar && pBar->HasToolTips())
-                             ? UiPromptTipPart(UiLoadString(static_cast<UINT>(pnm->idFrom)))
-                             : std::string();
+        m_strTipBuffer = (pBar && pBar->HasToolTips()) ? UiPromptTipPart(UiLoadString(static_cast<UINT>(pnm->idFrom)))
+                                                       : std::string();
         p->hinst = nullptr;
         p->lpszText = const_cast<char*>(m_strTipBuffer.c_str());
         return 0;
     }
     case TTN_GETDISPINFOW: {
         auto* p = reinterpret_cast<NMTTDISPINFOW*>(pnm);
-        m_strTipBuffer = (pBar && pBar->HasToolTips())
-                             ? UiPromptTipPart(UiLoadString(static_cast<UINT>(pnm->idFrom)))
-                             : std::string();
+        m_strTipBuffer = (pBar && pBar->HasToolTips()) ? UiPromptTipPart(UiLoadString(static_cast<UINT>(pnm->idFrom)))
+                                                       : std::string();
         int n = ::MultiByteToWideChar(CP_ACP, 0, m_strTipBuffer.c_str(), -1, nullptr, 0);
         m_wstrTipBuffer.assign(n > 0 ? static_cast<size_t>(n) : 1, L'\0');
         if (n > 0)
@@ -327,8 +323,7 @@ LRESULT CUiFrame::OnNotify(NMHDR* pnm) {
         }
         return 0;
     }
-    default:
-        return Default();
+    default: return Default();
     }
 }
 
@@ -344,11 +339,8 @@ void CUiFrame::OnMenuSelect(UINT nItem, UINT nFlags, HMENU hMenu) {
 
 LRESULT CUiFrame::WindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam) {
     switch (nMsg) {
-    case WM_CREATE:
-        return OnCreate(reinterpret_cast<CREATESTRUCTA*>(lParam)) == -1 ? -1 : 0;
-    case WM_SIZE:
-        RecalcLayout();
-        return 0;
+    case WM_CREATE: return OnCreate(reinterpret_cast<CREATESTRUCTA*>(lParam)) == -1 ? -1 : 0;
+    case WM_SIZE: RecalcLayout(); return 0;
     case WM_MOVE:
         // A child is told nothing when its parent moves; the view keeps track of
         // its place on the screen through its own OnMove.
@@ -359,28 +351,19 @@ LRESULT CUiFrame::WindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam) {
             m_pView->OnMove(rc.left, rc.top);
         }
         return Default();
-    case WM_COMMAND:
-        OnCommandMessage(wParam, lParam);
-        return 0;
-    case WM_NOTIFY:
-        return OnNotify(reinterpret_cast<NMHDR*>(lParam));
-    case WM_INITMENU:
-        OnInitMenu(reinterpret_cast<HMENU>(wParam));
-        return 0;
+    case WM_COMMAND: OnCommandMessage(wParam, lParam); return 0;
+    case WM_NOTIFY: return OnNotify(reinterpret_cast<NMHDR*>(lParam));
+    case WM_INITMENU: OnInitMenu(reinterpret_cast<HMENU>(wParam)); return 0;
     case WM_INITMENUPOPUP:
         if (!HIWORD(lParam))
             UpdateMenuPopup(reinterpret_cast<HMENU>(wParam));
         return 0;
-    case WM_MENUSELECT:
-        OnMenuSelect(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam));
-        return 0;
+    case WM_MENUSELECT: OnMenuSelect(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam)); return 0;
     case WM_SETFOCUS:
         if (m_pView && m_pView->m_hWnd)
             ::SetFocus(m_pView->m_hWnd);
         return 0;
-    case WM_CLOSE:
-        OnClose();
-        return 0;
+    case WM_CLOSE: OnClose(); return 0;
     case WM_ENDSESSION:
         if (wParam) {
             CUiApp* pApp = UiGetApp();
@@ -388,14 +371,9 @@ LRESULT CUiFrame::WindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam) {
                 pApp->OnEndSession();
         }
         return 0;
-    case WM_DROPFILES:
-        OnDropFiles(reinterpret_cast<HDROP>(wParam));
-        return 0;
-    case WM_QUERYNEWPALETTE:
-        return OnQueryNewPalette();
-    case WM_PALETTECHANGED:
-        OnPaletteChanged(reinterpret_cast<HWND>(wParam));
-        return 0;
+    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_QUERYNEWPALETTE: return OnQueryNewPalette();
+    case WM_PALETTECHANGED: OnPaletteChanged(reinterpret_cast<HWND>(wParam)); return 0;
     case WM_NCDESTROY: {
         for (CUiControlBar* p : m_bars)
             p->OnFrameDestroyed();
@@ -407,8 +385,7 @@ LRESULT CUiFrame::WindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam) {
         }
         return Default();
     }
-    default:
-        return CUiWnd::WindowProc(nMsg, wParam, lParam);
+    default: return CUiWnd::WindowProc(nMsg, wParam, lParam);
     }
 }
 

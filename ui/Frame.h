@@ -39,7 +39,7 @@ public:
     virtual BOOL OnQueryNewPalette() { return FALSE; }
     virtual void OnPaletteChanged(HWND hFocusWnd) { (void)hFocusWnd; }
     virtual void OnInitMenu(HMENU hMenu) { (void)hMenu; }
-    virtual void OnClose();                            // SaveModified, then OnCloseDocument
+    virtual void OnClose();  // SaveModified, then OnCloseDocument
 
     // The status text for a command id: the part of its prompt string before "\n";
     // for the idle message id UI_IDS_IDLEMESSAGE that string itself. Derived frames
@@ -60,9 +60,9 @@ public:
     void UpdateFrameTitle();
 
     // Command routing and state.
-    bool RouteCommand(UINT nID, int nCode);      // true when a handler ran
-    bool RouteUpdate(CCmdUI* pCmdUI);            // true when an update handler ran
-    bool HasHandler(UINT nID) const;             // a command handler anywhere
+    bool RouteCommand(UINT nID, int nCode);  // true when a handler ran
+    bool RouteUpdate(CCmdUI* pCmdUI);        // true when an update handler ran
+    bool HasHandler(UINT nID) const;         // a command handler anywhere
     // What the update handlers say about nID right now (no handler: disabled).
     bool IsCommandEnabled(UINT nID, int* pnCheck = nullptr);
     // Runs the update handlers of the items of one popup menu.
@@ -88,7 +88,7 @@ private:
 
     HACCEL m_hAccel = nullptr;
     std::vector<CUiControlBar*> m_bars;
-    std::string m_strTipBuffer;       // tool-tip text handed to the tip control
+    std::string m_strTipBuffer;  // tool-tip text handed to the tip control
     std::wstring m_wstrTipBuffer;
-    UINT m_nFlyByID = 0;              // button whose prompt is shown, 0 none
+    UINT m_nFlyByID = 0;  // button whose prompt is shown, 0 none
 };

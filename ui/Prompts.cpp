@@ -53,8 +53,7 @@ std::string UiFilterToApi(const std::string& strFilter) {
     return s;
 }
 
-int CWin32Prompts::MessageBox(HWND hOwner, const std::string& strText, const std::string& strCaption,
-                              UINT nFlags) {
+int CWin32Prompts::MessageBox(HWND hOwner, const std::string& strText, const std::string& strCaption, UINT nFlags) {
     return ::MessageBoxA(hOwner, strText.c_str(), strCaption.c_str(), nFlags);
 }
 
@@ -117,8 +116,7 @@ bool CWin32Prompts::FileDialog(CFileDialogRequest& request) {
     return true;
 }
 
-std::string CWin32Prompts::BrowseForFolder(HWND hOwner, const std::string& strTitle,
-                                           const std::string& strInitial) {
+std::string CWin32Prompts::BrowseForFolder(HWND hOwner, const std::string& strTitle, const std::string& strInitial) {
     static bool s_bCom = false;
     if (!s_bCom) {
         ::CoInitialize(nullptr);

@@ -11,19 +11,19 @@
 
 // One common file dialog, in and out.
 struct CFileDialogRequest {
-    bool bOpen = true;              // Open dialog, else Save As
-    HWND hOwner = nullptr;          // nullptr: the main frame
-    std::string strTitle;           // empty: the dialog's own title
-    std::string strFilter;          // "description|patterns|...||"; "|" found double-byte aware
-    std::string strInitialDir;      // empty: the process's current folder
-    std::string strDefExt;          // without the dot; empty: none
-    DWORD dwFlags = 0;              // OFN_* (OFN_EXPLORER is always added)
-    int nFilterIndex = 1;           // in: entry to preselect (1-based); out: entry chosen
-    std::string strFileName;        // in: initial name; out: the chosen path (first one)
+    bool bOpen = true;          // Open dialog, else Save As
+    HWND hOwner = nullptr;      // nullptr: the main frame
+    std::string strTitle;       // empty: the dialog's own title
+    std::string strFilter;      // "description|patterns|...||"; "|" found double-byte aware
+    std::string strInitialDir;  // empty: the process's current folder
+    std::string strDefExt;      // without the dot; empty: none
+    DWORD dwFlags = 0;          // OFN_* (OFN_EXPLORER is always added)
+    int nFilterIndex = 1;       // in: entry to preselect (1-based); out: entry chosen
+    std::string strFileName;    // in: initial name; out: the chosen path (first one)
     // Bytes for the chosen name(s). When a multiple selection does not fit, the
     // dialog is shown again with a larger buffer; out: the size that served.
     size_t nBufferSize = 1024;
-    std::vector<std::string> files; // out: every chosen full path (also for one file)
+    std::vector<std::string> files;  // out: every chosen full path (also for one file)
 };
 
 class IPrompts {
@@ -31,16 +31,14 @@ public:
     virtual ~IPrompts() = default;
 
     // A message box; returns IDOK, IDYES, IDNO, IDCANCEL, ...
-    virtual int MessageBox(HWND hOwner, const std::string& strText, const std::string& strCaption,
-                           UINT nFlags) = 0;
+    virtual int MessageBox(HWND hOwner, const std::string& strText, const std::string& strCaption, UINT nFlags) = 0;
 
     // Runs an Open or Save As dialog; true when the user confirmed.
     virtual bool FileDialog(CFileDialogRequest& request) = 0;
 
     // The shell folder browser (file-system folders only) opened at strInitial
     // (may be empty); returns the chosen folder or an empty text on cancel.
-    virtual std::string BrowseForFolder(HWND hOwner, const std::string& strTitle,
-                                        const std::string& strInitial) = 0;
+    virtual std::string BrowseForFolder(HWND hOwner, const std::string& strTitle, const std::string& strInitial) = 0;
 
     // A question with a dialog of the program's own (strKind names it, e.g.
     // "overwrite"); the real implementation calls show() and returns its result,
@@ -52,11 +50,9 @@ public:
 // The real implementation on the Win32 API.
 class CWin32Prompts : public IPrompts {
 public:
-    int MessageBox(HWND hOwner, const std::string& strText, const std::string& strCaption,
-                   UINT nFlags) override;
+    int MessageBox(HWND hOwner, const std::string& strText, const std::string& strCaption, UINT nFlags) override;
     bool FileDialog(CFileDialogRequest& request) override;
-    std::string BrowseForFolder(HWND hOwner, const std::string& strTitle,
-                                const std::string& strInitial) override;
+    std::string BrowseForFolder(HWND hOwner, const std::string& strTitle, const std::string& strInitial) override;
     int AskCustom(const std::string& strKind, HWND hOwner, const std::string& strText,
                   const std::function<int()>& show) override;
 };
@@ -73,6 +69,7 @@ public:
     ~CPromptsScope() { UiSetPrompts(m_pPrevious); }
     CPromptsScope(const CPromptsScope&) = delete;
     CPromptsScope& operator=(const CPromptsScope&) = delete;
+
 private:
     IPrompts* m_pPrevious;
 };

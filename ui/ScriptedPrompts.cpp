@@ -38,19 +38,33 @@ int CScriptedPrompts::DefaultAnswer(UINT nFlags) {
     const int* p = kOk;
     size_t n = 1;
     switch (nFlags & MB_TYPEMASK) {
-    case MB_OKCANCEL: p = kOkCancel; n = 2; break;
-    case MB_ABORTRETRYIGNORE: p = kAbort; n = 3; break;
-    case MB_YESNOCANCEL: p = kYesNoCancel; n = 3; break;
-    case MB_YESNO: p = kYesNo; n = 2; break;
-    case MB_RETRYCANCEL: p = kRetryCancel; n = 2; break;
+    case MB_OKCANCEL:
+        p = kOkCancel;
+        n = 2;
+        break;
+    case MB_ABORTRETRYIGNORE:
+        p = kAbort;
+        n = 3;
+        break;
+    case MB_YESNOCANCEL:
+        p = kYesNoCancel;
+        n = 3;
+        break;
+    case MB_YESNO:
+        p = kYesNo;
+        n = 2;
+        break;
+    case MB_RETRYCANCEL:
+        p = kRetryCancel;
+        n = 2;
+        break;
     default: break;
     }
     size_t nDefault = (nFlags & MB_DEFMASK) >> 8;
     return p[nDefault < n ? nDefault : 0];
 }
 
-int CScriptedPrompts::MessageBox(HWND hOwner, const std::string& strText, const std::string& strCaption,
-                                 UINT nFlags) {
+int CScriptedPrompts::MessageBox(HWND hOwner, const std::string& strText, const std::string& strCaption, UINT nFlags) {
     CPromptRecord r;
     r.strKind = "message";
     r.strText = strText;
@@ -82,8 +96,7 @@ bool CScriptedPrompts::FileDialog(CFileDialogRequest& request) {
     return true;
 }
 
-std::string CScriptedPrompts::BrowseForFolder(HWND hOwner, const std::string& strTitle,
-                                              const std::string& strInitial) {
+std::string CScriptedPrompts::BrowseForFolder(HWND hOwner, const std::string& strTitle, const std::string& strInitial) {
     CPromptRecord r;
     r.strKind = "folder";
     r.strText = strTitle;

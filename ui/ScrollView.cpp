@@ -23,8 +23,8 @@ void CUiScrollView::SetDocument(CUiDocument* pDoc) {
 
 bool CUiScrollView::Create(CUiFrame* pFrame, UINT nID) {
     m_pFrame = pFrame;
-    return CreateEx(0, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0,
-                    pFrame->m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)));
+    return CreateEx(0, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0, pFrame->m_hWnd,
+                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)));
 }
 
 bool CUiScrollView::PreCreateWindow(CREATESTRUCTA& cs) {
@@ -206,17 +206,10 @@ LRESULT CUiScrollView::WindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam) {
         ::EndPaint(m_hWnd, &ps);
         return 0;
     }
-    case WM_PRINTCLIENT:
-        PaintTo(reinterpret_cast<HDC>(wParam));
-        return 0;
-    case WM_ERASEBKGND:
-        return OnEraseBkgnd(reinterpret_cast<HDC>(wParam));
-    case WM_HSCROLL:
-        OnScroll(SB_HORZ, LOWORD(wParam));
-        return 0;
-    case WM_VSCROLL:
-        OnScroll(SB_VERT, LOWORD(wParam));
-        return 0;
+    case WM_PRINTCLIENT: PaintTo(reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_ERASEBKGND: return OnEraseBkgnd(reinterpret_cast<HDC>(wParam));
+    case WM_HSCROLL: OnScroll(SB_HORZ, LOWORD(wParam)); return 0;
+    case WM_VSCROLL: OnScroll(SB_VERT, LOWORD(wParam)); return 0;
     case WM_MOUSEWHEEL: {
         int nDelta = GET_WHEEL_DELTA_WPARAM(wParam);
         POINT pt = m_ptScroll;
@@ -224,48 +217,26 @@ LRESULT CUiScrollView::WindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam) {
         ScrollToPosition(pt);
         return 0;
     }
-    case WM_LBUTTONDOWN:
-        OnLButtonDown(static_cast<UINT>(wParam), ClientPoint(lParam));
-        return 0;
-    case WM_LBUTTONUP:
-        OnLButtonUp(static_cast<UINT>(wParam), ClientPoint(lParam));
-        return 0;
-    case WM_LBUTTONDBLCLK:
-        OnLButtonDblClk(static_cast<UINT>(wParam), ClientPoint(lParam));
-        return 0;
-    case WM_RBUTTONDOWN:
-        OnRButtonDown(static_cast<UINT>(wParam), ClientPoint(lParam));
-        return 0;
-    case WM_MOUSEMOVE:
-        OnMouseMove(static_cast<UINT>(wParam), ClientPoint(lParam));
-        return 0;
-    case WM_KEYDOWN:
-        OnKeyDown(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
-        return 0;
-    case WM_SETCURSOR:
-        return OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam));
-    case WM_CAPTURECHANGED:
-        OnCaptureChanged(reinterpret_cast<HWND>(lParam));
-        return 0;
-    case WM_MOVE:
-        OnMove(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-        return 0;
+    case WM_LBUTTONDOWN: OnLButtonDown(static_cast<UINT>(wParam), ClientPoint(lParam)); return 0;
+    case WM_LBUTTONUP: OnLButtonUp(static_cast<UINT>(wParam), ClientPoint(lParam)); return 0;
+    case WM_LBUTTONDBLCLK: OnLButtonDblClk(static_cast<UINT>(wParam), ClientPoint(lParam)); return 0;
+    case WM_RBUTTONDOWN: OnRButtonDown(static_cast<UINT>(wParam), ClientPoint(lParam)); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(static_cast<UINT>(wParam), ClientPoint(lParam)); return 0;
+    case WM_KEYDOWN: OnKeyDown(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); return 0;
+    case WM_SETCURSOR: return OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam));
+    case WM_CAPTURECHANGED: OnCaptureChanged(reinterpret_cast<HWND>(lParam)); return 0;
+    case WM_MOVE: OnMove(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))); return 0;
     case WM_SIZE:
         UpdateBars();
         OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
         return 0;
-    case WM_TIMER:
-        OnTimer(wParam);
-        return 0;
+    case WM_TIMER: OnTimer(wParam); return 0;
     case WM_MOUSEACTIVATE:
         // Clicking the view gives it the keyboard, as the arrow-key commands expect.
         if (::GetFocus() != m_hWnd)
             ::SetFocus(m_hWnd);
         return MA_ACTIVATE;
-    case WM_DESTROY:
-        OnDestroy();
-        return 0;
-    default:
-        return CUiWnd::WindowProc(nMsg, wParam, lParam);
+    case WM_DESTROY: OnDestroy(); return 0;
+    default: return CUiWnd::WindowProc(nMsg, wParam, lParam);
     }
 }

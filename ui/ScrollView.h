@@ -27,7 +27,7 @@ public:
     // The framework's calls.
     virtual void OnInitialUpdate();  // OnUpdate(nullptr, 0, nullptr)
     virtual void OnUpdate(CUiScrollView* pSender, LPARAM lHint, void* pHint);
-    virtual void OnDraw(HDC hdc);    // picture coordinates: the origin is already set
+    virtual void OnDraw(HDC hdc);  // picture coordinates: the origin is already set
 
     // Scrolling. A zero page or line size takes the default: a tenth of the total,
     // and a tenth of the page. A total no larger than the client area shows no bar.
@@ -42,17 +42,39 @@ public:
     void PaintTo(HDC hdc);
 
     // Message virtuals; pt is in client coordinates. Defaults do the default.
-    virtual BOOL OnEraseBkgnd(HDC hdc);                   // default: window-colour fill
-    virtual void OnLButtonDown(UINT nFlags, POINT pt) { (void)nFlags; (void)pt; }
-    virtual void OnLButtonUp(UINT nFlags, POINT pt) { (void)nFlags; (void)pt; }
-    virtual void OnLButtonDblClk(UINT nFlags, POINT pt) { (void)nFlags; (void)pt; }
-    virtual void OnRButtonDown(UINT nFlags, POINT pt) { (void)nFlags; (void)pt; }
-    virtual void OnMouseMove(UINT nFlags, POINT pt) { (void)nFlags; (void)pt; }
-    virtual void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);  // default: nothing
+    virtual BOOL OnEraseBkgnd(HDC hdc);  // default: window-colour fill
+    virtual void OnLButtonDown(UINT nFlags, POINT pt) {
+        (void)nFlags;
+        (void)pt;
+    }
+    virtual void OnLButtonUp(UINT nFlags, POINT pt) {
+        (void)nFlags;
+        (void)pt;
+    }
+    virtual void OnLButtonDblClk(UINT nFlags, POINT pt) {
+        (void)nFlags;
+        (void)pt;
+    }
+    virtual void OnRButtonDown(UINT nFlags, POINT pt) {
+        (void)nFlags;
+        (void)pt;
+    }
+    virtual void OnMouseMove(UINT nFlags, POINT pt) {
+        (void)nFlags;
+        (void)pt;
+    }
+    virtual void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);      // default: nothing
     virtual BOOL OnSetCursor(HWND hWnd, UINT nHitTest, UINT nMessage);  // default: Default()
     virtual void OnCaptureChanged(HWND hWndNew) { (void)hWndNew; }
-    virtual void OnMove(int x, int y) { (void)x; (void)y; }
-    virtual void OnSize(UINT nType, int cx, int cy) { (void)nType; (void)cx; (void)cy; }
+    virtual void OnMove(int x, int y) {
+        (void)x;
+        (void)y;
+    }
+    virtual void OnSize(UINT nType, int cx, int cy) {
+        (void)nType;
+        (void)cx;
+        (void)cy;
+    }
     virtual void OnTimer(UINT_PTR nIDEvent) { (void)nIDEvent; }
     virtual void OnDestroy() {}
 

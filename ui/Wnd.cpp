@@ -29,8 +29,8 @@ bool CUiWnd::PreCreateWindow(CREATESTRUCTA& cs) {
     return true;
 }
 
-bool CUiWnd::CreateEx(DWORD dwExStyle, const char* pszTitle, DWORD dwStyle, int x, int y, int cx,
-                      int cy, HWND hParent, HMENU hMenuOrId, HICON hIcon) {
+bool CUiWnd::CreateEx(DWORD dwExStyle, const char* pszTitle, DWORD dwStyle, int x, int y, int cx, int cy, HWND hParent,
+                      HMENU hMenuOrId, HICON hIcon) {
     static bool s_bRegistered = false;
     if (!s_bRegistered) {
         WNDCLASSEXA wc = {};
@@ -60,8 +60,8 @@ bool CUiWnd::CreateEx(DWORD dwExStyle, const char* pszTitle, DWORD dwStyle, int 
     cs.lpCreateParams = this;
     if (!PreCreateWindow(cs))
         return false;
-    HWND h = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, cs.style, cs.x, cs.y, cs.cx,
-                               cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, this);
+    HWND h = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, cs.style, cs.x, cs.y, cs.cx, cs.cy,
+                               cs.hwndParent, cs.hMenu, cs.hInstance, this);
     if (!h)
         return false;
     if (hIcon) {
@@ -88,9 +88,7 @@ LRESULT CUiWnd::WindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam) {
     return ::DefWindowProcA(m_hWnd, nMsg, wParam, lParam);
 }
 
-LRESULT CUiWnd::Default() {
-    return ::DefWindowProcA(m_hWnd, m_current.nMsg, m_current.wParam, m_current.lParam);
-}
+LRESULT CUiWnd::Default() { return ::DefWindowProcA(m_hWnd, m_current.nMsg, m_current.wParam, m_current.lParam); }
 
 LRESULT CALLBACK CUiWnd::StaticWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     CUiWnd* p = FromHandle(hWnd);

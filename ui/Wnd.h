@@ -19,8 +19,8 @@ public:
     // Creates the window with the framework's class (registered on first use;
     // nClassStyle adds class styles, e.g. CS_DBLCLKS). PreCreateWindow may edit
     // the creation data first.
-    bool CreateEx(DWORD dwExStyle, const char* pszTitle, DWORD dwStyle, int x, int y, int cx, int cy,
-                  HWND hParent, HMENU hMenuOrId, HICON hIcon = nullptr);
+    bool CreateEx(DWORD dwExStyle, const char* pszTitle, DWORD dwStyle, int x, int y, int cx, int cy, HWND hParent,
+                  HMENU hMenuOrId, HICON hIcon = nullptr);
     virtual bool PreCreateWindow(CREATESTRUCTA& cs);
     BOOL DestroyWindow();
 
@@ -48,7 +48,11 @@ protected:
     void Detach();
 
     // The message being handled, for Default().
-    struct CCurrentMsg { UINT nMsg; WPARAM wParam; LPARAM lParam; };
+    struct CCurrentMsg {
+        UINT nMsg;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
     CCurrentMsg m_current = {0, 0, 0};
 };
 

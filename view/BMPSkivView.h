@@ -64,17 +64,17 @@ public:
     void WarpCursor(int x, int y);
 
     // Display commands.
-    void OnViewInside();                          // ID_VIEW_INSIDE
-    void OnViewOutside();                         // ID_VIEW_OUTSIDE
-    void OnViewBkBlack();                         // ID_VIEW_BK_BLACK
+    void OnViewInside();   // ID_VIEW_INSIDE
+    void OnViewOutside();  // ID_VIEW_OUTSIDE
+    void OnViewBkBlack();  // ID_VIEW_BK_BLACK
     void OnUpdateViewBkBlack(CCmdUI* pCmdUI);
-    void OnViewBkWhite();                         // ID_VIEW_BK_WHITE
+    void OnViewBkWhite();  // ID_VIEW_BK_WHITE
     void OnUpdateViewBkWhite(CCmdUI* pCmdUI);
-    void OnViewBkFrame();                         // ID_VIEW_BK_FRAME
+    void OnViewBkFrame();  // ID_VIEW_BK_FRAME
     void OnUpdateViewBkFrame(CCmdUI* pCmdUI);
-    void OnViewTopMost();                         // 32805
+    void OnViewTopMost();  // 32805
     void OnUpdateViewTopMost(CCmdUI* pCmdUI);
-    void OnViewThickFrame();                      // 32807
+    void OnViewThickFrame();  // 32807
     void OnUpdateViewThickFrame(CCmdUI* pCmdUI);
 
     // Enabled exactly while a selection exists: inside/outside display, the
@@ -91,16 +91,16 @@ public:
     void MoveSelectionBy32(int nDirection);
     void ResizeSelectionBy1(int nDirection);
     void ResizeSelectionBy32(int nDirection);
-    void OnEditClearSelection();                  // ID_EDIT_CLEAR_SELECTION
-    void OnFileEnclosureSuccession();             // ID_FILE_ENCLOSURE_SUCCESSION
+    void OnEditClearSelection();       // ID_EDIT_CLEAR_SELECTION
+    void OnFileEnclosureSuccession();  // ID_FILE_ENCLOSURE_SUCCESSION
     void OnUpdateFileEnclosureSuccession(CCmdUI* pCmdUI);
 
     // The range dialog, margins and stored selections.
-    void OnEditSelectRange();                     // ID_EDIT_SELECT_RANGE
-    void OnEditRemoveMargins();                   // 32801
+    void OnEditSelectRange();    // ID_EDIT_SELECT_RANGE
+    void OnEditRemoveMargins();  // 32801
     void OnUpdateEditRemoveMargins(CCmdUI* pCmdUI);
-    void OnRecallSelection(UINT nID);             // ID_RECALL_SELECTION_FIRST..LAST
-    void OnStoreSelection(UINT nID);              // ID_STORE_SELECTION_FIRST..LAST
+    void OnRecallSelection(UINT nID);  // ID_RECALL_SELECTION_FIRST..LAST
+    void OnStoreSelection(UINT nID);   // ID_STORE_SELECTION_FIRST..LAST
 
     // Frame drawing. DrawFrame inverts the closed line through m_ptAnchor,
     // (corner.x, anchor.y), m_ptCorner, (anchor.x, corner.y) in hdc's coordinates;
@@ -154,7 +154,7 @@ public:
     int m_nImageHeight = 0;
     int m_nClientWidth = 0;
     int m_nClientHeight = 0;
-    int m_nDisplayMode = -1;   // -1 before the first update, 0 normal, 1 inside, 2 outside
+    int m_nDisplayMode = -1;  // -1 before the first update, 0 normal, 1 inside, 2 outside
     POINT m_ptButtonDown = {0, 0};
     POINT m_ptCorner = {0, 0};
     POINT m_ptAnchor = {0, 0};

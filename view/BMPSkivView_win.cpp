@@ -117,9 +117,7 @@ CBMPSkivView::CBMPSkivView(CSettings& settings, IViewHost& host, IPrompts& promp
 // m_bitmap and m_palette delete what they still hold.
 CBMPSkivView::~CBMPSkivView() = default;
 
-CBMPSkivDoc* CBMPSkivView::GetDocument() const {
-    return dynamic_cast<CBMPSkivDoc*>(CUiScrollView::GetDocument());
-}
+CBMPSkivDoc* CBMPSkivView::GetDocument() const { return dynamic_cast<CBMPSkivDoc*>(CUiScrollView::GetDocument()); }
 
 bool CBMPSkivView::PreCreateWindow(CREATESTRUCTA& cs) {
     if (!CUiScrollView::PreCreateWindow(cs)) return false;
@@ -138,9 +136,7 @@ bool CBMPSkivView::BackgroundColor(int nBkColor, COLORREF& color) {
     }
 }
 
-bool CBMPSkivView::IsPaletteDevice(HDC hdc) const {
-    return (::GetDeviceCaps(hdc, RASTERCAPS) & RC_PALETTE) != 0;
-}
+bool CBMPSkivView::IsPaletteDevice(HDC hdc) const { return (::GetDeviceCaps(hdc, RASTERCAPS) & RC_PALETTE) != 0; }
 
 void CBMPSkivView::FreeDisplay() {
     m_palette.DeleteObject();
@@ -228,15 +224,14 @@ void CBMPSkivView::FitFrameToPicture() {
     CWindowFitInput in;
     in.nImageWidth = m_nImageWidth;
     in.nImageHeight = m_nImageHeight;
-    in.rcRestoredFrame = CRect(wp.rcNormalPosition.left, wp.rcNormalPosition.top, wp.rcNormalPosition.right,
-                               wp.rcNormalPosition.bottom);
+    in.rcRestoredFrame =
+        CRect(wp.rcNormalPosition.left, wp.rcNormalPosition.top, wp.rcNormalPosition.right, wp.rcNormalPosition.bottom);
     MONITORINFO mi = {};
     mi.cbSize = sizeof(mi);
     if (::GetMonitorInfoA(::MonitorFromWindow(pFrame->m_hWnd, MONITOR_DEFAULTTOPRIMARY), &mi)) {
-        in.rcRestoredFrame = WorkspaceToScreen(in.rcRestoredFrame,
-                                               CRect(mi.rcWork.left, mi.rcWork.top, mi.rcWork.right, mi.rcWork.bottom),
-                                               CRect(mi.rcMonitor.left, mi.rcMonitor.top, mi.rcMonitor.right,
-                                                     mi.rcMonitor.bottom));
+        in.rcRestoredFrame = WorkspaceToScreen(
+            in.rcRestoredFrame, CRect(mi.rcWork.left, mi.rcWork.top, mi.rcWork.right, mi.rcWork.bottom),
+            CRect(mi.rcMonitor.left, mi.rcMonitor.top, mi.rcMonitor.right, mi.rcMonitor.bottom));
     }
     in.nClientWidth = m_nClientWidth;
     in.nClientHeight = m_nClientHeight;
@@ -260,9 +255,7 @@ void CBMPSkivView::OnDraw(HDC hdc) {
     if (!mem.IsReady()) return;
     CBMPSkivDoc* pDoc = GetDocument();
     switch (m_nDisplayMode) {
-    case 0:
-        ::BitBlt(hdc, 0, 0, m_nImageWidth, m_nImageHeight, mem, 0, 0, SRCCOPY);
-        break;
+    case 0: ::BitBlt(hdc, 0, 0, m_nImageWidth, m_nImageHeight, mem, 0, 0, SRCCOPY); break;
     case 1:
         if (pDoc) {
             const CRect& rc = pDoc->m_rcSelection;
@@ -278,8 +271,7 @@ void CBMPSkivView::OnDraw(HDC hdc) {
             ::ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &r, "", 0, nullptr);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

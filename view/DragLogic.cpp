@@ -51,9 +51,7 @@ int32_t ClampCorner(int64_t v, int32_t nAnchor, int32_t nSize) {
 
 }  // namespace
 
-CSelectionCorners RubberBandStart(CPoint pt) {
-    return {pt, pt};
-}
+CSelectionCorners RubberBandStart(CPoint pt) { return {pt, pt}; }
 
 CRubberBandStep RubberBandMove(CPoint ptAnchor, CPoint ptClient, CPoint ptScroll, const CViewGeometry& geo) {
     int64_t px = ptClient.x, py = ptClient.y;
@@ -63,8 +61,8 @@ CRubberBandStep RubberBandMove(CPoint ptAnchor, CPoint ptClient, CPoint ptScroll
     AutoScrollAxis(py, sy, geo.nClientHeight, geo.nImageHeight, bPushed);
 
     CRubberBandStep step;
-    step.ptCorner = CPoint(ClampCorner(sx + px, ptAnchor.x, geo.nImageWidth),
-                           ClampCorner(sy + py, ptAnchor.y, geo.nImageHeight));
+    step.ptCorner =
+        CPoint(ClampCorner(sx + px, ptAnchor.x, geo.nImageWidth), ClampCorner(sy + py, ptAnchor.y, geo.nImageHeight));
     step.rcSelection = RectOfCorners({ptAnchor, step.ptCorner});
     step.ptScroll = CPoint(SaturateToInt32(sx), SaturateToInt32(sy));
     // Only a real scroll repaints the window without the band. When the pointer is
@@ -78,8 +76,8 @@ CRubberBandStep RubberBandMove(CPoint ptAnchor, CPoint ptClient, CPoint ptScroll
     return step;
 }
 
-CRect DragSelection(int32_t nZone, const CRect& rcDragStart, CPoint ptButtonDown, CPoint ptNow,
-                    int32_t nImageWidth, int32_t nImageHeight) {
+CRect DragSelection(int32_t nZone, const CRect& rcDragStart, CPoint ptButtonDown, CPoint ptNow, int32_t nImageWidth,
+                    int32_t nImageHeight) {
     if (nZone < kZoneTopLeft || nZone > kZoneInside) return rcDragStart;
     // The selection at the press, inclusive; the displacement is the total since then.
     const int64_t L0 = rcDragStart.left, T0 = rcDragStart.top;
@@ -144,6 +142,4 @@ std::string PointerStatusText(CPoint ptPicture) {
     return sz;
 }
 
-bool ShowsPointerStatus(bool bHaveBitmap, bool bSelected) {
-    return bHaveBitmap && !bSelected;
-}
+bool ShowsPointerStatus(bool bHaveBitmap, bool bSelected) { return bHaveBitmap && !bSelected; }

@@ -21,14 +21,14 @@ struct CViewGeometry {
 CSelectionCorners RubberBandStart(CPoint pt);
 
 struct CRubberBandStep {
-    CPoint ptCorner;            // the new m_ptCorner (never left of or above the anchor)
-    CRect rcSelection;          // (anchor, corner + 1): the new m_rcSelection
-    CPoint ptScroll;            // the scroll position to show (may equal the current one)
-    bool bScrolled = false;     // ptScroll differs from the current position: scroll, copy the
-                                // bitmap onto the whole window, validate it; the new m_bAutoScrolled
-    bool bWarp = false;         // put the pointer at ptWarp (client coordinates) with WarpCursor
+    CPoint ptCorner;         // the new m_ptCorner (never left of or above the anchor)
+    CRect rcSelection;       // (anchor, corner + 1): the new m_rcSelection
+    CPoint ptScroll;         // the scroll position to show (may equal the current one)
+    bool bScrolled = false;  // ptScroll differs from the current position: scroll, copy the
+                             // bitmap onto the whole window, validate it; the new m_bAutoScrolled
+    bool bWarp = false;      // put the pointer at ptWarp (client coordinates) with WarpCursor
     CPoint ptWarp;
-    bool bDrawBand = true;      // draw the new rubber band on the window in this step
+    bool bDrawBand = true;  // draw the new rubber band on the window in this step
 };
 
 // One mouse move of the rubber band. ptClient is the message's client point,
@@ -44,8 +44,8 @@ CRubberBandStep RubberBandMove(CPoint ptAnchor, CPoint ptClient, CPoint ptScroll
 // the pointer's picture point. Edges stop at the picture's border and at the
 // opposite edge, so at least one pixel stays selected; a zone outside 1-9 gives
 // rcDragStart back.
-CRect DragSelection(int32_t nZone, const CRect& rcDragStart, CPoint ptButtonDown, CPoint ptNow,
-                    int32_t nImageWidth, int32_t nImageHeight);
+CRect DragSelection(int32_t nZone, const CRect& rcDragStart, CPoint ptButtonDown, CPoint ptNow, int32_t nImageWidth,
+                    int32_t nImageHeight);
 
 // WarpCursor's conversion: a client point to the screen, given where the client
 // area's origin lies on the screen.

@@ -44,8 +44,8 @@ bool ZoneMovesBottom(int32_t nZone) {
     return nZone == kZoneBottomRight || nZone == kZoneBottomLeft || nZone == kZoneBottom || nZone == kZoneInside;
 }
 
-CCursorChoice ChooseCursor(bool bDragging, bool bOverClient, bool bHaveBitmap, bool bSelected,
-                           const CRect& rcSelection, CPoint ptPicture, int32_t nCurrentZone) {
+CCursorChoice ChooseCursor(bool bDragging, bool bOverClient, bool bHaveBitmap, bool bSelected, const CRect& rcSelection,
+                           CPoint ptPicture, int32_t nCurrentZone) {
     CCursorChoice choice;
     if (bDragging) {
         // The zone is frozen for the drag and the cursor stays what it was.

@@ -54,14 +54,14 @@ struct CCursorChoice {
 
 // OnSetCursor's decision. nCurrentZone is kept during a drag; ptPicture is the
 // pointer's position in picture coordinates (client plus scroll position).
-CCursorChoice ChooseCursor(bool bDragging, bool bOverClient, bool bHaveBitmap, bool bSelected,
-                           const CRect& rcSelection, CPoint ptPicture, int32_t nCurrentZone);
+CCursorChoice ChooseCursor(bool bDragging, bool bOverClient, bool bHaveBitmap, bool bSelected, const CRect& rcSelection,
+                           CPoint ptPicture, int32_t nCurrentZone);
 
 enum PressAction : int32_t {
-    kPressIgnore = 0,       // no picture, or outside it: nothing, silently
-    kPressBeep,             // a selection exists and the press is outside its grown rectangle
-    kPressRubberBand,       // no selection: a new one starts at the pressed pixel
-    kPressEditSelection,    // move or resize drag in m_nHitZone
+    kPressIgnore = 0,     // no picture, or outside it: nothing, silently
+    kPressBeep,           // a selection exists and the press is outside its grown rectangle
+    kPressRubberBand,     // no selection: a new one starts at the pressed pixel
+    kPressEditSelection,  // move or resize drag in m_nHitZone
 };
 
 // OnLButtonDown's decision for the press at picture point pt.

@@ -6,10 +6,6 @@ CMarginColorDlg::CMarginColorDlg(HWND hParent) : CUiDialog(IDD_MARGIN_COLOR, hPa
     AddNotify(IDC_MARGIN_TOP_LEFT, BN_CLICKED, &CMarginColorDlg::OnCornerTopLeft);
 }
 
-void CMarginColorDlg::DoDataExchange(CDataExchange& dx) {
-    dx.Radio(IDC_MARGIN_TOP_LEFT, m_nCorner);
-}
+void CMarginColorDlg::DoDataExchange(CDataExchange& dx) { dx.Radio(IDC_MARGIN_TOP_LEFT, m_nCorner); }
 
-void CMarginColorDlg::OnCornerTopLeft() {
-    UpdateData(true);
-}
+void CMarginColorDlg::OnCornerTopLeft() { UpdateData(true); }

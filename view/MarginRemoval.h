@@ -22,8 +22,8 @@ int32_t MarginDialogCorner(int32_t nColorPoint);
 extern const char* const kNothingToSelectMessage;  // "選択できる部分がありません"
 
 struct CMarginRemovalResult {
-    bool bChanged = false;          // false: show kNothingToSelectMessage, change nothing
-    CSelectionRecord record;        // the record after the command
+    bool bChanged = false;    // false: show kNothingToSelectMessage, change nothing
+    CSelectionRecord record;  // the record after the command
 };
 
 // The search, as CDib::FindMargins offers it: shrinks rc in place, returns

@@ -1,6 +1,5 @@
 #include "view/SelectRange.h"
 
-
 const char* const kExceedsPictureMessage = "選択範囲が画像サイズを超えています";
 const char* const kRangeRefusedMessage = "選択範囲の幅と高さは1以上、左上は画像の中にしてください";
 
@@ -18,13 +17,9 @@ int16_t Spin16(int64_t v) {
 
 }  // namespace
 
-int32_t GetLastSelectRangeMode() {
-    return s_nLastMode;
-}
+int32_t GetLastSelectRangeMode() { return s_nLastMode; }
 
-void SetLastSelectRangeMode(int32_t nMode) {
-    s_nLastMode = nMode;
-}
+void SetLastSelectRangeMode(int32_t nMode) { s_nLastMode = nMode; }
 
 void CSelectRangeData::Begin(const CRect& rcImage, const CRect& rcSelection, int32_t nMode) {
     m_rcImage = rcImage;

@@ -36,7 +36,7 @@ enum SelectRangeVerdict : int32_t {
     kRangeRefused,         // empty, or top-left outside the picture: kRangeRefusedMessage
 };
 extern const char* const kExceedsPictureMessage;  // "選択範囲が画像サイズを超えています"
-extern const char* const kRangeRefusedMessage;    // "選択範囲の幅と高さは1以上、左上は画像の中にしてください"
+extern const char* const kRangeRefusedMessage;  // "選択範囲の幅と高さは1以上、左上は画像の中にしてください"
 
 // The edits and spins that only one mode enables, the top-left ones aside.
 constexpr int32_t kModeControls[] = {IDC_RANGE_RIGHT, IDC_RANGE_BOTTOM, IDC_SPIN_RIGHT, IDC_SPIN_BOTTOM,

@@ -6,8 +6,8 @@
 CSelectRangeDlg::CSelectRangeDlg(HWND hParent) : CUiDialog(IDD_SELECT_RANGE, hParent) {
     AddNotify(IDC_RANGE_MODE_COORDINATES, BN_CLICKED, &CSelectRangeDlg::OnModeCoordinates);
     AddNotify(IDC_RANGE_MODE_SIZE, BN_CLICKED, &CSelectRangeDlg::OnModeSize);
-    for (int nId : {IDC_RANGE_LEFT, IDC_RANGE_TOP, IDC_RANGE_RIGHT, IDC_RANGE_BOTTOM, IDC_RANGE_WIDTH,
-                    IDC_RANGE_HEIGHT})
+    for (int nId :
+         {IDC_RANGE_LEFT, IDC_RANGE_TOP, IDC_RANGE_RIGHT, IDC_RANGE_BOTTOM, IDC_RANGE_WIDTH, IDC_RANGE_HEIGHT})
         AddNotify(nId, EN_CHANGE, &CSelectRangeDlg::OnFieldChange);
 }
 

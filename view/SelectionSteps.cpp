@@ -79,8 +79,8 @@ const CSelectionStepCommand* FindSelectionStepCommand(int32_t nCommandId) {
     return nullptr;
 }
 
-bool SelectionStepGuard(SelectionStepKind kind, SelectionStepDirection direction,
-                        const CSelectionCorners& c, int32_t nImageWidth, int32_t nImageHeight) {
+bool SelectionStepGuard(SelectionStepKind kind, SelectionStepDirection direction, const CSelectionCorners& c,
+                        int32_t nImageWidth, int32_t nImageHeight) {
     const bool bMove = kind == kStepMoveBy1 || kind == kStepMoveBy32;
     const int64_t nLastX = static_cast<int64_t>(nImageWidth) - 1;
     const int64_t nLastY = static_cast<int64_t>(nImageHeight) - 1;
@@ -107,22 +107,15 @@ CSelectionCorners ApplySelectionStep(SelectionStepKind kind, SelectionStepDirect
         a += d;
         b += d;
         break;
-    case kStepMoveBy32:
-        Move32(a, b, bTowardZero, n);
-        break;
-    case kStepResizeBy1:
-        b += d;
-        break;
-    case kStepResizeBy32:
-        Resize32(a, b, bTowardZero, n);
-        break;
+    case kStepMoveBy32: Move32(a, b, bTowardZero, n); break;
+    case kStepResizeBy1: b += d; break;
+    case kStepResizeBy32: Resize32(a, b, bTowardZero, n); break;
     }
     return r;
 }
 
 CSelectionStepResult StepSelection(const CSelectionRecord& record, SelectionStepKind kind,
-                                   SelectionStepDirection direction, int32_t nImageWidth,
-                                   int32_t nImageHeight) {
+                                   SelectionStepDirection direction, int32_t nImageWidth, int32_t nImageHeight) {
     CSelectionStepResult result;
     result.record = record;
     result.corners = CornersOfRect(record.m_rcSelection);
@@ -136,8 +129,7 @@ CSelectionStepResult StepSelection(const CSelectionRecord& record, SelectionStep
     return result;
 }
 
-CClearSelectionResult ClearSelectionCommand(const CSelectionRecord& record, int32_t nImageWidth,
-                                            int32_t nImageHeight) {
+CClearSelectionResult ClearSelectionCommand(const CSelectionRecord& record, int32_t nImageWidth, int32_t nImageHeight) {
     CClearSelectionResult result;
     result.bHadSelection = record.m_bSelected != 0;
     result.record = record;

@@ -49,17 +49,17 @@ const CSelectionStepCommand* FindSelectionStepCommand(int32_t nCommandId);
 
 // The handler's guard: true when the step may run. Without it the key does
 // nothing at all (no sound). nImageWidth/nImageHeight are the view's picture size.
-bool SelectionStepGuard(SelectionStepKind kind, SelectionStepDirection direction,
-                        const CSelectionCorners& c, int32_t nImageWidth, int32_t nImageHeight);
+bool SelectionStepGuard(SelectionStepKind kind, SelectionStepDirection direction, const CSelectionCorners& c,
+                        int32_t nImageWidth, int32_t nImageHeight);
 
 // The step operation's rule on the corners, as it stands (no guard applied).
 CSelectionCorners ApplySelectionStep(SelectionStepKind kind, SelectionStepDirection direction,
                                      const CSelectionCorners& c, int32_t nImageWidth, int32_t nImageHeight);
 
 struct CSelectionStepResult {
-    bool bChanged = false;       // false: leave the frame, record and status alone
-    CSelectionRecord record;     // the record after the step (unchanged if !bChanged)
-    CSelectionCorners corners;   // the view's new copy (unchanged if !bChanged)
+    bool bChanged = false;      // false: leave the frame, record and status alone
+    CSelectionRecord record;    // the record after the step (unchanged if !bChanged)
+    CSelectionCorners corners;  // the view's new copy (unchanged if !bChanged)
 };
 
 // One keyboard command on the record: the guard, then the step. Nothing changes
@@ -67,8 +67,7 @@ struct CSelectionStepResult {
 // rectangle the record may not hold (so a picture size that disagrees with the
 // record can never put the selection outside the picture).
 CSelectionStepResult StepSelection(const CSelectionRecord& record, SelectionStepKind kind,
-                                   SelectionStepDirection direction, int32_t nImageWidth,
-                                   int32_t nImageHeight);
+                                   SelectionStepDirection direction, int32_t nImageWidth, int32_t nImageHeight);
 
 struct CClearSelectionResult {
     bool bHadSelection = false;  // the old frame must be inverted out and the view invalidated
@@ -77,8 +76,7 @@ struct CClearSelectionResult {
 };
 
 // The clear command.
-CClearSelectionResult ClearSelectionCommand(const CSelectionRecord& record, int32_t nImageWidth,
-                                            int32_t nImageHeight);
+CClearSelectionResult ClearSelectionCommand(const CSelectionRecord& record, int32_t nImageWidth, int32_t nImageHeight);
 
 struct CReplaceSelectionResult {
     bool bApplied = false;       // false: the rectangle was refused, nothing changes

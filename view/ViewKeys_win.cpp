@@ -21,9 +21,8 @@ void RunStep(CBMPSkivView& view, SelectionStepKind kind, int nDirection) {
     CBMPSkivDoc* pDoc = view.GetDocument();
     if (!pDoc || !pDoc->m_bSelected || view.m_bDragging) return;
     if (nDirection < kStepLeft || nDirection > kStepDown) return;
-    const CSelectionStepResult r =
-        StepSelection(*pDoc, kind, static_cast<SelectionStepDirection>(nDirection), view.m_nImageWidth,
-                      view.m_nImageHeight);
+    const CSelectionStepResult r = StepSelection(*pDoc, kind, static_cast<SelectionStepDirection>(nDirection),
+                                                 view.m_nImageWidth, view.m_nImageHeight);
     if (!r.bChanged) return;
     view.InvertFrame(view.m_ptAnchor, view.m_ptCorner);
     view.SetCorners(r.corners);

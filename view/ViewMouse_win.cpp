@@ -39,10 +39,9 @@ BOOL CBMPSkivView::OnSetCursor(HWND hWnd, UINT nHitTest, UINT nMessage) {
     ::GetCursorPos(&pt);
     ::ScreenToClient(m_hWnd, &pt);
     const bool bSelected = pDoc && pDoc->m_bSelected;
-    const CCursorChoice choice =
-        ChooseCursor(false, nHitTest == HTCLIENT && hWnd == m_hWnd, HasDisplayBitmap(), bSelected,
-                     pDoc ? pDoc->m_rcSelection : CRect(), ClientToPicture(ToPoint(pt), ToPoint(GetScrollPosition())),
-                     m_nHitZone);
+    const CCursorChoice choice = ChooseCursor(false, nHitTest == HTCLIENT && hWnd == m_hWnd, HasDisplayBitmap(),
+                                              bSelected, pDoc ? pDoc->m_rcSelection : CRect(),
+                                              ClientToPicture(ToPoint(pt), ToPoint(GetScrollPosition())), m_nHitZone);
     m_nHitZone = choice.nHitZone;
     if (!choice.bHandled) return CUiScrollView::OnSetCursor(hWnd, nHitTest, nMessage);
     if (!choice.bKeepCursor) ::SetCursor(CursorHandle(*this, choice.cursor));
@@ -55,11 +54,8 @@ void CBMPSkivView::OnLButtonDown(UINT nFlags, POINT point) {
     if (!pDoc || m_bDragging) return;
     const CPoint p = ClientToPicture(ToPoint(point), ToPoint(GetScrollPosition()));
     switch (DecidePress(HasDisplayBitmap(), pDoc->m_bSelected != 0, m_nHitZone, pDoc->m_rcImage, p)) {
-    case kPressIgnore:
-        return;
-    case kPressBeep:
-        ::MessageBeep(MB_OK);
-        return;
+    case kPressIgnore: return;
+    case kPressBeep: ::MessageBeep(MB_OK); return;
     case kPressEditSelection:
         m_ptButtonDown = ToPOINT(p);
         m_rcDragStart = ToRECT(pDoc->m_rcSelection);
@@ -134,9 +130,7 @@ void CBMPSkivView::OnLButtonUp(UINT nFlags, POINT point) {
     if (::GetCapture() == m_hWnd) ::ReleaseCapture();
     CBMPSkivDoc* pDoc = GetDocument();
     if (m_nHitZone != kZoneNone) {
-        if (pDoc) {
-            SetCorners(CornersOfRect(pDoc->m_rcSelection));
-        }
+        if (pDoc) { SetCorners(CornersOfRect(pDoc->m_rcSelection)); }
         m_nHitZone = kZoneNone;
         return;
     }

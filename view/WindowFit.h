@@ -11,13 +11,13 @@ constexpr int32_t kMinFrameWidth = 430;
 struct CWindowFitInput {
     int32_t nImageWidth = 0;
     int32_t nImageHeight = 0;
-    CRect rcRestoredFrame;        // the frame's normal (restored) rectangle, screen coordinates
-    int32_t nClientWidth = 0;     // the view's client area, measured with no scroll bars
+    CRect rcRestoredFrame;     // the frame's normal (restored) rectangle, screen coordinates
+    int32_t nClientWidth = 0;  // the view's client area, measured with no scroll bars
     int32_t nClientHeight = 0;
     int32_t nScreenWidth = 0;
     int32_t nScreenHeight = 0;
-    int32_t nHScrollHeight = 0;   // height of a horizontal scroll bar
-    int32_t nVScrollWidth = 0;    // width of a vertical scroll bar
+    int32_t nHScrollHeight = 0;  // height of a horizontal scroll bar
+    int32_t nVScrollWidth = 0;   // width of a vertical scroll bar
 };
 
 struct CWindowFit {

@@ -159,7 +159,8 @@ void BM_FindMargins(benchmark::State& state) {
     for (auto _ : state) {
         CRect rc(0, 0, kLoadWidth, kLoadHeight);
         benchmark::DoNotOptimize(dib.FindMargins(rc, 0));
-        if (rc != CRect(kBorder, kBorder, kLoadWidth - kBorder, kLoadHeight - kBorder)) state.SkipWithError("wrong margins");
+        if (rc != CRect(kBorder, kBorder, kLoadWidth - kBorder, kLoadHeight - kBorder))
+            state.SkipWithError("wrong margins");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * MarginPixels() * 3);
 }
@@ -204,7 +205,8 @@ void BM_CompareSurroundingsMode2(benchmark::State& state) {
     MakePicture(a, kLoadWidth, kLoadHeight);
     MakePicture(b, kLoadWidth, kLoadHeight);
     for (auto _ : state) {
-        if (a.CompareSurroundings(b, kCompareRect.left, kCompareRect.top, kCompareRect.right, kCompareRect.bottom, 2) != 1)
+        if (a.CompareSurroundings(b, kCompareRect.left, kCompareRect.top, kCompareRect.right, kCompareRect.bottom, 2) !=
+            1)
             state.SkipWithError("copies differ");
     }
     // Both pictures are read.

@@ -25,7 +25,8 @@ std::vector<std::string> FolderNames() {
     for (int i = 0; i < kFiles; ++i) {
         char sz[64];
         const char* ext = (i % 3 == 0) ? ".BMP" : (i % 3 == 1) ? ".png" : ".bmp";
-        std::snprintf(sz, sizeof sz, "%s%05u%s", (rng() & 1) ? "IMG_" : "img_", static_cast<unsigned>(rng() % 100000), ext);
+        std::snprintf(sz, sizeof sz, "%s%05u%s", (rng() & 1) ? "IMG_" : "img_", static_cast<unsigned>(rng() % 100000),
+                      ext);
         names.push_back(std::string(sz) + std::to_string(i) + ext);
     }
     for (int i = 0; i < 500; ++i) names.push_back("note" + std::to_string(i) + ".txt");
@@ -36,7 +37,9 @@ struct Folder {
     std::string strPath;
     std::vector<CFolderEntry> entries;
     Folder() {
-        strPath = (std::filesystem::temp_directory_path() / ("skiv_bench_nav_" + std::to_string(std::random_device{}()))).string();
+        strPath =
+            (std::filesystem::temp_directory_path() / ("skiv_bench_nav_" + std::to_string(std::random_device{}())))
+                .string();
         std::filesystem::create_directory(strPath);
         for (const std::string& n : FolderNames()) {
             std::FILE* f = std::fopen((strPath + "/" + n).c_str(), "wb");

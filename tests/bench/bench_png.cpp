@@ -38,7 +38,8 @@ const std::string& PhotoPng() {
             int n = static_cast<int>(rng() % 9) - 4;
             p[0] = static_cast<uint8_t>(std::clamp(static_cast<int>(x * 255 / kWidth) + n, 0, 255));
             p[1] = static_cast<uint8_t>(std::clamp(static_cast<int>(y * 255 / kHeight) + n, 0, 255));
-            p[2] = static_cast<uint8_t>(std::clamp(static_cast<int>((x + y) * 128 / (kWidth + kHeight)) + 64 + n, 0, 255));
+            p[2] =
+                static_cast<uint8_t>(std::clamp(static_cast<int>((x + y) * 128 / (kWidth + kHeight)) + 64 + n, 0, 255));
         }
     }
     FILE* f = std::fopen(s_strPath.c_str(), "wb");

@@ -37,29 +37,24 @@ public:
     bool PumpMessages() override { return true; }
     int AskOverwrite(const std::string&) override { return kOverwriteNo; }
     void ShowIllegalFormat() override {}
-    bool PathExists(const std::string& strPath) override
-    {
+    bool PathExists(const std::string& strPath) override {
         return GetFileAttributesA(strPath.c_str()) != INVALID_FILE_ATTRIBUTES;
     }
 };
 
-size_t Count(const std::string& strText, const std::string& strPart)
-{
+size_t Count(const std::string& strText, const std::string& strPart) {
     size_t n = 0;
-    for (size_t at = strText.find(strPart); at != std::string::npos; at = strText.find(strPart, at + 1))
-        ++n;
+    for (size_t at = strText.find(strPart); at != std::string::npos; at = strText.find(strPart, at + 1)) ++n;
     return n;
 }
 
-double Seconds(LARGE_INTEGER a, LARGE_INTEGER b)
-{
+double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
     LARGE_INTEGER f;
     QueryPerformanceFrequency(&f);
     return static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
-TEST_F(SkivTest, DISABLED_BatchBenchGuiRunBesideTheStepAlone)
-{
+TEST_F(SkivTest, DISABLED_BatchBenchGuiRunBesideTheStepAlone) {
     CreateDirectoryA(Temp().File("in").c_str(), nullptr);
     CreateDirectoryA(Temp().File("alone").c_str(), nullptr);
     CreateDirectoryA(Temp().File("gui").c_str(), nullptr);
@@ -67,7 +62,8 @@ TEST_F(SkivTest, DISABLED_BatchBenchGuiRunBesideTheStepAlone)
     for (int k = 0; k < 4; ++k) {
         const ColorFn screen = [k](int x, int y) {
             const uint32_t band = static_cast<uint32_t>((y / 40 + k) % 5) * 40;
-            return ((x / 64 + k) % 3 == 0) ? 0xF0F0F0u : (band << 16) | (static_cast<uint32_t>(x & 0xFF) << 8) | (y & 0xFF);
+            return ((x / 64 + k) % 3 == 0) ? 0xF0F0F0u
+                                           : (band << 16) | (static_cast<uint32_t>(x & 0xFF) << 8) | (y & 0xFF);
         };
         ASSERT_TRUE(Temp().Write("screen.bmp", MakeBmp24(1920, 1080, screen)));
         CDib dib;
@@ -129,7 +125,8 @@ TEST_F(SkivTest, DISABLED_BatchBenchGuiRunBesideTheStepAlone)
     QueryPerformanceCounter(&t1);
     const double dGui = Seconds(t0, t1);
     const std::string strLog = logWindow.ItemText(IDC_BATCH_LOG);
-    EXPECT_NE(strLog.find(" 200個のファイルをセーブしました"), std::string::npos) << strLog.substr(strLog.size() > 200 ? strLog.size() - 200 : 0);
+    EXPECT_NE(strLog.find(" 200個のファイルをセーブしました"), std::string::npos)
+        << strLog.substr(strLog.size() > 200 ? strLog.size() - 200 : 0);
     ASSERT_TRUE(logWindow.Press(IDCANCEL));
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(batch.Handle()) != FALSE; }));
     ASSERT_TRUE(batch.Press(IDCANCEL));

@@ -24,8 +24,7 @@ const char kRunCaption[] = "バッチ処理 - 実行";
 const char kOverwriteCaption[] = "ファイルの上書き確認";
 
 // A different picture for every seed.
-ColorFn Seeded(int nSeed)
-{
+ColorFn Seeded(int nSeed) {
     return [nSeed](int x, int y) {
         return (static_cast<uint32_t>((x * 7 + nSeed * 40) & 0xFF) << 16) |
                (static_cast<uint32_t>((y * 11 + nSeed * 13) & 0xFF) << 8) |
@@ -40,37 +39,31 @@ struct CFindCaption {
     HWND hFound;
 };
 
-BOOL CALLBACK FindCaptionProc(HWND hWnd, LPARAM lParam)
-{
+BOOL CALLBACK FindCaptionProc(HWND hWnd, LPARAM lParam) {
     auto* p = reinterpret_cast<CFindCaption*>(lParam);
     DWORD dwPid = 0;
     GetWindowThreadProcessId(hWnd, &dwPid);
-    if (dwPid != p->dwPid || hWnd == p->hExcept || !IsWindowVisible(hWnd))
-        return TRUE;
+    if (dwPid != p->dwPid || hWnd == p->hExcept || !IsWindowVisible(hWnd)) return TRUE;
     char szClass[64] = "";
     GetClassNameA(hWnd, szClass, sizeof(szClass));
-    if (std::string(szClass) != "#32770")
-        return TRUE;
+    if (std::string(szClass) != "#32770") return TRUE;
     char sz[256] = "";
     GetWindowTextA(hWnd, sz, sizeof(sz));
-    if (std::string(sz).compare(0, p->strPrefix.size(), p->strPrefix) != 0)
-        return TRUE;
+    if (std::string(sz).compare(0, p->strPrefix.size(), p->strPrefix) != 0) return TRUE;
     p->hFound = hWnd;
     return FALSE;
 }
 
 // A visible dialog of skiv whose caption begins with strPrefix (any dialog for
 // an empty prefix), other than hExcept.
-HWND FindDialogByCaption(const CSkiv& skiv, const std::string& strPrefix, HWND hExcept = nullptr)
-{
+HWND FindDialogByCaption(const CSkiv& skiv, const std::string& strPrefix, HWND hExcept = nullptr) {
     CFindCaption find = {skiv.ProcessId(), strPrefix, hExcept, nullptr};
     EnumWindows(FindCaptionProc, reinterpret_cast<LPARAM>(&find));
     return find.hFound;
 }
 
-testing::AssertionResult WaitForDialogByCaption(const CSkiv& skiv, CDialogWindow* pDialog,
-                                                const std::string& strPrefix, HWND hExcept = nullptr)
-{
+testing::AssertionResult WaitForDialogByCaption(const CSkiv& skiv, CDialogWindow* pDialog, const std::string& strPrefix,
+                                                HWND hExcept = nullptr) {
     HWND hFound = nullptr;
     if (!WaitUntil([&] { return (hFound = FindDialogByCaption(skiv, strPrefix, hExcept)) != nullptr; }))
         return testing::AssertionFailure() << "no dialog \"" << strPrefix << "...\" of skiv appeared";
@@ -80,11 +73,9 @@ testing::AssertionResult WaitForDialogByCaption(const CSkiv& skiv, CDialogWindow
 }
 
 // The log window once its run is over (閉じる enabled).
-testing::AssertionResult WaitForRunOver(const CSkiv& skiv, CDialogWindow* pLog)
-{
+testing::AssertionResult WaitForRunOver(const CSkiv& skiv, CDialogWindow* pLog) {
     testing::AssertionResult r = WaitForDialogByCaption(skiv, pLog, kRunCaption);
-    if (!r)
-        return r;
+    if (!r) return r;
     if (!WaitUntil([&] { return pLog->IsItemEnabled(IDCANCEL); }, 60000))
         return testing::AssertionFailure() << "the run did not end; the log holds: " << pLog->ItemText(IDC_BATCH_LOG);
     WaitPainted(pLog->Handle());
@@ -92,57 +83,45 @@ testing::AssertionResult WaitForRunOver(const CSkiv& skiv, CDialogWindow* pLog)
 }
 
 // The log's lines; the texts end with a line break, so the last is empty.
-std::vector<std::string> LogLines(const CDialogWindow& log)
-{
+std::vector<std::string> LogLines(const CDialogWindow& log) {
     std::vector<std::string> lines;
     const std::string strText = log.ItemText(IDC_BATCH_LOG);
     size_t nStart = 0;
     for (;;) {
         const size_t nEnd = strText.find("\r\n", nStart);
         lines.push_back(strText.substr(nStart, nEnd == std::string::npos ? std::string::npos : nEnd - nStart));
-        if (nEnd == std::string::npos)
-            break;
+        if (nEnd == std::string::npos) break;
         nStart = nEnd + 2;
     }
     return lines;
 }
 
 // The names the run takes from the folder, in the order the listing gives them.
-std::vector<std::string> ListedPictures(const std::string& strFolder)
-{
+std::vector<std::string> ListedPictures(const std::string& strFolder) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA fd;
     HANDLE h = FindFirstFileA((strFolder + "\\*.*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE)
-        return names;
+    if (h == INVALID_HANDLE_VALUE) return names;
     do {
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         std::string strName = fd.cFileName;
         const size_t nDot = strName.rfind('.');
         const std::string strExt = nDot == std::string::npos ? "" : strName.substr(nDot);
-        if (strExt == ".bmp" || strExt == ".png")
-            names.push_back(strName);
+        if (strExt == ".bmp" || strExt == ".png") names.push_back(strName);
     } while (FindNextFileA(h, &fd));
     FindClose(h);
     return names;
 }
 
-std::string BaseName(const std::string& strName)
-{
-    return strName.substr(0, strName.find('.'));
-}
+std::string BaseName(const std::string& strName) { return strName.substr(0, strName.find('.')); }
 
 // Presses a folder button of the batch dialog and confirms the folder browser as
 // it opens, at the folder it preselects.
-testing::AssertionResult BrowseAndConfirm(const CSkiv& skiv, const CDialogWindow& batch, int nButton)
-{
-    if (!batch.Press(nButton))
-        return testing::AssertionFailure() << "could not press button " << nButton;
+testing::AssertionResult BrowseAndConfirm(const CSkiv& skiv, const CDialogWindow& batch, int nButton) {
+    if (!batch.Press(nButton)) return testing::AssertionFailure() << "could not press button " << nButton;
     CDialogWindow browser;
     testing::AssertionResult r = WaitForDialogByCaption(skiv, &browser, "", batch.Handle());
-    if (!r)
-        return r;
+    if (!r) return r;
     if (!browser.Press(IDOK))
         return testing::AssertionFailure() << "the folder browser \"" << browser.Caption() << "\" has no OK";
     return browser.WaitForClose();
@@ -150,8 +129,7 @@ testing::AssertionResult BrowseAndConfirm(const CSkiv& skiv, const CDialogWindow
 
 class BatchTest : public SkivTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SkivTest::SetUp();
         CreateDirectoryA(Temp().File("in").c_str(), nullptr);
         CreateDirectoryA(Temp().File("in\\sub").c_str(), nullptr);
@@ -163,23 +141,18 @@ protected:
     // Opens in\a.bmp (strSize: "120 x 90"), draws the selection from ptFrom to
     // ptTo and opens the batch dialog from the File menu.
     testing::AssertionResult OpenBatchDialog(CDialogWindow* pBatch, const std::string& strSize = "120 x 90",
-                                             POINT ptFrom = POINT{20, 10}, POINT ptTo = POINT{79, 59})
-    {
+                                             POINT ptFrom = POINT{20, 10}, POINT ptTo = POINT{79, 59}) {
         testing::AssertionResult r = m_skiv.Start("in\\a.bmp", Temp().Path());
-        if (!r)
-            return r;
-        if (!(r = m_skiv.WaitForCaption("a.bmp (" + strSize + ", 24ビットカラー) - skiv")))
-            return r;
+        if (!r) return r;
+        if (!(r = m_skiv.WaitForCaption("a.bmp (" + strSize + ", 24ビットカラー) - skiv"))) return r;
         if (m_skiv.MenuItem(ID_FILE_BATCH).m_bEnabled)
             return testing::AssertionFailure() << "the batch command is enabled without a selection";
-        if (!(r = m_skiv.Drag(ptFrom, ptTo)))
-            return r;
+        if (!(r = m_skiv.Drag(ptFrom, ptTo))) return r;
         char szStatus[96];
         wsprintfA(szStatus, " %d x %d : (%d, %d) - (%d, %d)", static_cast<int>(ptTo.x - ptFrom.x + 1),
                   static_cast<int>(ptTo.y - ptFrom.y + 1), static_cast<int>(ptFrom.x), static_cast<int>(ptFrom.y),
                   static_cast<int>(ptTo.x), static_cast<int>(ptTo.y));
-        if (!(r = m_skiv.WaitForStatusText(szStatus)))
-            return r;
+        if (!(r = m_skiv.WaitForStatusText(szStatus))) return r;
         const CMenuItem item = m_skiv.MenuItem(ID_FILE_BATCH);
         if (!item.m_bEnabled || item.m_strText != "バッチ処理(&B)")
             return testing::AssertionFailure() << "the batch command is not offered: " << item.m_strText;
@@ -191,8 +164,7 @@ protected:
     std::string m_strOut;
 };
 
-TEST_F(BatchTest, FolderRunThenOverwriteAllThenCancel)
-{
+TEST_F(BatchTest, FolderRunThenOverwriteAllThenCancel) {
     const std::vector<std::string> sources = {"a.bmp", "b.bmp", "c.bmp"};
     for (size_t i = 0; i < sources.size(); ++i)
         ASSERT_TRUE(Temp().Write("in\\" + sources[i], MakeBmp24(120, 90, Seeded(static_cast<int>(i) + 1))));
@@ -254,8 +226,7 @@ TEST_F(BatchTest, FolderRunThenOverwriteAllThenCancel)
     EXPECT_FALSE(Temp().Exists("out\\notes_s.png"));
 
     // Second run over outputs spoilt meanwhile: overwrite all at the first question.
-    for (const std::string& strName : sources)
-        ASSERT_TRUE(Temp().Write("out\\" + BaseName(strName) + "_s.png", {'x'}));
+    for (const std::string& strName : sources) ASSERT_TRUE(Temp().Write("out\\" + BaseName(strName) + "_s.png", {'x'}));
     ASSERT_TRUE(batch.Press(IDC_BATCH_EXECUTE));
     CDialogWindow question;
     ASSERT_TRUE(WaitForDialogByCaption(m_skiv, &question, kOverwriteCaption));
@@ -328,21 +299,17 @@ TEST_F(BatchTest, FolderRunThenOverwriteAllThenCancel)
     EXPECT_EQ(dwValue, 0u);
 }
 
-
 // Presses a check box once it is enabled (the one before it enables it).
-testing::AssertionResult PressWhenEnabled(const CDialogWindow& dialog, int nId)
-{
+testing::AssertionResult PressWhenEnabled(const CDialogWindow& dialog, int nId) {
     if (!WaitUntil([&] { return dialog.IsItemEnabled(nId); }))
         return testing::AssertionFailure() << "control " << nId << " stays disabled";
-    if (!dialog.Press(nId))
-        return testing::AssertionFailure() << "could not press " << nId;
+    if (!dialog.Press(nId)) return testing::AssertionFailure() << "could not press " << nId;
     if (!WaitUntil([&] { return dialog.ItemCheck(nId) == BST_CHECKED; }))
         return testing::AssertionFailure() << "control " << nId << " did not become checked";
     return testing::AssertionSuccess();
 }
 
-TEST_F(BatchTest, ConditionsNarrowAFolderOfMixedSizesAndDepths)
-{
+TEST_F(BatchTest, ConditionsNarrowAFolderOfMixedSizesAndDepths) {
     const ColorFn screen = Seeded(1);
     // Same ring around the selection, other pixels inside it.
     const ColorFn insideOnly = [&](int x, int y) {
@@ -391,8 +358,7 @@ TEST_F(BatchTest, ConditionsNarrowAFolderOfMixedSizesAndDepths)
     };
     std::vector<std::string> want;
     for (const std::string& strName : ListedPictures(m_strIn))
-        for (const std::string& strLine : shapes.at(strName))
-            want.push_back(strLine);
+        for (const std::string& strLine : shapes.at(strName)) want.push_back(strLine);
     want.push_back("...完了");
     want.push_back(" 2個のファイルをセーブしました");
     want.push_back("");
@@ -414,8 +380,7 @@ TEST_F(BatchTest, ConditionsNarrowAFolderOfMixedSizesAndDepths)
     }
 }
 
-TEST_F(BatchTest, StopDuringARunOfFiftyFiles)
-{
+TEST_F(BatchTest, StopDuringARunOfFiftyFiles) {
     const int nFiles = 50;
     std::vector<std::string> names;
     for (int i = 0; i < nFiles; ++i) {
@@ -433,9 +398,11 @@ TEST_F(BatchTest, StopDuringARunOfFiftyFiles)
     CDialogWindow log;
     ASSERT_TRUE(WaitForDialogByCaption(m_skiv, &log, kRunCaption));
     // Stop once a few files are done.
-    ASSERT_TRUE(WaitUntil([&] { return log.ItemText(IDC_BATCH_LOG).find("...OK\r\n...OK") != std::string::npos ||
-                                       LogLines(log).size() > 6; },
-                          60000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return log.ItemText(IDC_BATCH_LOG).find("...OK\r\n...OK") != std::string::npos || LogLines(log).size() > 6;
+        },
+        60000));
     EXPECT_FALSE(log.IsItemEnabled(IDCANCEL));
     Screenshot("batch_log_during");
     ASSERT_TRUE(log.Press(IDOK));
@@ -469,12 +436,10 @@ TEST_F(BatchTest, StopDuringARunOfFiftyFiles)
 
 // Chooses files in the batch dialog's file chooser by typing their quoted names.
 testing::AssertionResult ChooseFiles(const CSkiv& skiv, const CDialogWindow& batch, const std::string& strNames,
-                                     HWND* phChooser)
-{
+                                     HWND* phChooser) {
     CDialogWindow chooser;
     testing::AssertionResult r = WaitForDialogByCaption(skiv, &chooser, "ターゲットファイルの選択");
-    if (!r)
-        return r;
+    if (!r) return r;
     if (chooser.Handle() == *phChooser && !WaitUntil([&] {
             return (chooser.m_hWnd = FindDialogByCaption(skiv, "ターゲットファイルの選択")) != *phChooser &&
                    chooser.m_hWnd;
@@ -484,13 +449,11 @@ testing::AssertionResult ChooseFiles(const CSkiv& skiv, const CDialogWindow& bat
     (void)batch;
     if (!chooser.SetItemText(FileDialogNameField(chooser), strNames))
         return testing::AssertionFailure() << "could not type the names";
-    if (!chooser.Press(IDOK))
-        return testing::AssertionFailure() << "the chooser has no OK";
+    if (!chooser.Press(IDOK)) return testing::AssertionFailure() << "the chooser has no OK";
     return chooser.WaitForClose();
 }
 
-TEST_F(BatchTest, FilesModeWithFilesFromTheChooserAlsoWhenTheyDoNotFitItsBuffer)
-{
+TEST_F(BatchTest, FilesModeWithFilesFromTheChooserAlsoWhenTheyDoNotFitItsBuffer) {
     ASSERT_TRUE(Temp().Write("in\\a.bmp", MakeBmp24(120, 90, Seeded(1))));
     std::vector<std::string> names;
     std::string strAll;
@@ -529,8 +492,8 @@ TEST_F(BatchTest, FilesModeWithFilesFromTheChooserAlsoWhenTheyDoNotFitItsBuffer)
     ASSERT_TRUE(WaitForRunOver(m_skiv, &log));
     auto Out = [&](int i) { return m_strOut + "\\" + BaseName(names[i]) + "_f.bmp"; };
     EXPECT_EQ(LogLines(log), (std::vector<std::string>{m_strIn + "\\" + names[3] + "-->" + Out(3), "...OK",
-                                                       m_strIn + "\\" + names[7] + "-->" + Out(7), "...OK",
-                                                       "...完了", " 2個のファイルをセーブしました", ""}));
+                                                       m_strIn + "\\" + names[7] + "-->" + Out(7), "...OK", "...完了",
+                                                       " 2個のファイルをセーブしました", ""}));
     EXPECT_TRUE(HoldsRect(Out(3), Seeded(5), 20, 10, 60, 50));
     EXPECT_TRUE(HoldsRect(Out(7), Seeded(9), 20, 10, 60, 50));
     ASSERT_TRUE(log.Press(IDCANCEL));

@@ -75,14 +75,11 @@ std::vector<std::string> SettingNames();
 
 // Polls pred every few milliseconds until it holds or nMs have passed.
 template <class Pred>
-bool WaitUntil(Pred pred, DWORD nMs = kWaitMs)
-{
+bool WaitUntil(Pred pred, DWORD nMs = kWaitMs) {
     DWORD dwStart = GetTickCount();
     for (;;) {
-        if (pred())
-            return true;
-        if (GetTickCount() - dwStart >= nMs)
-            return pred();
+        if (pred()) return true;
+        if (GetTickCount() - dwStart >= nMs) return pred();
         Sleep(10);
     }
 }
@@ -155,8 +152,8 @@ public:
 // One entry of skiv's menu tree as a user would see it on opening its popup.
 struct CMenuItem {
     bool m_bFound = false;
-    int m_nDepth = 0;       // 0 on the menu bar
-    UINT m_nId = 0;         // command id; 0 for popups and separators
+    int m_nDepth = 0;  // 0 on the menu bar
+    UINT m_nId = 0;    // command id; 0 for popups and separators
     bool m_bPopup = false;
     bool m_bSeparator = false;
     bool m_bEnabled = false;
@@ -291,4 +288,4 @@ protected:
     CTempFolder* m_pTemp = nullptr;
 };
 
-} // namespace e2e
+}  // namespace e2e

@@ -47,8 +47,7 @@ testing::AssertionResult ShowsOneFrame(const CSkiv& skiv, const ColorFn& color, 
         for (int x = 0; x < w; ++x) {
             uint32_t want = color(x, y);
             if (mask[static_cast<size_t>(y) * w + x]) want ^= 0xFFFFFF;
-            if (cap.At(x, y) != want)
-                return testing::AssertionFailure() << "the view differs at " << x << "," << y;
+            if (cap.At(x, y) != want) return testing::AssertionFailure() << "the view differs at " << x << "," << y;
         }
     return testing::AssertionSuccess();
 }

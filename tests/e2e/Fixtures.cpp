@@ -15,22 +15,19 @@ const char* const kIdleText = "ﾚﾃﾞｨ";
 
 namespace {
 
-void Put16(std::vector<uint8_t>& out, size_t nAt, uint32_t n)
-{
+void Put16(std::vector<uint8_t>& out, size_t nAt, uint32_t n) {
     out[nAt] = static_cast<uint8_t>(n);
     out[nAt + 1] = static_cast<uint8_t>(n >> 8);
 }
 
-void Put32(std::vector<uint8_t>& out, size_t nAt, uint32_t n)
-{
+void Put32(std::vector<uint8_t>& out, size_t nAt, uint32_t n) {
     Put16(out, nAt, n & 0xFFFF);
     Put16(out, nAt + 2, n >> 16);
 }
 
 }  // namespace
 
-std::vector<uint8_t> MakeBmp(int nWidth, int nHeight, int nBitCount)
-{
+std::vector<uint8_t> MakeBmp(int nWidth, int nHeight, int nBitCount) {
     const uint32_t nColors = nBitCount < 24 ? 1u << nBitCount : 0;
     const size_t nStride = ((static_cast<size_t>(nWidth) * nBitCount + 31) / 32) * 4;
     const size_t nOffBits = 14 + 40 + 4 * static_cast<size_t>(nColors);
@@ -56,15 +53,10 @@ std::vector<uint8_t> MakeBmp(int nWidth, int nHeight, int nBitCount)
             uint32_t v = static_cast<uint32_t>(x + y);
             switch (nBitCount) {
             case 1:
-                if ((v / 4) & 1)
-                    pRow[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                if ((v / 4) & 1) pRow[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
                 break;
-            case 4:
-                pRow[x / 2] |= static_cast<uint8_t>((v & 15) << (x % 2 ? 0 : 4));
-                break;
-            case 8:
-                pRow[x] = static_cast<uint8_t>(v);
-                break;
+            case 4: pRow[x / 2] |= static_cast<uint8_t>((v & 15) << (x % 2 ? 0 : 4)); break;
+            case 8: pRow[x] = static_cast<uint8_t>(v); break;
             default:
                 pRow[3 * x] = static_cast<uint8_t>(x * 3);
                 pRow[3 * x + 1] = static_cast<uint8_t>(y * 5);
@@ -76,8 +68,7 @@ std::vector<uint8_t> MakeBmp(int nWidth, int nHeight, int nBitCount)
     return out;
 }
 
-std::vector<uint8_t> MakeBmp24(int w, int h, const ColorFn& color)
-{
+std::vector<uint8_t> MakeBmp24(int w, int h, const ColorFn& color) {
     const size_t nStride = (static_cast<size_t>(w) * 3 + 3) & ~static_cast<size_t>(3);
     std::vector<uint8_t> b(54 + nStride * h, 0);
     Put32(b, 2, static_cast<uint32_t>(b.size()));
@@ -101,16 +92,13 @@ std::vector<uint8_t> MakeBmp24(int w, int h, const ColorFn& color)
     return b;
 }
 
-testing::AssertionResult HoldsRect(const std::string& strPath, const ColorFn& color, int left, int top, int w,
-                                   int h)
-{
+testing::AssertionResult HoldsRect(const std::string& strPath, const ColorFn& color, int left, int top, int w, int h) {
     CDib dib;
     const int32_t nCode = dib.Load(strPath.c_str());
-    if (nCode != 0)
-        return testing::AssertionFailure() << strPath << " reads with code " << nCode;
+    if (nCode != 0) return testing::AssertionFailure() << strPath << " reads with code " << nCode;
     if (dib.Width() != w || dib.Height() != h)
-        return testing::AssertionFailure() << strPath << " is " << dib.Width() << " x " << dib.Height() << ", not "
-                                           << w << " x " << h;
+        return testing::AssertionFailure()
+               << strPath << " is " << dib.Width() << " x " << dib.Height() << ", not " << w << " x " << h;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const DibRgbQuad q = dib.GetPixelQuad(x, y);
@@ -121,8 +109,7 @@ testing::AssertionResult HoldsRect(const std::string& strPath, const ColorFn& co
     return testing::AssertionSuccess();
 }
 
-testing::AssertionResult WaitForFile(const std::string& strPath)
-{
+testing::AssertionResult WaitForFile(const std::string& strPath) {
     if (WaitUntil([&] {
             CDib dib;
             return dib.Load(strPath.c_str()) == 0;
@@ -131,14 +118,11 @@ testing::AssertionResult WaitForFile(const std::string& strPath)
     return testing::AssertionFailure() << strPath << " was not written";
 }
 
-void Screenshot(const char* pszName)
-{
+void Screenshot(const char* pszName) {
     const char* pszDir = std::getenv("SKIV_SHOTS");
-    if (!pszDir || !*pszDir)
-        return;
+    if (!pszDir || !*pszDir) return;
     CCapture cap;
-    if (!CaptureWindow(GetDesktopWindow(), &cap))
-        return;
+    if (!CaptureWindow(GetDesktopWindow(), &cap)) return;
     std::vector<uint8_t> bytes =
         MakeBmp24(cap.m_nWidth, cap.m_nHeight, [&](int x, int y) { return cap.At(x, y) & 0xFFFFFF; });
     std::string strPath = std::string(pszDir) + "\\" + pszName + ".bmp";
@@ -148,42 +132,34 @@ void Screenshot(const char* pszName)
     }
 }
 
-testing::AssertionResult WritePng24(const CTempFolder& folder, const std::string& strName, int nWidth, int nHeight)
-{
+testing::AssertionResult WritePng24(const CTempFolder& folder, const std::string& strName, int nWidth, int nHeight) {
     const std::string strBmp = strName + ".source.bmp";
     if (!folder.Write(strBmp, MakeBmp(nWidth, nHeight, 24)))
         return testing::AssertionFailure() << "could not write " << strBmp;
     CDib dib;
     int32_t nCode = dib.Load(folder.File(strBmp).c_str());
     DeleteFileA(folder.File(strBmp).c_str());
-    if (nCode != 0)
-        return testing::AssertionFailure() << "reading the made BMP gave code " << nCode;
+    if (nCode != 0) return testing::AssertionFailure() << "reading the made BMP gave code " << nCode;
     nCode = dib.SavePng(folder.File(strName).c_str(), 0, 0, nWidth, nHeight);
-    if (nCode != 0)
-        return testing::AssertionFailure() << "writing " << strName << " gave code " << nCode;
+    if (nCode != 0) return testing::AssertionFailure() << "writing " << strName << " gave code " << nCode;
     return testing::AssertionSuccess();
 }
 
-std::string LongPath(const std::string& strPath)
-{
+std::string LongPath(const std::string& strPath) {
     char sz[MAX_PATH + 1];
     DWORD n = GetLongPathNameA(strPath.c_str(), sz, sizeof(sz));
     return n > 0 && n < sizeof(sz) ? std::string(sz, n) : strPath;
 }
 
-int FileDialogNameField(const CDialogWindow& dialog)
-{
+int FileDialogNameField(const CDialogWindow& dialog) {
     return dialog.HasItem(edt1) && IsWindowVisible(GetDlgItem(dialog.Handle(), edt1)) ? edt1 : cmb13;
 }
 
-testing::AssertionResult OpenByDialog(const CSkiv& skiv, const std::string& strPath)
-{
-    if (!skiv.Command(ID_FILE_OPEN))
-        return testing::AssertionFailure() << "could not post the Open command";
+testing::AssertionResult OpenByDialog(const CSkiv& skiv, const std::string& strPath) {
+    if (!skiv.Command(ID_FILE_OPEN)) return testing::AssertionFailure() << "could not post the Open command";
     CDialogWindow dialog;
     testing::AssertionResult r = skiv.WaitForDialog(&dialog);
-    if (!r)
-        return r;
+    if (!r) return r;
     const int nField = FileDialogNameField(dialog);
     if (!dialog.HasItem(nField))
         return testing::AssertionFailure() << "the file dialog \"" << dialog.Caption() << "\" has no name field";
@@ -199,17 +175,15 @@ testing::AssertionResult OpenByDialog(const CSkiv& skiv, const std::string& strP
     }
     if (!dialog.SetItemText(nField, strPath.substr(nSlash + 1)))
         return testing::AssertionFailure() << "could not type the name into the file dialog";
-    if (!dialog.Press(IDOK))
-        return testing::AssertionFailure() << "the file dialog has no enabled OK button";
+    if (!dialog.Press(IDOK)) return testing::AssertionFailure() << "the file dialog has no enabled OK button";
     return dialog.WaitForClose();
 }
 
-CStoredValue ReadStoredValue(const char* pszName)
-{
+CStoredValue ReadStoredValue(const char* pszName) {
     CStoredValue value;
     HKEY hKey;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\ronvek\\skiv\\Settings", 0, KEY_QUERY_VALUE, &hKey)
-        != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\ronvek\\skiv\\Settings", 0, KEY_QUERY_VALUE, &hKey) !=
+        ERROR_SUCCESS)
         return value;
     DWORD dwType = 0, cb = 0;
     if (RegQueryValueExA(hKey, pszName, nullptr, &dwType, nullptr, &cb) == ERROR_SUCCESS) {
@@ -227,18 +201,14 @@ CStoredValue ReadStoredValue(const char* pszName)
     return value;
 }
 
-testing::AssertionResult WaitForIdle(const CSkiv& skiv)
-{
+testing::AssertionResult WaitForIdle(const CSkiv& skiv) {
     // Idle first, so that the window has its final place and size (a step
     // fits it to the picture) before the pointer goes to the status bar.
     testing::AssertionResult r = skiv.WaitForIdle();
-    if (!r)
-        return r;
+    if (!r) return r;
     HWND hBar = skiv.StatusBar();
-    if (!hBar)
-        return testing::AssertionFailure() << "skiv has no status bar";
-    if (!(r = skiv.MouseMove(POINT{4, 4}, hBar)))
-        return r;
+    if (!hBar) return testing::AssertionFailure() << "skiv has no status bar";
+    if (!(r = skiv.MouseMove(POINT{4, 4}, hBar))) return r;
     return skiv.WaitForIdle();
 }
 

@@ -24,8 +24,7 @@ using ColorFn = std::function<uint32_t(int, int)>;
 std::vector<uint8_t> MakeBmp24(int w, int h, const ColorFn& color);
 
 // The file holds exactly the w x h pixels of the picture color() from (left, top).
-testing::AssertionResult HoldsRect(const std::string& strPath, const ColorFn& color, int left, int top, int w,
-                                   int h);
+testing::AssertionResult HoldsRect(const std::string& strPath, const ColorFn& color, int left, int top, int w, int h);
 
 // Waits until the file reads as a picture.
 testing::AssertionResult WaitForFile(const std::string& strPath);

@@ -14,23 +14,19 @@ namespace {
 
 const char kNoSelection[] = " 選択範囲なし";
 
-std::string ParentFolder(const std::string& strPath)
-{
+std::string ParentFolder(const std::string& strPath) {
     size_t n = strPath.find_last_of('\\');
     return n == std::string::npos ? std::string() : strPath.substr(0, n);
 }
 
 // The text stored for a folder compares equal to the folder whatever the letter
 // case the system gave either.
-testing::AssertionResult SameFolder(const std::string& strStored, const std::string& strFolder)
-{
-    if (lstrcmpiA(LongPath(strStored).c_str(), LongPath(strFolder).c_str()) == 0)
-        return testing::AssertionSuccess();
+testing::AssertionResult SameFolder(const std::string& strStored, const std::string& strFolder) {
+    if (lstrcmpiA(LongPath(strStored).c_str(), LongPath(strFolder).c_str()) == 0) return testing::AssertionSuccess();
     return testing::AssertionFailure() << "folder \"" << strStored << "\", expected \"" << strFolder << "\"";
 }
 
-SIZE ClientSize(HWND hWnd)
-{
+SIZE ClientSize(HWND hWnd) {
     RECT rc = {};
     GetClientRect(hWnd, &rc);
     return SIZE{rc.right, rc.bottom};
@@ -43,16 +39,14 @@ protected:
     // the selection status that a freshly shown picture puts up: the main
     // window opens at the same place each time and the fitting keeps its
     // top-left corner.
-    void RestPointerInView(const std::string& strFolder)
-    {
+    void RestPointerInView(const std::string& strFolder) {
         ASSERT_TRUE(m_skiv.Start("", strFolder));
         ASSERT_TRUE(m_skiv.MouseMove(POINT{3, 3}));
         ASSERT_TRUE(m_skiv.CloseAndExpectExit(0));
     }
 };
 
-TEST_F(OpenShowTest, PngNamedOnTheCommandLineIsShownInAFittedWindow)
-{
+TEST_F(OpenShowTest, PngNamedOnTheCommandLineIsShownInAFittedWindow) {
     // A name relative to the folder skiv starts in; the picture's own folder
     // becomes the working folder.
     ASSERT_TRUE(CreateDirectoryA(Temp().File("shots").c_str(), nullptr));
@@ -82,8 +76,7 @@ TEST_F(OpenShowTest, PngNamedOnTheCommandLineIsShownInAFittedWindow)
     EXPECT_TRUE(SameFolder(strFolder, Temp().File("shots")));
 }
 
-TEST_F(OpenShowTest, RelativeNameMeansTheStartFolderAlsoWithAStoredWorkingFolder)
-{
+TEST_F(OpenShowTest, RelativeNameMeansTheStartFolderAlsoWithAStoredWorkingFolder) {
     // The stored working folder is made current at start-up; the name typed in
     // the console still means the folder skiv was started in.
     ASSERT_TRUE(CreateDirectoryA(Temp().File("elsewhere").c_str(), nullptr));
@@ -97,8 +90,7 @@ TEST_F(OpenShowTest, RelativeNameMeansTheStartFolderAlsoWithAStoredWorkingFolder
     ASSERT_TRUE(m_skiv.CloseAndExpectExit(0));
 }
 
-TEST_F(OpenShowTest, NarrowPictureGetsTheMinimumWindowWidth)
-{
+TEST_F(OpenShowTest, NarrowPictureGetsTheMinimumWindowWidth) {
     ASSERT_TRUE(Temp().Write("narrow.bmp", MakeBmp(64, 32, 4)));
     ASSERT_TRUE(m_skiv.Start("narrow.bmp", Temp().Path()));
     ASSERT_TRUE(m_skiv.WaitForCaption("narrow.bmp (64 x 32, 16色) - skiv"));
@@ -109,8 +101,7 @@ TEST_F(OpenShowTest, NarrowPictureGetsTheMinimumWindowWidth)
     ASSERT_TRUE(m_skiv.CloseAndExpectExit(0));
 }
 
-TEST_F(OpenShowTest, EightBitBmpChosenInTheOpenDialog)
-{
+TEST_F(OpenShowTest, EightBitBmpChosenInTheOpenDialog) {
     // The picture lies in a folder other than the one skiv starts in: the
     // Open dialog's folder becomes the working folder.
     const std::string strPics = Temp().File("pics");
@@ -136,8 +127,7 @@ TEST_F(OpenShowTest, EightBitBmpChosenInTheOpenDialog)
     EXPECT_EQ(dwIndex, 1u);
 }
 
-TEST_F(OpenShowTest, OneBitBmpDroppedOnTheWindow)
-{
+TEST_F(OpenShowTest, OneBitBmpDroppedOnTheWindow) {
     const std::string strDrop = Temp().File("drop");
     ASSERT_TRUE(CreateDirectoryA(strDrop.c_str(), nullptr));
     ASSERT_TRUE(Temp().Write("drop\\one.bmp", MakeBmp(450, 120, 1)));
@@ -168,11 +158,9 @@ TEST_F(OpenShowTest, OneBitBmpDroppedOnTheWindow)
 
 // An OK/Cancel box of the folder steps: its text, the information icon and
 // both buttons.
-testing::AssertionResult WaitForStepQuestion(const CSkiv& skiv, const std::string& strText, CDialogWindow* pBox)
-{
+testing::AssertionResult WaitForStepQuestion(const CSkiv& skiv, const std::string& strText, CDialogWindow* pBox) {
     testing::AssertionResult r = skiv.WaitForMessageBox(pBox);
-    if (!r)
-        return r;
+    if (!r) return r;
     if (pBox->Text() != strText)
         return testing::AssertionFailure() << "question \"" << pBox->Text() << "\", expected \"" << strText << "\"";
     if (!pBox->HasItem(IDOK) || !pBox->HasItem(IDCANCEL))
@@ -182,8 +170,7 @@ testing::AssertionResult WaitForStepQuestion(const CSkiv& skiv, const std::strin
     return testing::AssertionSuccess();
 }
 
-TEST_F(OpenShowTest, SpaceAndBackspaceStepThroughTheFolderInNameOrder)
-{
+TEST_F(OpenShowTest, SpaceAndBackspaceStepThroughTheFolderInNameOrder) {
     // Sizes differ so that each caption names its file; notes.txt and the
     // folder d.bmp are no pictures of the first Open entry.
     ASSERT_TRUE(CreateDirectoryA(Temp().File("series").c_str(), nullptr));
@@ -238,8 +225,7 @@ TEST_F(OpenShowTest, SpaceAndBackspaceStepThroughTheFolderInNameOrder)
 
 // The idle wait the steps rely on: it returns only after a command posted
 // before it has been carried out, also while the idle text shows already.
-TEST_F(OpenShowTest, IdleWaitReturnsAfterAPostedStepIsDone)
-{
+TEST_F(OpenShowTest, IdleWaitReturnsAfterAPostedStepIsDone) {
     ASSERT_TRUE(CreateDirectoryA(Temp().File("series").c_str(), nullptr));
     ASSERT_TRUE(Temp().Write("series\\a.bmp", MakeBmp(40, 30, 8)));
     ASSERT_TRUE(Temp().Write("series\\b.bmp", MakeBmp(800, 600, 24)));
@@ -256,8 +242,7 @@ TEST_F(OpenShowTest, IdleWaitReturnsAfterAPostedStepIsDone)
     ASSERT_TRUE(m_skiv.CloseAndExpectExit(0));
 }
 
-TEST_F(OpenShowTest, UnreadableFileOnTheCommandLineGivesPathAndMessage)
-{
+TEST_F(OpenShowTest, UnreadableFileOnTheCommandLineGivesPathAndMessage) {
     ASSERT_TRUE(Temp().Write("broken.bmp", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}));
     ASSERT_TRUE(m_skiv.Start("broken.bmp", Temp().Path()));
     CDialogWindow box;
@@ -278,8 +263,7 @@ TEST_F(OpenShowTest, UnreadableFileOnTheCommandLineGivesPathAndMessage)
 
 // A step onto a file that cannot be read shows its message and leaves the
 // window untitled, but records the path, so the next step goes on from there.
-TEST_F(OpenShowTest, StepPassesOverAnUnreadableFile)
-{
+TEST_F(OpenShowTest, StepPassesOverAnUnreadableFile) {
     ASSERT_TRUE(CreateDirectoryA(Temp().File("series").c_str(), nullptr));
     ASSERT_TRUE(Temp().Write("series\\a.bmp", MakeBmp(40, 30, 8)));
     std::vector<uint8_t> cut = MakeBmp(41, 31, 8);

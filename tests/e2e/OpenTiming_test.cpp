@@ -25,13 +25,9 @@ const char* const kNames[2] = {"a.bmp", "b.bmp"};
 // The top-left corner of each file, so the window tells which one it shows.
 const COLORREF kCornerColours[2] = {RGB(0, 0, 255), RGB(255, 0, 0)};
 
-std::string CaptionOf(int n)
-{
-    return std::string(kNames[n]) + " (4000 x 3000, 24ビットカラー) - skiv";
-}
+std::string CaptionOf(int n) { return std::string(kNames[n]) + " (4000 x 3000, 24ビットカラー) - skiv"; }
 
-std::vector<uint8_t> MakeMarkedBmp(COLORREF corner)
-{
+std::vector<uint8_t> MakeMarkedBmp(COLORREF corner) {
     std::vector<uint8_t> bytes = MakeBmp(kWidth, kHeight, 24);
     const size_t nStride = (static_cast<size_t>(kWidth) * 3 + 3) & ~size_t{3};
     for (int y = 0; y < 16; ++y) {
@@ -46,8 +42,7 @@ std::vector<uint8_t> MakeMarkedBmp(COLORREF corner)
     return bytes;
 }
 
-double NowMs()
-{
+double NowMs() {
     static LARGE_INTEGER s_freq = [] {
         LARGE_INTEGER f;
         QueryPerformanceFrequency(&f);
@@ -60,8 +55,7 @@ double NowMs()
 
 // The colour of the view's client pixel (4, 4), read from the screen: another
 // process's window DC gives no pixels.
-COLORREF CornerPixel(HWND hView)
-{
+COLORREF CornerPixel(HWND hView) {
     POINT pt = {4, 4};
     ClientToScreen(hView, &pt);
     HDC hdc = GetDC(nullptr);
@@ -72,40 +66,34 @@ COLORREF CornerPixel(HWND hView)
 
 // The window shows file n: its caption, nothing left to paint in the view, and
 // the file's corner colour on the screen.
-bool Shows(const CSkiv& skiv, int n)
-{
-    if (skiv.Caption() != CaptionOf(n))
-        return false;
+bool Shows(const CSkiv& skiv, int n) {
+    if (skiv.Caption() != CaptionOf(n)) return false;
     HWND hView = skiv.View();
-    if (!hView || GetUpdateRect(hView, nullptr, FALSE))
-        return false;
+    if (!hView || GetUpdateRect(hView, nullptr, FALSE)) return false;
     return CornerPixel(hView) == kCornerColours[n];
 }
 
 // Polls closely (the figures are in milliseconds) until file n is shown.
-testing::AssertionResult WaitShown(const CSkiv& skiv, int n, double* pdMs, double dStart)
-{
+testing::AssertionResult WaitShown(const CSkiv& skiv, int n, double* pdMs, double dStart) {
     for (;;) {
         if (Shows(skiv, n)) {
             *pdMs = NowMs() - dStart;
             return testing::AssertionSuccess();
         }
-        if (NowMs() - dStart > kLongWaitMs)
-        {
+        if (NowMs() - dStart > kLongWaitMs) {
             HWND hView = skiv.View();
             COLORREF c = hView ? CornerPixel(hView) : CLR_INVALID;
             char sz[16];
             std::snprintf(sz, sizeof(sz), "%06lX", static_cast<unsigned long>(c));
-            return testing::AssertionFailure() << kNames[n] << " not shown after " << kLongWaitMs << " ms: caption \""
-                                               << skiv.Caption() << "\", unpainted "
-                                               << (hView && GetUpdateRect(hView, nullptr, FALSE)) << ", corner " << sz;
+            return testing::AssertionFailure()
+                   << kNames[n] << " not shown after " << kLongWaitMs << " ms: caption \"" << skiv.Caption()
+                   << "\", unpainted " << (hView && GetUpdateRect(hView, nullptr, FALSE)) << ", corner " << sz;
         }
         Sleep(1);
     }
 }
 
-void Report(const char* pszWhat, std::vector<double> times)
-{
+void Report(const char* pszWhat, std::vector<double> times) {
     std::sort(times.begin(), times.end());
     std::string strAll;
     for (double d : times) {
@@ -124,17 +112,14 @@ struct CFindFrame {
     HWND hFound;
 };
 
-BOOL CALLBACK FindFrameProc(HWND hWnd, LPARAM lParam)
-{
+BOOL CALLBACK FindFrameProc(HWND hWnd, LPARAM lParam) {
     auto* pFind = reinterpret_cast<CFindFrame*>(lParam);
     DWORD dwPid = 0;
     GetWindowThreadProcessId(hWnd, &dwPid);
-    if (dwPid != pFind->dwProcessId || !IsWindowVisible(hWnd))
-        return TRUE;
+    if (dwPid != pFind->dwProcessId || !IsWindowVisible(hWnd)) return TRUE;
     char sz[256] = "";
     GetWindowTextA(hWnd, sz, sizeof(sz));
-    if (CaptionOf(0) != sz)
-        return TRUE;
+    if (CaptionOf(0) != sz) return TRUE;
     pFind->hFound = hWnd;
     return FALSE;
 }
@@ -143,8 +128,7 @@ class OpenTimingTest : public SkivTest {
 protected:
     // In a folder of their own: the folder of a file opened from the command line
     // becomes the working folder that the step commands list.
-    void WriteFiles()
-    {
+    void WriteFiles() {
         ASSERT_TRUE(CreateDirectoryA(Temp().File("big").c_str(), nullptr));
         for (int n = 0; n < 2; ++n)
             ASSERT_TRUE(Temp().Write(std::string("big\\") + kNames[n], MakeMarkedBmp(kCornerColours[n])));
@@ -154,8 +138,7 @@ protected:
 
 }  // namespace
 
-TEST_F(OpenTimingTest, NextAndPreviousFileCommands)
-{
+TEST_F(OpenTimingTest, NextAndPreviousFileCommands) {
     WriteFiles();
     ASSERT_TRUE(m_skiv.Start(Arg(0), Temp().Path()));
     double dMs = 0;
@@ -174,8 +157,7 @@ TEST_F(OpenTimingTest, NextAndPreviousFileCommands)
     ASSERT_TRUE(m_skiv.CloseAndExpectExit(0));
 }
 
-TEST_F(OpenTimingTest, DroppedFile)
-{
+TEST_F(OpenTimingTest, DroppedFile) {
     WriteFiles();
     ASSERT_TRUE(m_skiv.Start("", Temp().Path()));
     std::vector<double> times;
@@ -191,8 +173,7 @@ TEST_F(OpenTimingTest, DroppedFile)
     ASSERT_TRUE(m_skiv.CloseAndExpectExit(0));
 }
 
-TEST_F(OpenTimingTest, CommandLineStart)
-{
+TEST_F(OpenTimingTest, CommandLineStart) {
     ASSERT_TRUE(Temp().Write(kNames[0], MakeMarkedBmp(kCornerColours[0])));
     std::vector<double> times;
     for (int i = 0; i < 3; ++i) {
@@ -234,8 +215,7 @@ TEST_F(OpenTimingTest, CommandLineStart)
                     }
                 }
             }
-            if (NowMs() - dStart > kLongWaitMs)
-                break;
+            if (NowMs() - dStart > kLongWaitMs) break;
             Sleep(1);
         }
         ASSERT_TRUE(shown) << "a.bmp not shown after a start from the command line: " << strLast;

@@ -22,10 +22,10 @@ constexpr int kDropFilesMax = 4096;
 constexpr char kIdleProbeMessage[] = "skiv_e2e_idle_probe";
 
 struct CMenuProbeEntry {
-    int nDepth;      // 0 for the entries of the menu bar
-    UINT nId;        // command id, 0 for popups and separators
-    UINT fType;      // MFT_* of MENUITEMINFO
-    UINT fState;     // MFS_* after the update handlers ran
+    int nDepth;   // 0 for the entries of the menu bar
+    UINT nId;     // command id, 0 for popups and separators
+    UINT fType;   // MFT_* of MENUITEMINFO
+    UINT fState;  // MFS_* after the update handlers ran
     int bPopup;
     char szText[kMenuProbeTextMax];
 };
@@ -37,11 +37,11 @@ struct CProbeBlock {
     // Mouse messages skiv took that the driver did not send (under Wine, the X
     // server's reports of the pointer moves).
     LONG nForeignMouse;
-    LONG nMenuSerial;    // copied from the request when the menu walk is done
+    LONG nMenuSerial;  // copied from the request when the menu walk is done
     LONG nCount;
     LONG bTruncated;
     CMenuProbeEntry entries[kMenuProbeMaxEntries];
-    LONG nDropSerial;    // copied from the request once the drop is posted
+    LONG nDropSerial;                 // copied from the request once the drop is posted
     char szDropFiles[kDropFilesMax];  // names, each ended by a zero, then a zero
     // The serial of the last idle probe taken after skiv had gone idle, and of
     // the last one taken while it was still busy.
@@ -50,9 +50,6 @@ struct CProbeBlock {
 };
 
 // The name of the shared block of one skiv process.
-inline void ProbeBlockName(char* psz, DWORD dwPid)
-{
-    wsprintfA(psz, "skiv_e2e_probe_%lu", dwPid);
-}
+inline void ProbeBlockName(char* psz, DWORD dwPid) { wsprintfA(psz, "skiv_e2e_probe_%lu", dwPid); }
 
-} // namespace e2e
+}  // namespace e2e

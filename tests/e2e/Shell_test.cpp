@@ -19,51 +19,30 @@ struct CSettingDefault {
 };
 
 const CSettingDefault kDefaults[] = {
-    {"CurrentDirectory", true, 0},
-    {"SaveDirectory", true, 0},
-    {"EnclosureSuccession", false, 0},
-    {"BkColor", false, 0},
-    {"TargetMode", false, 0},
-    {"TargetFileDirectory", true, 0},
-    {"LoadFilterIndex", false, 1},
-    {"SaveFilterIndex", false, 1},
-    {"BatchSaveDirectory", true, 0},
-    {"SaveFilenamePlus", true, 0},
-    {"BatchOption", false, 1},
-    {"ColorEqual", false, 1},
-    {"SizeEqual", false, 1},
-    {"ImageEqual", false, 0},
-    {"RadioButtonImageEqual", false, 0},
-    {"ColorPoint", false, 0},
-    {"InsideImageFrame", false, 0},
-    {"TopMost", false, 0},
-    {"ThickFrame", false, 1},
-    {"StatusBar", false, 1},
-    {"ToolBar", false, 1},
+    {"CurrentDirectory", true, 0}, {"SaveDirectory", true, 0},     {"EnclosureSuccession", false, 0},
+    {"BkColor", false, 0},         {"TargetMode", false, 0},       {"TargetFileDirectory", true, 0},
+    {"LoadFilterIndex", false, 1}, {"SaveFilterIndex", false, 1},  {"BatchSaveDirectory", true, 0},
+    {"SaveFilenamePlus", true, 0}, {"BatchOption", false, 1},      {"ColorEqual", false, 1},
+    {"SizeEqual", false, 1},       {"ImageEqual", false, 0},       {"RadioButtonImageEqual", false, 0},
+    {"ColorPoint", false, 0},      {"InsideImageFrame", false, 0}, {"TopMost", false, 0},
+    {"ThickFrame", false, 1},      {"StatusBar", false, 1},        {"ToolBar", false, 1},
     {"PutSizeCount", false, 0},
 };
 
 const char kToolBarClass[] = "ToolbarWindow32";
 const char kStatusBarClass[] = "msctls_statusbar32";
 
-bool HasClientEdge(HWND hWnd)
-{
-    return (GetWindowLongA(hWnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0;
-}
+bool HasClientEdge(HWND hWnd) { return (GetWindowLongA(hWnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0; }
 
 // The entries of the popup whose text is strPopup, one level below it.
 std::vector<CMenuItem> PopupItems(const std::vector<CMenuItem>& items, const std::string& strPopup,
-                                  CMenuItem* pPopup = nullptr)
-{
+                                  CMenuItem* pPopup = nullptr) {
     std::vector<CMenuItem> found;
     for (size_t i = 0; i < items.size(); ++i) {
-        if (!items[i].m_bPopup || items[i].m_strText != strPopup)
-            continue;
-        if (pPopup)
-            *pPopup = items[i];
+        if (!items[i].m_bPopup || items[i].m_strText != strPopup) continue;
+        if (pPopup) *pPopup = items[i];
         for (size_t j = i + 1; j < items.size() && items[j].m_nDepth > items[i].m_nDepth; ++j) {
-            if (items[j].m_nDepth == items[i].m_nDepth + 1)
-                found.push_back(items[j]);
+            if (items[j].m_nDepth == items[i].m_nDepth + 1) found.push_back(items[j]);
         }
         break;
     }
@@ -75,25 +54,21 @@ struct CTopWindows {
     std::vector<HWND> windows;
 };
 
-BOOL CALLBACK TopWindowsProc(HWND hWnd, LPARAM lParam)
-{
+BOOL CALLBACK TopWindowsProc(HWND hWnd, LPARAM lParam) {
     CTopWindows* p = reinterpret_cast<CTopWindows*>(lParam);
     DWORD dwPid = 0;
     GetWindowThreadProcessId(hWnd, &dwPid);
-    if (dwPid == p->dwPid && IsWindowVisible(hWnd))
-        p->windows.push_back(hWnd);
+    if (dwPid == p->dwPid && IsWindowVisible(hWnd)) p->windows.push_back(hWnd);
     return TRUE;
 }
 
-std::vector<HWND> VisibleTopWindows(DWORD dwPid)
-{
+std::vector<HWND> VisibleTopWindows(DWORD dwPid) {
     CTopWindows find = {dwPid, {}};
     EnumWindows(TopWindowsProc, reinterpret_cast<LPARAM>(&find));
     return find.windows;
 }
 
-TEST_F(SkivTest, FirstStartShowsAndWritesEveryDefault)
-{
+TEST_F(SkivTest, FirstStartShowsAndWritesEveryDefault) {
     ASSERT_TRUE(m_skiv.Start("", Temp().Path()));
     EXPECT_TRUE(m_skiv.WaitForCaption("Untitled - skiv"));
     EXPECT_TRUE(m_skiv.WaitForStatusText(kIdleText));
@@ -111,8 +86,7 @@ TEST_F(SkivTest, FirstStartShowsAndWritesEveryDefault)
     ASSERT_TRUE(m_skiv.ReadMenu(&items));
     auto item = [&](UINT nId) {
         for (const CMenuItem& it : items)
-            if (!it.m_bPopup && !it.m_bSeparator && it.m_nId == nId)
-                return it;
+            if (!it.m_bPopup && !it.m_bSeparator && it.m_nId == nId) return it;
         return CMenuItem();
     };
     struct {
@@ -120,20 +94,13 @@ TEST_F(SkivTest, FirstStartShowsAndWritesEveryDefault)
         bool bEnabled;
         bool bChecked;
     } const kStates[] = {
-        {ID_VIEW_TOOLBAR, true, true},
-        {ID_VIEW_STATUS_BAR, true, true},
-        {ID_VIEW_THICKFRAME, true, true},
-        {ID_VIEW_TOPMOST, true, false},
-        {ID_VIEW_BK_FRAME, true, true},
-        {ID_VIEW_BK_BLACK, true, false},
-        {ID_VIEW_BK_WHITE, true, false},
-        {ID_FILE_ENCLOSURE_SUCCESSION, true, false},
-        {ID_FILE_OPEN, true, false},
-        {ID_FILE_SAVE, false, false},
-        {ID_FILE_SAVE_AS, false, false},
-        {ID_FILE_BATCH, false, false},
-        {ID_FILE_NEXT, false, false},
-        {ID_FILE_PREV, false, false},
+        {ID_VIEW_TOOLBAR, true, true},    {ID_VIEW_STATUS_BAR, true, true},
+        {ID_VIEW_THICKFRAME, true, true}, {ID_VIEW_TOPMOST, true, false},
+        {ID_VIEW_BK_FRAME, true, true},   {ID_VIEW_BK_BLACK, true, false},
+        {ID_VIEW_BK_WHITE, true, false},  {ID_FILE_ENCLOSURE_SUCCESSION, true, false},
+        {ID_FILE_OPEN, true, false},      {ID_FILE_SAVE, false, false},
+        {ID_FILE_SAVE_AS, false, false},  {ID_FILE_BATCH, false, false},
+        {ID_FILE_NEXT, false, false},     {ID_FILE_PREV, false, false},
         {ID_APP_ABOUT, true, false},
     };
     for (const auto& state : kStates) {
@@ -190,8 +157,7 @@ struct CBarCase {
 
 class BarTest : public SkivTest, public testing::WithParamInterface<CBarCase> {};
 
-TEST_P(BarTest, HiddenAtStartShownByMenuWrittenAtExit)
-{
+TEST_P(BarTest, HiddenAtStartShownByMenuWrittenAtExit) {
     const CBarCase& c = GetParam();
     ASSERT_TRUE(SetSetting(c.pszSetting, 0));
     ASSERT_TRUE(SetSetting(c.pszOther, 1));
@@ -225,14 +191,13 @@ TEST_P(BarTest, HiddenAtStartShownByMenuWrittenAtExit)
     EXPECT_EQ(dwValue, 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bars, BarTest,
-                         testing::Values(CBarCase{"ToolBar", ID_VIEW_TOOLBAR, kToolBarClass, "StatusBar", kStatusBarClass},
-                                         CBarCase{"StatusBar", ID_VIEW_STATUS_BAR, kStatusBarClass, "ToolBar",
-                                                  kToolBarClass}),
-                         [](const testing::TestParamInfo<CBarCase>& info) { return std::string(info.param.pszSetting); });
+INSTANTIATE_TEST_SUITE_P(
+    Bars, BarTest,
+    testing::Values(CBarCase{"ToolBar", ID_VIEW_TOOLBAR, kToolBarClass, "StatusBar", kStatusBarClass},
+                    CBarCase{"StatusBar", ID_VIEW_STATUS_BAR, kStatusBarClass, "ToolBar", kToolBarClass}),
+    [](const testing::TestParamInfo<CBarCase>& info) { return std::string(info.param.pszSetting); });
 
-TEST_F(SkivTest, HidingBothBarsByTheMenuIsWrittenAtExit)
-{
+TEST_F(SkivTest, HidingBothBarsByTheMenuIsWrittenAtExit) {
     ASSERT_TRUE(m_skiv.Start("", Temp().Path()));
     HWND hToolBar = m_skiv.FindChild(kToolBarClass);
     HWND hStatusBar = m_skiv.StatusBar();
@@ -253,8 +218,7 @@ TEST_F(SkivTest, HidingBothBarsByTheMenuIsWrittenAtExit)
 // Values other than the defaults are taken at start-up, show in the menus and
 // windows, and go back unchanged at exit (nothing in this run changes them);
 // old stored-selection slots above the count are neither read nor removed.
-TEST_F(SkivTest, StoredSettingsAreUsedAndWrittenBackUnchanged)
-{
+TEST_F(SkivTest, StoredSettingsAreUsedAndWrittenBackUnchanged) {
     const std::string strFolder = Temp().Path();
     const std::string strSlot0 = "100 x 50 : (10, 20) - (109, 69);10,20,110,70";
     const std::string strOldSlot = "8 x 8 : (0, 0) - (7, 7);0,0,8,8";
@@ -302,8 +266,7 @@ TEST_F(SkivTest, StoredSettingsAreUsedAndWrittenBackUnchanged)
     ASSERT_TRUE(m_skiv.ReadMenu(&items));
     auto checked = [&](UINT nId) {
         for (const CMenuItem& it : items)
-            if (!it.m_bPopup && it.m_nId == nId)
-                return it.m_bChecked;
+            if (!it.m_bPopup && it.m_nId == nId) return it.m_bChecked;
         return false;
     };
     EXPECT_TRUE(checked(ID_VIEW_BK_WHITE));
@@ -340,8 +303,7 @@ TEST_F(SkivTest, StoredSettingsAreUsedAndWrittenBackUnchanged)
 
 // Without plug-ins the Open filter has four entries: a stored entry number past
 // the all-files entry goes back to the first, the all-files entry stays.
-TEST_F(SkivTest, LoadFilterIndexPastTheLastEntryBecomesOne)
-{
+TEST_F(SkivTest, LoadFilterIndexPastTheLastEntryBecomesOne) {
     for (DWORD dwStored : {4u, 5u}) {
         ASSERT_TRUE(DeleteSkivKey());
         ASSERT_TRUE(SetSetting("LoadFilterIndex", dwStored));
@@ -353,8 +315,7 @@ TEST_F(SkivTest, LoadFilterIndexPastTheLastEntryBecomesOne)
     }
 }
 
-TEST_F(SkivTest, UnresolvableCommandLineNameShowsOnlyTheMessageAndWritesNothing)
-{
+TEST_F(SkivTest, UnresolvableCommandLineNameShowsOnlyTheMessageAndWritesNothing) {
     // A value of an earlier run: it must be all the section holds afterwards.
     ASSERT_TRUE(SetSetting("ToolBar", 0));
     ASSERT_TRUE(m_skiv.Launch("\"C:\\no such folder\\nowhere\\missing.bmp\"", Temp().Path()));
@@ -377,8 +338,7 @@ TEST_F(SkivTest, UnresolvableCommandLineNameShowsOnlyTheMessageAndWritesNothing)
     EXPECT_EQ(dwValue, 0u);
 }
 
-TEST_F(SkivTest, AboutBoxShowsTheVersionAndClosesWithOk)
-{
+TEST_F(SkivTest, AboutBoxShowsTheVersionAndClosesWithOk) {
     ASSERT_TRUE(m_skiv.Start("", Temp().Path()));
     CMenuItem item = m_skiv.MenuItem(ID_APP_ABOUT);
     ASSERT_TRUE(item.m_bFound);

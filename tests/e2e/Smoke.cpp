@@ -4,13 +4,11 @@
 namespace e2e {
 namespace {
 
-bool EndsWith(const std::string& str, const std::string& strEnd)
-{
+bool EndsWith(const std::string& str, const std::string& strEnd) {
     return str.size() >= strEnd.size() && str.compare(str.size() - strEnd.size(), strEnd.size(), strEnd) == 0;
 }
 
-TEST_F(SkivTest, StartsAndClosesWithExitCodeZero)
-{
+TEST_F(SkivTest, StartsAndClosesWithExitCodeZero) {
     ASSERT_TRUE(m_skiv.Start("", Temp().Path()));
     std::string strCaption = m_skiv.Caption();
     EXPECT_TRUE(strCaption == "skiv" || EndsWith(strCaption, " - skiv")) << strCaption;
@@ -19,5 +17,5 @@ TEST_F(SkivTest, StartsAndClosesWithExitCodeZero)
     EXPECT_TRUE(m_skiv.CloseAndExpectExit(0));
 }
 
-} // namespace
-} // namespace e2e
+}  // namespace
+}  // namespace e2e

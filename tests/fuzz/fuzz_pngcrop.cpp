@@ -39,8 +39,7 @@ void RemoveFolder();
 // A folder of this process's own, emptied and removed at exit: the checks count
 // what lies in it.
 const std::string& Folder() {
-    static const std::string s_strFolder =
-        "/tmp/skiv_fuzz_pngcrop_" + std::to_string(static_cast<long>(getpid()));
+    static const std::string s_strFolder = "/tmp/skiv_fuzz_pngcrop_" + std::to_string(static_cast<long>(getpid()));
     static const bool s_bMade = [] {
         mkdir(s_strFolder.c_str(), 0700);
         std::atexit(RemoveFolder);  // runs before s_strFolder goes, as made after it

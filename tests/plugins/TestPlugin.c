@@ -7,19 +7,19 @@
 #include <stdio.h>
 #include <string.h>
 
-#define V_PNM 0        /* the plain decoder */
-#define V_LONGVER 1    /* API version "00IN" followed by more characters */
-#define V_ARCHIVE 2    /* an archive plug-in, "00AM" */
-#define V_NOGET 3      /* lacks the GetPicture export */
-#define V_PNG 4        /* first pattern "*.PNG" */
-#define V_TYPES40 5    /* reports 40 file types */
-#define V_FAIL2 6      /* recognises the file but its decoding answers 2 */
-#define V_BPP32 7      /* delivers a picture of 32 bits per pixel */
-#define V_SHORT 8      /* a pixel block smaller than its header says */
-#define V_PCX 9        /* described "PCX file" */
-#define V_JPEG 10      /* two types: "JPEG file", "JFIF file" */
-#define V_GIF 11       /* described "GIF file" */
-#define V_NOTYPES 12   /* no file types at all */
+#define V_PNM 0      /* the plain decoder */
+#define V_LONGVER 1  /* API version "00IN" followed by more characters */
+#define V_ARCHIVE 2  /* an archive plug-in, "00AM" */
+#define V_NOGET 3    /* lacks the GetPicture export */
+#define V_PNG 4      /* first pattern "*.PNG" */
+#define V_TYPES40 5  /* reports 40 file types */
+#define V_FAIL2 6    /* recognises the file but its decoding answers 2 */
+#define V_BPP32 7    /* delivers a picture of 32 bits per pixel */
+#define V_SHORT 8    /* a pixel block smaller than its header says */
+#define V_PCX 9      /* described "PCX file" */
+#define V_JPEG 10    /* two types: "JPEG file", "JFIF file" */
+#define V_GIF 11     /* described "GIF file" */
+#define V_NOTYPES 12 /* no file types at all */
 
 #ifndef SPI_VARIANT
 #define SPI_VARIANT V_PNM
@@ -231,7 +231,12 @@ SPI_EXPORT int __stdcall GetPicture(LPCSTR buf, long len, unsigned int flag, HAN
     DWORD nInfo, nBits;
     if ((flag & 7) != 0) return -1;
 #if SPI_VARIANT == V_FAIL2
-    (void)buf; (void)len; (void)pHBInfo; (void)pHBm; (void)lpPrgressCallback; (void)lData;
+    (void)buf;
+    (void)len;
+    (void)pHBInfo;
+    (void)pHBm;
+    (void)lpPrgressCallback;
+    (void)lData;
     return 2;
 #else
     r = ReadPnm(buf, len, &p);
@@ -303,6 +308,12 @@ SPI_EXPORT int __stdcall GetPicture(LPCSTR buf, long len, unsigned int flag, HAN
 
 SPI_EXPORT int __stdcall GetPreview(LPCSTR buf, long len, unsigned int flag, HANDLE* pHBInfo, HANDLE* pHBm,
                                     ProgressProc lpPrgressCallback, long lData) {
-    (void)buf; (void)len; (void)flag; (void)pHBInfo; (void)pHBm; (void)lpPrgressCallback; (void)lData;
+    (void)buf;
+    (void)len;
+    (void)flag;
+    (void)pHBInfo;
+    (void)pHBm;
+    (void)lpPrgressCallback;
+    (void)lData;
     return -1;
 }

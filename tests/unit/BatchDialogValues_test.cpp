@@ -58,8 +58,9 @@ TEST(BatchDialogValues, SettingsComeInShiftedAndGoBackWithoutTheTargetFolder) {
 }
 
 TEST(BatchDialogValues, KindsAreTheFiltersDescriptionsInOrder) {
-    EXPECT_EQ(BatchKindNames("すべての画像ファイル|*.bmp;*.png|(*.bmp) BMP|*.bmp|JPEG|*.jpg|(*.*) すべてのファイル|*.*||"),
-              (std::vector<std::string>{"すべての画像ファイル", "(*.bmp) BMP", "JPEG", "(*.*) すべてのファイル"}));
+    EXPECT_EQ(
+        BatchKindNames("すべての画像ファイル|*.bmp;*.png|(*.bmp) BMP|*.bmp|JPEG|*.jpg|(*.*) すべてのファイル|*.*||"),
+        (std::vector<std::string>{"すべての画像ファイル", "(*.bmp) BMP", "JPEG", "(*.*) すべてのファイル"}));
     EXPECT_TRUE(BatchKindNames("").empty());
     EXPECT_TRUE(BatchKindNames("|").empty());
 }

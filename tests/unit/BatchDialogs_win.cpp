@@ -66,8 +66,7 @@ public:
         s_pCurrent = nullptr;
         // A quit posted by the watchdog ends no loop here.
         MSG msg;
-        while (::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
+        while (::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
     }
 
     CDialogScript& On(const std::string& strCaption, std::function<void(HWND)> act,
@@ -97,8 +96,8 @@ private:
         ::GetClassNameA(hWnd, szClass, sizeof(szClass));
         ::GetWindowTextA(hWnd, szText, sizeof(szText));
         const std::string strText = szText;
-        const bool bMatch = p->bPrefix ? strText.compare(0, p->pCaption->size(), *p->pCaption) == 0
-                                       : strText == *p->pCaption;
+        const bool bMatch =
+            p->bPrefix ? strText.compare(0, p->pCaption->size(), *p->pCaption) == 0 : strText == *p->pCaption;
         if (std::string(szClass) == "#32770" && ::IsWindowVisible(hWnd) && bMatch) {
             p->hFound = hWnd;
             return FALSE;
@@ -212,8 +211,8 @@ protected:
         m_pApp = std::make_unique<CUiApp>("skiv");
         m_pApp->m_bQuitOnMainClose = false;
         m_pApp->Enable3dControlsStatic();
-        m_strFolder = TempPath("skiv_batchdlg_" + std::to_string(::GetCurrentProcessId()) + "_" +
-                              std::to_string(s_nFolder++));
+        m_strFolder =
+            TempPath("skiv_batchdlg_" + std::to_string(::GetCurrentProcessId()) + "_" + std::to_string(s_nFolder++));
         ASSERT_TRUE(::CreateDirectoryA(m_strFolder.c_str(), nullptr));
         m_strCurrentBefore = CurrentFolder();
     }
@@ -442,13 +441,13 @@ CSeenControls SeeControls(HWND h) {
     s.bBmp = Checked(h, IDC_BATCH_FORMAT_BMP);
     s.bPng = Checked(h, IDC_BATCH_FORMAT_PNG);
     s.bMargins = Checked(h, IDC_BATCH_EXCLUDE_MARGINS);
-    s.bFolderControls = Enabled(h, IDC_BATCH_TARGET_FOLDER) && Enabled(h, IDC_BATCH_KIND) &&
-                        Enabled(h, IDC_BATCH_BROWSE_TARGET_FOLDER);
+    s.bFolderControls =
+        Enabled(h, IDC_BATCH_TARGET_FOLDER) && Enabled(h, IDC_BATCH_KIND) && Enabled(h, IDC_BATCH_BROWSE_TARGET_FOLDER);
     s.bFileControls = Enabled(h, IDC_BATCH_FILES) && Enabled(h, IDC_BATCH_BROWSE_TARGET_FILES) &&
                       Enabled(h, IDC_BATCH_ADD_FILE) && Enabled(h, IDC_BATCH_REMOVE_FILE) &&
                       Enabled(h, IDC_BATCH_REMOVE_ALL_FILES);
-    const bool bAnyFolder = Enabled(h, IDC_BATCH_TARGET_FOLDER) || Enabled(h, IDC_BATCH_KIND) ||
-                            Enabled(h, IDC_BATCH_BROWSE_TARGET_FOLDER);
+    const bool bAnyFolder =
+        Enabled(h, IDC_BATCH_TARGET_FOLDER) || Enabled(h, IDC_BATCH_KIND) || Enabled(h, IDC_BATCH_BROWSE_TARGET_FOLDER);
     const bool bAnyFile = Enabled(h, IDC_BATCH_FILES) || Enabled(h, IDC_BATCH_BROWSE_TARGET_FILES) ||
                           Enabled(h, IDC_BATCH_ADD_FILE) || Enabled(h, IDC_BATCH_REMOVE_FILE) ||
                           Enabled(h, IDC_BATCH_REMOVE_ALL_FILES);
@@ -586,7 +585,8 @@ TEST_F(BatchDialogTest, FileListIsSortedRefusesCaseBlindDuplicatesAndAddsOnEnter
                 ::SetFocus(FileListEdit(h));
                 PostKey(VK_RETURN);
             })
-        .On(kBatch,
+        .On(
+            kBatch,
             [&](HWND h) {
                 afterEnter = ListEntries(h, IDC_BATCH_FILES);
                 bOpenAfterEnter = ::IsWindowVisible(h) != FALSE;
@@ -595,7 +595,8 @@ TEST_F(BatchDialogTest, FileListIsSortedRefusesCaseBlindDuplicatesAndAddsOnEnter
                 PostKey(VK_RETURN);
             },
             [&](HWND h) { return ListEntries(h, IDC_BATCH_FILES).size() == 4; })
-        .On(kBatch,
+        .On(
+            kBatch,
             [&](HWND h) {
                 afterEnterElsewhere = ListEntries(h, IDC_BATCH_FILES);
                 ::SendDlgItemMessageA(h, IDC_BATCH_FILES, CB_SETCURSEL, 1, 0);
@@ -638,16 +639,14 @@ TEST_F(BatchDialogTest, FileChooserAddsEveryChosenFileOnceAndOpensNextInTheLastO
     m_prompts.PushFileAnswer(second);
     std::vector<std::string> entries;
     CDialogScript script;
-    script
-        .On(kBatch,
-            [&](HWND h) {
-                ::SendMessageA(::GetDlgItem(h, IDC_BATCH_BROWSE_TARGET_FILES), BM_CLICK, 0, 0);
-                ::SendMessageA(::GetDlgItem(h, IDC_BATCH_BROWSE_TARGET_FILES), BM_CLICK, 0, 0);
-                // A cancelled chooser changes nothing.
-                ::SendMessageA(::GetDlgItem(h, IDC_BATCH_BROWSE_TARGET_FILES), BM_CLICK, 0, 0);
-                entries = ListEntries(h, IDC_BATCH_FILES);
-                Click(h, IDCANCEL);
-            });
+    script.On(kBatch, [&](HWND h) {
+        ::SendMessageA(::GetDlgItem(h, IDC_BATCH_BROWSE_TARGET_FILES), BM_CLICK, 0, 0);
+        ::SendMessageA(::GetDlgItem(h, IDC_BATCH_BROWSE_TARGET_FILES), BM_CLICK, 0, 0);
+        // A cancelled chooser changes nothing.
+        ::SendMessageA(::GetDlgItem(h, IDC_BATCH_BROWSE_TARGET_FILES), BM_CLICK, 0, 0);
+        entries = ListEntries(h, IDC_BATCH_FILES);
+        Click(h, IDCANCEL);
+    });
     dlg.DoModal();
     ASSERT_TRUE(script.Done());
     EXPECT_EQ(entries, (std::vector<std::string>{"C:\\pics\\a.bmp", "C:\\pics\\b.bmp", "D:\\more\\z.png"}));
@@ -716,7 +715,11 @@ TEST_F(BatchDialogTest, ExecuteChecksTheInputsInOrderAndStaysOpen) {
         std::function<void(CBatchDlg&)> setUp;
         const char* pszMessage;
     } const cases[] = {
-        {"no target folder", [](CBatchDlg& d) { d.m_strTargetFolder = ""; d.m_strSaveFolder = ""; },
+        {"no target folder",
+         [](CBatchDlg& d) {
+             d.m_strTargetFolder = "";
+             d.m_strSaveFolder = "";
+         },
          "ターゲットディレクトリを指定してください"},
         {"kind typed wrong",
          [](CBatchDlg& d) {
@@ -725,9 +728,17 @@ TEST_F(BatchDialogTest, ExecuteChecksTheInputsInOrderAndStaysOpen) {
              d.m_pszFilter = "";
          },
          "種類の選択名が間違っています"},
-        {"no files", [](CBatchDlg& d) { d.m_nTargetMode = 1; d.m_strSaveFolder = ""; },
+        {"no files",
+         [](CBatchDlg& d) {
+             d.m_nTargetMode = 1;
+             d.m_strSaveFolder = "";
+         },
          "ターゲットファイルを指定してください"},
-        {"no save folder", [](CBatchDlg& d) { d.m_strTargetFolder = "C:\\in"; d.m_strSaveFolder = ""; },
+        {"no save folder",
+         [](CBatchDlg& d) {
+             d.m_strTargetFolder = "C:\\in";
+             d.m_strSaveFolder = "";
+         },
          "保存先ディレクトリを指定してください"},
         {"bad suffix",
          [](CBatchDlg& d) {
@@ -746,7 +757,8 @@ TEST_F(BatchDialogTest, ExecuteChecksTheInputsInOrderAndStaysOpen) {
         bool bStillOpen = false;
         CDialogScript script;
         script.On(kBatch, [](HWND h) { Click(h, IDC_BATCH_EXECUTE); })
-            .On(kBatch,
+            .On(
+                kBatch,
                 [&](HWND h) {
                     bStillOpen = true;
                     Click(h, IDCANCEL);
@@ -803,7 +815,8 @@ TEST_F(BatchWindowRunTest, RunLogsEachFileAndWaitsForTheLogWindowWithTheDialogHi
     bool bDialogHidden = false, bStopEnabledAfter = true, bIgnoredClose = false;
     CDialogScript script;
     script.On(kBatch, [](HWND h) { Click(h, IDC_BATCH_EXECUTE); })
-        .On(kRun,
+        .On(
+            kRun,
             [&](HWND h) {
                 strLog = Text(h, IDC_BATCH_LOG);
                 strCaption = UiWindowText(h);
@@ -813,17 +826,15 @@ TEST_F(BatchWindowRunTest, RunLogsEachFileAndWaitsForTheLogWindowWithTheDialogHi
                 ::PostMessageA(h, WM_CLOSE, 0, 0);
             },
             RunOver, true)
-        .On(kBatch,
-            [&](HWND h) {
-                bIgnoredClose = CDialogScript::FindDialog(kRun, true) == nullptr;
-                Click(h, IDCANCEL);
-            });
+        .On(kBatch, [&](HWND h) {
+            bIgnoredClose = CDialogScript::FindDialog(kRun, true) == nullptr;
+            Click(h, IDCANCEL);
+        });
     dlg.DoModal();
     ASSERT_TRUE(script.Done()) << script.StepsRun();
-    EXPECT_EQ(Lines(strLog),
-              (std::vector<std::string>{m_strIn + "\\p00.bmp-->" + m_strOut + "\\p00_s.png", "...Skip",
-                                        m_strIn + "\\p01.bmp-->" + m_strOut + "\\p01_s.png", "...OK", "...完了",
-                                        " 1個のファイルをセーブしました", ""}));
+    EXPECT_EQ(Lines(strLog), (std::vector<std::string>{m_strIn + "\\p00.bmp-->" + m_strOut + "\\p00_s.png", "...Skip",
+                                                       m_strIn + "\\p01.bmp-->" + m_strOut + "\\p01_s.png", "...OK",
+                                                       "...完了", " 1個のファイルをセーブしました", ""}));
     EXPECT_EQ(strCaption, "バッチ処理 - 実行(2/2)");
     EXPECT_TRUE(bDialogHidden);
     EXPECT_TRUE(bStopEnabledAfter);
@@ -858,7 +869,8 @@ TEST_F(BatchWindowRunTest, TheCloseRequestIsIgnoredWhileRunningAndStopEndsTheRun
     m_prompts.PushAnswer(kOverwriteYes);
     CDialogScript script;
     script.On(kBatch, [](HWND h) { Click(h, IDC_BATCH_EXECUTE); })
-        .On(kRun,
+        .On(
+            kRun,
             [&](HWND h) {
                 strLog = Text(h, IDC_BATCH_LOG);
                 Click(h, IDCANCEL);
@@ -885,7 +897,8 @@ TEST_F(BatchWindowRunTest, ALogWindowClosedAfterStopBeforeTheNextCheckIsNeverTou
     bool bShownAgain = false, bLogGone = false;
     CDialogScript script;
     script.On(kBatch, [](HWND h) { Click(h, IDC_BATCH_EXECUTE); })
-        .On(kBatch,
+        .On(
+            kBatch,
             [&](HWND h) {
                 bShownAgain = true;
                 bLogGone = CDialogScript::FindDialog(kRun, true) == nullptr && dlg.RunWindow() == nullptr;
@@ -1086,8 +1099,8 @@ protected:
         si.hStdError = hOut;
         PROCESS_INFORMATION pi = {};
         std::string strCommand = "\"" + strExe + "\" --batch " + strArgs;
-        const bool bStarted = ::CreateProcessA(nullptr, &strCommand[0], nullptr, nullptr, TRUE, 0,
-                                               nullptr, nullptr, &si, &pi) != FALSE;
+        const bool bStarted =
+            ::CreateProcessA(nullptr, &strCommand[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi) != FALSE;
         ::CloseHandle(hOut);
         ::CloseHandle(hIn);
         if (!bStarted) {
@@ -1111,22 +1124,30 @@ TEST_F(BatchSameAsCommandLineTest, EveryCaseGivesTheSameLogAndTheSameBytes) {
         std::vector<std::string> existing;  // outputs there before the run
         std::vector<int> answers;           // the dialog's answers to its questions
         std::function<void(CBatchDlg&)> set;
-        std::string strArgs;                // the same run's options, but for the folders
+        std::string strArgs;  // the same run's options, but for the folders
     };
     const CCase cases[] = {
-        {"size condition, as the sample log", {}, {},
+        {"size condition, as the sample log",
+         {},
+         {},
          [](CBatchDlg& d) { d.m_bConditions = d.m_bSizeEqual = true; },
          "--suffix _s --format bmp --like {screen} --same-size"},
-        {"depth, size and the ring", {}, {},
+        {"depth, size and the ring",
+         {},
+         {},
          [](CBatchDlg& d) { d.m_bConditions = d.m_bColorEqual = d.m_bSizeEqual = d.m_bImageEqual = true; },
          "--suffix _s --format bmp --like {screen} --same-depth --same-size --same-ring"},
-        {"depth, size and all outside", {}, {},
+        {"depth, size and all outside",
+         {},
+         {},
          [](CBatchDlg& d) {
              d.m_bConditions = d.m_bColorEqual = d.m_bSizeEqual = d.m_bImageEqual = true;
              d.m_nImageRegion = 1;
          },
          "--suffix _s --format bmp --like {screen} --same-depth --same-size --same-outside"},
-        {"margin removal from the bottom-right corner, PNG", {}, {},
+        {"margin removal from the bottom-right corner, PNG",
+         {},
+         {},
          [](CBatchDlg& d) {
              d.m_bExcludeMargins = true;
              d.m_nColorPoint = 3;
@@ -1135,9 +1156,15 @@ TEST_F(BatchSameAsCommandLineTest, EveryCaseGivesTheSameLogAndTheSameBytes) {
          "--suffix _s --format png --trim 3"},
         {"suffix x_*_y", {}, {}, [](CBatchDlg& d) { d.m_strSuffix = "x_*_y"; }, "--suffix x_*_y --format bmp"},
         {"suffix *_* and no suffix", {}, {}, [](CBatchDlg& d) { d.m_strSuffix = "*_*"; }, "--suffix *_* --format bmp"},
-        {"existing outputs answered no", {"a_s.bmp", "c_s.bmp"}, {kOverwriteNo, kOverwriteNo}, nullptr,
+        {"existing outputs answered no",
+         {"a_s.bmp", "c_s.bmp"},
+         {kOverwriteNo, kOverwriteNo},
+         nullptr,
          "--suffix _s --format bmp --overwrite never"},
-        {"existing outputs, all on the first question", {"a_s.bmp", "c_s.bmp"}, {kOverwriteAll}, nullptr,
+        {"existing outputs, all on the first question",
+         {"a_s.bmp", "c_s.bmp"},
+         {kOverwriteAll},
+         nullptr,
          "--suffix _s --format bmp --overwrite all"},
     };
 
@@ -1147,8 +1174,10 @@ TEST_F(BatchSameAsCommandLineTest, EveryCaseGivesTheSameLogAndTheSameBytes) {
     const std::string strScreen = Sub("screen.bmp");
     ASSERT_TRUE(WriteBmp24(m_strIn + "\\a.bmp", 40, 30, Pattern));
     ASSERT_TRUE(WriteBmp24(m_strIn + "\\c.bmp", 40, 30, Pattern));
-    ASSERT_TRUE(WriteBmp24(m_strIn + "\\r.bmp", 40, 30, [](int x, int y) { return x == 4 && y == 6 ? RGB(1, 2, 3) : Pattern(x, y); }));
-    ASSERT_TRUE(WriteBmp24(m_strIn + "\\o.bmp", 40, 30, [](int x, int y) { return x == 39 && y == 29 ? RGB(1, 2, 3) : Pattern(x, y); }));
+    ASSERT_TRUE(WriteBmp24(m_strIn + "\\r.bmp", 40, 30,
+                           [](int x, int y) { return x == 4 && y == 6 ? RGB(1, 2, 3) : Pattern(x, y); }));
+    ASSERT_TRUE(WriteBmp24(m_strIn + "\\o.bmp", 40, 30,
+                           [](int x, int y) { return x == 39 && y == 29 ? RGB(1, 2, 3) : Pattern(x, y); }));
     ASSERT_TRUE(WriteBmp24(m_strIn + "\\w.bmp", 41, 30, Pattern));
     ASSERT_TRUE(WriteBmp24(m_strIn + "\\m.bmp", 40, 30, [](int x, int y) {
         return x >= 8 && x < 20 && y >= 9 && y < 17 ? Pattern(x, y) : RGB(255, 255, 255);
@@ -1175,7 +1204,8 @@ TEST_F(BatchSameAsCommandLineTest, EveryCaseGivesTheSameLogAndTheSameBytes) {
             for (int n : c.answers) m_prompts.PushAnswer(n);
             CDialogScript script;
             script.On(kBatch, [](HWND h) { Click(h, IDC_BATCH_EXECUTE); })
-                .On(kRun,
+                .On(
+                    kRun,
                     [&](HWND h) {
                         strDialogLog = Text(h, IDC_BATCH_LOG);
                         ::PostMessageA(h, WM_CLOSE, 0, 0);
@@ -1201,7 +1231,10 @@ TEST_F(BatchSameAsCommandLineTest, EveryCaseGivesTheSameLogAndTheSameBytes) {
             ASSERT_TRUE(RunCommandLine(strArgs, strCommandLog, dwExit));
             EXPECT_EQ(strCommandLog, strDialogLog);
             EXPECT_EQ(dwExit, 1u);  // x.bmp cannot be read
-            EXPECT_TRUE(Outputs() == dialogFiles) << Outputs().size() << " files, the dialog's " << dialogFiles.size() << "\n" << strCommandLog << "\n" << strDialogLog;
+            EXPECT_TRUE(Outputs() == dialogFiles)
+                << Outputs().size() << " files, the dialog's " << dialogFiles.size() << "\n"
+                << strCommandLog << "\n"
+                << strDialogLog;
         }
     }
 }

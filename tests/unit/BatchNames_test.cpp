@@ -19,7 +19,12 @@ namespace {
 
 TEST(BatchOutputName, SuffixTemplateAndExtension) {
     skivtest::CShiftJisScope sjis;
-    struct Case { const char* name; const char* suffix; int format; const char* out; } cases[] = {
+    struct Case {
+        const char* name;
+        const char* suffix;
+        int format;
+        const char* out;
+    } cases[] = {
         {"photo.jpg", "_s", 0, "photo_s.bmp"},
         {"a.b.png", "_s", 0, "a_s.b.bmp"},
         {"pic.png", "x_*_y", 0, "x_pic_y.bmp"},
@@ -28,9 +33,9 @@ TEST(BatchOutputName, SuffixTemplateAndExtension) {
         {"pic.png", "", 1, "pic.png"},
         {"pic.bmp", "", 0, "pic.bmp"},
         {"readme", "_s", 1, "readme_s.png"},
-        {"readme", "*.v2", 1, "readme.png"},    // the suffix's own "." is the last one
+        {"readme", "*.v2", 1, "readme.png"},  // the suffix's own "." is the last one
         {"pic.png", "_v1.0", 0, "pic_v1.0.bmp"},
-        {".hidden", "_s", 1, "_s.png"},         // an empty base
+        {".hidden", "_s", 1, "_s.png"},  // an empty base
         {"a.", "_s", 0, "a_s.bmp"},
         {HYO ".bmp", "_s", 1, HYO "_s.png"},
         {SO SO, "_*", 0, "_" SO SO ".bmp"},
@@ -103,7 +108,12 @@ const char* const kKinds[] = {"すべての画像ファイル", "(*.bmp) BMP", "
                               "(*.*) すべてのファイル"};
 
 TEST(BatchTargets, KindLookup) {
-    struct Case { const char* kind; size_t entries; bool found; const char* pattern; } cases[] = {
+    struct Case {
+        const char* kind;
+        size_t entries;
+        bool found;
+        const char* pattern;
+    } cases[] = {
         {kKinds[0], 5, true, "*.bmp;*.png;*.jpg;*.jpeg;"},
         {kKinds[1], 5, true, "*.bmp;"},
         {kKinds[2], 5, true, "*.png;"},
@@ -141,7 +151,11 @@ TEST(BatchTargets, ChecksInTheirOrder) {
         r.options.strSuffix = "_s";
         return r;
     };
-    struct Case { const char* what; std::function<void(CBatchRequest&)> change; const char* message; } cases[] = {
+    struct Case {
+        const char* what;
+        std::function<void(CBatchRequest&)> change;
+        const char* message;
+    } cases[] = {
         {"valid folder run", [](CBatchRequest&) {}, nullptr},
         {"no target folder", [](CBatchRequest& r) { r.strTargetFolder.clear(); }, kBatchNoTargetFolder},
         {"no target folder comes first",
@@ -205,8 +219,7 @@ TEST(BatchTargets, ChecksInTheirOrder) {
 }
 
 TEST(BatchTargets, MessageTexts) {
-    EXPECT_STREQ(kBatchBadSuffix,
-                 "「保存ファイル名に付加する文字列」に、\nファイル名として無効な文字が含まれています");
+    EXPECT_STREQ(kBatchBadSuffix, "「保存ファイル名に付加する文字列」に、\nファイル名として無効な文字が含まれています");
     EXPECT_STREQ(kBatchNoTargetFolder, "ターゲットディレクトリを指定してください");
     EXPECT_STREQ(kBatchBadKind, "種類の選択名が間違っています");
     EXPECT_STREQ(kBatchNoTargetFiles, "ターゲットファイルを指定してください");

@@ -87,7 +87,8 @@ public:
         ASSERT_EQ(out.Height(), rc.Height()) << strOutput;
         for (int32_t y = 0; y < rc.Height(); ++y)
             for (int32_t x = 0; x < rc.Width(); ++x)
-                ASSERT_EQ(out.GetPixel(x, y), source.GetPixel(rc.left + x, rc.top + y)) << strOutput << " " << x << "," << y;
+                ASSERT_EQ(out.GetPixel(x, y), source.GetPixel(rc.left + x, rc.top + y))
+                    << strOutput << " " << x << "," << y;
     }
     static void ExpectCropOfFile(const std::string& strOutput, const std::string& strSource, const CRect& rc) {
         CDib src;
@@ -121,11 +122,9 @@ TEST_F(BatchRunTest, SampleLog) {
     m_host.StopDuringFile(3);
     const CBatchRunResult r = Run(Files({In("a.bmp"), In("b.bmp"), In("c.bmp"), In("d.bmp")}));
 
-    const std::string expected = In("a.bmp") + "-->" + Out("a_s.bmp") + "\r\n...OK\r\n" +
-                                 In("b.bmp") + "\r\n...画像のサイズが違います\r\n" +
-                                 In("c.bmp") + "-->" + Out("c_s.bmp") + "\r\n...OK\r\n" +
-                                 "中断しました\r\n" +
-                                 " 2個のファイルをセーブしました\r\n";
+    const std::string expected = In("a.bmp") + "-->" + Out("a_s.bmp") + "\r\n...OK\r\n" + In("b.bmp") +
+                                 "\r\n...画像のサイズが違います\r\n" + In("c.bmp") + "-->" + Out("c_s.bmp") +
+                                 "\r\n...OK\r\n" + "中断しました\r\n" + " 2個のファイルをセーブしました\r\n";
     EXPECT_EQ(m_log.m_strText, expected);
     EXPECT_EQ(r.nSaved, 2);
     EXPECT_FALSE(r.bLastResult);
@@ -193,7 +192,7 @@ struct ShapeCase {
     std::vector<int> answers;
     const char* pszLog;  // after SRC
     bool bSaved;
-    CRect rcSaved;       // when saved
+    CRect rcSaved;  // when saved
 };
 
 std::string Expand(std::string s, const std::string& strSource, const std::string& strOutput) {
@@ -210,13 +209,20 @@ public:
 void SetBorder(CDib& dib, uint32_t nBorder, const CRect& rcInner) {
     for (int32_t y = 0; y < dib.Height(); ++y)
         for (int32_t x = 0; x < dib.Width(); ++x)
-            skivtest::SetValue(dib, x, y, rcInner.PtInRect(CPoint(x, y)) ? static_cast<uint32_t>(x + 3 * y) % 100 : nBorder);
+            skivtest::SetValue(dib, x, y,
+                               rcInner.PtInRect(CPoint(x, y)) ? static_cast<uint32_t>(x + 3 * y) % 100 : nBorder);
 }
 
 TEST_F(BatchRunTest, EveryShapeOfAFileLog) {
     const ShapeCase cases[] = {
-        {"saved", [](BatchRunTest&, CDib& s) { skivtest::MakeGradient(s, 40, 30, 7); }, [](CBatchOptions&) {},
-         false, {}, "-->OUT\r\n...OK\r\n", true, CRect(5, 5, 25, 20)},
+        {"saved",
+         [](BatchRunTest&, CDib& s) { skivtest::MakeGradient(s, 40, 30, 7); },
+         [](CBatchOptions&) {},
+         false,
+         {},
+         "-->OUT\r\n...OK\r\n",
+         true,
+         CRect(5, 5, 25, 20)},
         {"saved after margin removal",
          [](BatchRunTest&, CDib& s) {
              skivtest::MakeDib(s, 24, 40, 30);
@@ -226,7 +232,11 @@ TEST_F(BatchRunTest, EveryShapeOfAFileLog) {
              o.bExcludeMargins = true;
              o.rcSelection = CRect(0, 0, 40, 30);
          },
-         false, {}, "-->OUT\r\n...余白を除外します(40 x 30 -> 20 x 14)\r\n...OK\r\n", true, CRect(10, 8, 30, 22)},
+         false,
+         {},
+         "-->OUT\r\n...余白を除外します(40 x 30 -> 20 x 14)\r\n...OK\r\n",
+         true,
+         CRect(10, 8, 30, 22)},
         {"margins of a selection reaching past the picture: its part inside is reported",
          [](BatchRunTest&, CDib& s) {
              skivtest::MakeDib(s, 24, 30, 20);
@@ -236,10 +246,18 @@ TEST_F(BatchRunTest, EveryShapeOfAFileLog) {
              o.bExcludeMargins = true;
              o.rcSelection = CRect(2, 0, 40, 30);
          },
-         false, {}, "-->OUT\r\n...余白を除外します(28 x 20 -> 20 x 12)\r\n...OK\r\n", true, CRect(10, 8, 30, 20)},
+         false,
+         {},
+         "-->OUT\r\n...余白を除外します(28 x 20 -> 20 x 12)\r\n...OK\r\n",
+         true,
+         CRect(10, 8, 30, 20)},
         {"margin removal that changes nothing logs no margin line",
          [](BatchRunTest&, CDib& s) { skivtest::MakeGradient(s, 40, 30, 7); },
-         [](CBatchOptions& o) { o.bExcludeMargins = true; }, false, {}, "-->OUT\r\n...OK\r\n", true,
+         [](CBatchOptions& o) { o.bExcludeMargins = true; },
+         false,
+         {},
+         "-->OUT\r\n...OK\r\n",
+         true,
          CRect(5, 5, 25, 20)},
         {"colour count differs",
          [](BatchRunTest&, CDib& s) { skivtest::MakeGradient(s, 40, 30, 7, 8); },
@@ -247,19 +265,32 @@ TEST_F(BatchRunTest, EveryShapeOfAFileLog) {
              o.bConditions = true;
              o.bColorEqual = true;
          },
-         false, {}, "\r\n...色数が違います\r\n", false, {}},
+         false,
+         {},
+         "\r\n...色数が違います\r\n",
+         false,
+         {}},
         {"size differs",
          [](BatchRunTest&, CDib& s) { skivtest::MakeGradient(s, 40, 31, 0); },
          [](CBatchOptions& o) {
              o.bConditions = true;
              o.bSizeEqual = true;
          },
-         false, {}, "\r\n...画像のサイズが違います\r\n", false, {}},
+         false,
+         {},
+         "\r\n...画像のサイズが違います\r\n",
+         false,
+         {}},
         {"not a picture",
          [](BatchRunTest& t, CDib&) {
              ASSERT_TRUE(skivtest::WriteWholeFile(t.In("p.bmp"), std::vector<uint8_t>(300, 'x')));
          },
-         [](CBatchOptions&) {}, false, {}, "\r\n...未対応のフォーマットです\r\n", false, {}},
+         [](CBatchOptions&) {},
+         false,
+         {},
+         "\r\n...未対応のフォーマットです\r\n",
+         false,
+         {}},
         {"ring differs",
          [](BatchRunTest&, CDib& s) {
              skivtest::MakeGradient(s, 40, 30, 0);
@@ -269,7 +300,11 @@ TEST_F(BatchRunTest, EveryShapeOfAFileLog) {
              o.bConditions = o.bColorEqual = o.bSizeEqual = o.bImageEqual = true;
              o.nImageRegion = 0;
          },
-         false, {}, "\r\n...選択範囲の周囲1ドット分のイメージに違いがありました\r\n", false, {}},
+         false,
+         {},
+         "\r\n...選択範囲の周囲1ドット分のイメージに違いがありました\r\n",
+         false,
+         {}},
         {"outside differs",
          [](BatchRunTest&, CDib& s) {
              skivtest::MakeGradient(s, 40, 30, 0);
@@ -279,20 +314,51 @@ TEST_F(BatchRunTest, EveryShapeOfAFileLog) {
              o.bConditions = o.bColorEqual = o.bSizeEqual = o.bImageEqual = true;
              o.nImageRegion = 1;
          },
-         false, {}, "\r\n...選択範囲外のイメージに違いがありました\r\n", false, {}},
+         false,
+         {},
+         "\r\n...選択範囲外のイメージに違いがありました\r\n",
+         false,
+         {}},
         {"nothing left after margin removal",
          [](BatchRunTest&, CDib& s) { skivtest::MakeDib(s, 24, 40, 30); },
-         [](CBatchOptions& o) { o.bExcludeMargins = true; }, false, {}, "\r\n...選択できる部分がありません\r\n", false,
+         [](CBatchOptions& o) { o.bExcludeMargins = true; },
+         false,
+         {},
+         "\r\n...選択できる部分がありません\r\n",
+         false,
          {}},
-        {"output exists, answer no", [](BatchRunTest&, CDib& s) { skivtest::MakeGradient(s, 40, 30, 7); },
-         [](CBatchOptions&) {}, true, {kOverwriteNo}, "-->OUT\r\n...Skip\r\n", false, {}},
-        {"output exists, answer yes", [](BatchRunTest&, CDib& s) { skivtest::MakeGradient(s, 40, 30, 7); },
-         [](CBatchOptions&) {}, true, {kOverwriteYes}, "-->OUT\r\n...OK\r\n", true, CRect(5, 5, 25, 20)},
-        {"output exists, answer cancel", [](BatchRunTest&, CDib& s) { skivtest::MakeGradient(s, 40, 30, 7); },
-         [](CBatchOptions&) {}, true, {kOverwriteCancel}, "-->OUT\r\n中断しました\r\n", false, {}},
+        {"output exists, answer no",
+         [](BatchRunTest&, CDib& s) { skivtest::MakeGradient(s, 40, 30, 7); },
+         [](CBatchOptions&) {},
+         true,
+         {kOverwriteNo},
+         "-->OUT\r\n...Skip\r\n",
+         false,
+         {}},
+        {"output exists, answer yes",
+         [](BatchRunTest&, CDib& s) { skivtest::MakeGradient(s, 40, 30, 7); },
+         [](CBatchOptions&) {},
+         true,
+         {kOverwriteYes},
+         "-->OUT\r\n...OK\r\n",
+         true,
+         CRect(5, 5, 25, 20)},
+        {"output exists, answer cancel",
+         [](BatchRunTest&, CDib& s) { skivtest::MakeGradient(s, 40, 30, 7); },
+         [](CBatchOptions&) {},
+         true,
+         {kOverwriteCancel},
+         "-->OUT\r\n中断しました\r\n",
+         false,
+         {}},
         {"save failed: the selection misses the picture",
-         [](BatchRunTest&, CDib& s) { skivtest::MakeGradient(s, 4, 4, 7); }, [](CBatchOptions&) {}, true,
-         {kOverwriteYes}, "-->OUT\r\n...選択範囲に含まれる画像がありません\r\n", false, {}},
+         [](BatchRunTest&, CDib& s) { skivtest::MakeGradient(s, 4, 4, 7); },
+         [](CBatchOptions&) {},
+         true,
+         {kOverwriteYes},
+         "-->OUT\r\n...選択範囲に含まれる画像がありません\r\n",
+         false,
+         {}},
     };
     for (const ShapeCase& c : cases) {
         SCOPED_TRACE(c.pszWhat);
@@ -345,7 +411,10 @@ TEST_F(BatchRunTest, TargetListByKind) {
         ASSERT_TRUE(skivtest::WriteGradientBmp(In(name), 40, 30));
     m_dir.Folder(Join("in", "sub.bmp"));
     m_dir.Folder(Join("in", "sub"));
-    struct Case { const char* kind; std::vector<std::string> names; } cases[] = {
+    struct Case {
+        const char* kind;
+        std::vector<std::string> names;
+    } cases[] = {
         {kKindBmp, {"a.bmp", "z.Bmp"}},
         {kKindPng, {"A.PNG"}},
         {"すべての画像ファイル", {"a.bmp", "A.PNG", "z.Bmp"}},
@@ -580,7 +649,8 @@ TEST_F(BatchRunTest, RegionOutsideZeroAndOneIsTheRing) {
         request.options.nImageRegion = nRegion;
         request.options.strSuffix = "_" + std::to_string(nRegion);
         const CBatchRunResult r = RunBatch(request, "", log, host);
-        EXPECT_EQ(log.m_strText, In("inside.bmp") + "-->" + Out("inside" + request.options.strSuffix + ".bmp") + "\r\n...OK\r\n" + In("ring.bmp") +
+        EXPECT_EQ(log.m_strText, In("inside.bmp") + "-->" + Out("inside" + request.options.strSuffix + ".bmp") +
+                                     "\r\n...OK\r\n" + In("ring.bmp") +
                                      "\r\n...選択範囲の周囲1ドット分のイメージに違いがありました\r\n" + kDone +
                                      Saved(1));
         EXPECT_EQ(r.nSaved, 1);
@@ -658,11 +728,11 @@ TEST_F(BatchRunTest, FailedSaveKeepsTheOldOutput) {
     m_dir.Folder(Join("out", "a_s.bmp"));
     m_host.m_answers = {kOverwriteYes};
     const CBatchRunResult r = Run(Files({In("a.bmp"), In("b.bmp")}));
-    EXPECT_EQ(m_log.m_strText, In("a.bmp") + "-->" + Out("a_s.bmp") + "\r\n..." +
-                                   CDib::ErrorMessage(kDibCannotOpen) + "\r\n" + In("b.bmp") + "-->" + Out("b_s.bmp") +
-                                   "\r\n...OK\r\n" + kDone + Saved(1));
+    EXPECT_EQ(m_log.m_strText, In("a.bmp") + "-->" + Out("a_s.bmp") + "\r\n..." + CDib::ErrorMessage(kDibCannotOpen) +
+                                   "\r\n" + In("b.bmp") + "-->" + Out("b_s.bmp") + "\r\n...OK\r\n" + kDone + Saved(1));
     EXPECT_EQ(r.nSaved, 1);
-    EXPECT_EQ(skivtest::Names(BuildTargetList(m_strOut, "*.*;")), std::vector<std::string>{"b_s.bmp"});  // no temporary left
+    EXPECT_EQ(skivtest::Names(BuildTargetList(m_strOut, "*.*;")),
+              std::vector<std::string>{"b_s.bmp"});  // no temporary left
 }
 
 // What a script hears as a failure: a file that cannot be read or written; a file
@@ -680,8 +750,8 @@ TEST_F(BatchRunTest, FailuresAreCountedConditionsAreNot) {
     m_options.bSizeEqual = true;
     m_options.bColorEqual = true;
     m_host.m_answers = {kOverwriteNo, kOverwriteYes};
-    const CBatchRunResult r = Run(Files({In("a.bmp"), In("wide.bmp"), In("deep.bmp"), In("broken.bmp"),
-                                         In("missing.bmp"), In("b.bmp"), In("c.bmp")}));
+    const CBatchRunResult r = Run(Files(
+        {In("a.bmp"), In("wide.bmp"), In("deep.bmp"), In("broken.bmp"), In("missing.bmp"), In("b.bmp"), In("c.bmp")}));
     EXPECT_EQ(r.nSaved, 1);
     EXPECT_EQ(r.nFailed, 3);  // broken, missing, c
     EXPECT_TRUE(r.bLastResult);
@@ -697,7 +767,8 @@ TEST_F(BatchRunTest, FailuresAreCountedConditionsAreNot) {
         step.nResult = nCode;
         EXPECT_FALSE(BatchOutcomeIsFailure(step)) << nCode;
     }
-    for (const int32_t nCode : {int32_t{kDibCannotOpen}, int32_t{kDibBroken}, int32_t{kDibUnsupported}, int32_t{kDibPluginBase + 2}}) {
+    for (const int32_t nCode :
+         {int32_t{kDibCannotOpen}, int32_t{kDibBroken}, int32_t{kDibUnsupported}, int32_t{kDibPluginBase + 2}}) {
         step.nResult = nCode;
         EXPECT_TRUE(BatchOutcomeIsFailure(step)) << nCode;
     }
@@ -754,7 +825,8 @@ TEST_F(BatchRunTest, StepsRunSideBySide) {
             EXPECT_EQ(logs[static_cast<size_t>(i)], files[static_cast<size_t>(i)] + "-->" + strOut + "\r\n...OK\r\n");
             ExpectCropOfFile(strOut, files[static_cast<size_t>(i)], m_options.rcSelection);
         } else {
-            EXPECT_EQ(logs[static_cast<size_t>(i)], files[static_cast<size_t>(i)] + "\r\n...画像のサイズが違います\r\n");
+            EXPECT_EQ(logs[static_cast<size_t>(i)],
+                      files[static_cast<size_t>(i)] + "\r\n...画像のサイズが違います\r\n");
         }
     }
 }

@@ -69,36 +69,99 @@ std::vector<RefusalCase> RefusalCases() {
     };
     BmpBytes base = Plain(8, 4, 3);
     BmpBytes b;
-    b = base; b.nInfoSize = 12; add("os2 header", b, kDibUnsupported);
-    b = base; b.nInfoSize = 108; add("v4 header", b, kDibUnsupported);
-    b = base; b.nInfoSize = 124; add("v5 header", b, kDibUnsupported);
-    b = base; b.nInfoSize = 124; add("header size before required depth", b, kDibUnsupported, 4);
-    b = Plain(24, 4, 3); b.nBits = 32; add("32 bits", b, kDibUnsupported);
-    b = Plain(24, 4, 3); b.nBits = 32; add("32 bits before required depth", b, kDibUnsupported, 8);
-    b = base; b.nBits = 0; add("0 bits", b, kDibUnsupported);
-    b = Plain(24, 4, 3); b.nBits = 16; add("16 bits", b, kDibUnsupported);
-    b = Plain(4, 4, 3); b.nBits = 2; add("2 bits", b, kDibUnsupported);
-    b = base; b.nCompression = 3; add("bit fields", b, kDibUnsupported);
-    b = base; b.nCompression = 3; add("compression before required depth", b, kDibUnsupported, 4);
+    b = base;
+    b.nInfoSize = 12;
+    add("os2 header", b, kDibUnsupported);
+    b = base;
+    b.nInfoSize = 108;
+    add("v4 header", b, kDibUnsupported);
+    b = base;
+    b.nInfoSize = 124;
+    add("v5 header", b, kDibUnsupported);
+    b = base;
+    b.nInfoSize = 124;
+    add("header size before required depth", b, kDibUnsupported, 4);
+    b = Plain(24, 4, 3);
+    b.nBits = 32;
+    add("32 bits", b, kDibUnsupported);
+    b = Plain(24, 4, 3);
+    b.nBits = 32;
+    add("32 bits before required depth", b, kDibUnsupported, 8);
+    b = base;
+    b.nBits = 0;
+    add("0 bits", b, kDibUnsupported);
+    b = Plain(24, 4, 3);
+    b.nBits = 16;
+    add("16 bits", b, kDibUnsupported);
+    b = Plain(4, 4, 3);
+    b.nBits = 2;
+    add("2 bits", b, kDibUnsupported);
+    b = base;
+    b.nCompression = 3;
+    add("bit fields", b, kDibUnsupported);
+    b = base;
+    b.nCompression = 3;
+    add("compression before required depth", b, kDibUnsupported, 4);
     add("required depth", base, kDibColorMismatch, 24);
     add("required width", base, kDibSizeMismatch, 8, 5);
     add("required height", base, kDibSizeMismatch, 8, 4, 2);
     add("required depth before size", base, kDibColorMismatch, 4, 5, 5);
-    b = base; b.nWidth = 0; add("width 0", b, kDibUnsupported);
-    b = base; b.nWidth = -4; add("negative width", b, kDibUnsupported);
-    b = base; b.nHeight = 0; add("height 0", b, kDibUnsupported);
-    b = base; b.nHeight = -3; add("top-down rows", b, kDibUnsupported);
-    b = base; b.nWidth = 100000; b.nHeight = 100000; add("pixel block beyond 32 bits", b, kDibUnsupported);
-    b = Plain(24, 4, 3); b.nWidth = 0x7FFFFFFF; b.nHeight = 1; add("stride beyond 32 bits", b, kDibUnsupported);
-    b = Plain(24, 4, 3); b.nWidth = 0x7FFFFFFF; b.nHeight = 0x7FFFFFFF; add("pixel block beyond 64 bits", b, kDibUnsupported);
-    b = base; b.nWidth = 40000; b.nHeight = 40000; add("pixel block beyond the file", b, kDibReadFailed);
-    b = base; b.data.pop_back(); add("rows one byte short", b, kDibReadFailed);
-    b = base; b.nOffBits = 1u << 31; add("pixels beyond the file", b, kDibReadFailed);
-    b = base; b.nOffBits = 0xFFFFFFFFu; add("pixel offset at the top of 32 bits", b, kDibReadFailed);
-    b = base; b.table.resize(16); b.nClrUsed = 16; add("short table in a short file", b, kDibReadFailed);
-    b = base; b.nCompression = 1; b.data = {0, 1}; b.nSizeImage = 1000; add("run-length data beyond the file", b, kDibReadFailed);
-    b = base; b.nCompression = 1; b.data = {0, 1}; b.nSizeImage = 0xFFFFFFFFu; add("run-length size at the top of 32 bits", b, kDibReadFailed);
-    b = base; b.nCompression = 1; b.data = {0, 1}; b.nWidth = 20000; b.nHeight = 20000;
+    b = base;
+    b.nWidth = 0;
+    add("width 0", b, kDibUnsupported);
+    b = base;
+    b.nWidth = -4;
+    add("negative width", b, kDibUnsupported);
+    b = base;
+    b.nHeight = 0;
+    add("height 0", b, kDibUnsupported);
+    b = base;
+    b.nHeight = -3;
+    add("top-down rows", b, kDibUnsupported);
+    b = base;
+    b.nWidth = 100000;
+    b.nHeight = 100000;
+    add("pixel block beyond 32 bits", b, kDibUnsupported);
+    b = Plain(24, 4, 3);
+    b.nWidth = 0x7FFFFFFF;
+    b.nHeight = 1;
+    add("stride beyond 32 bits", b, kDibUnsupported);
+    b = Plain(24, 4, 3);
+    b.nWidth = 0x7FFFFFFF;
+    b.nHeight = 0x7FFFFFFF;
+    add("pixel block beyond 64 bits", b, kDibUnsupported);
+    b = base;
+    b.nWidth = 40000;
+    b.nHeight = 40000;
+    add("pixel block beyond the file", b, kDibReadFailed);
+    b = base;
+    b.data.pop_back();
+    add("rows one byte short", b, kDibReadFailed);
+    b = base;
+    b.nOffBits = 1u << 31;
+    add("pixels beyond the file", b, kDibReadFailed);
+    b = base;
+    b.nOffBits = 0xFFFFFFFFu;
+    add("pixel offset at the top of 32 bits", b, kDibReadFailed);
+    b = base;
+    b.table.resize(16);
+    b.nClrUsed = 16;
+    add("short table in a short file", b, kDibReadFailed);
+    b = base;
+    b.nCompression = 1;
+    b.data = {0, 1};
+    b.nSizeImage = 1000;
+    add("run-length data beyond the file", b, kDibReadFailed);
+    b = base;
+    b.nCompression = 1;
+    b.data = {0, 1};
+    b.nSizeImage = 0xFFFFFFFFu;
+    add("run-length size at the top of 32 bits", b, kDibReadFailed);
+    b = base;
+    b.nCompression = 1;
+    b.data = {0, 1};
+    b.nWidth = 20000;
+    b.nHeight = 20000;
     add("run-length picture out of all proportion to its data", b, kDibReadFailed);
     return v;
 }
@@ -204,36 +267,21 @@ struct RleCase {
 
 std::vector<RleCase> RleCases() {
     return {
-        {"runs and end of line", 8, 4, 2, {2, 5, 2, 6, 0, 0, 1, 9, 0, 1},
-         {{9, 0, 0, 0}, {5, 5, 6, 6}}},
-        {"delta", 8, 4, 3, {1, 7, 0, 2, 2, 1, 1, 8, 0, 1},
-         {{0, 0, 0, 0}, {0, 0, 0, 8}, {7, 0, 0, 0}}},
-        {"absolute odd run padded", 8, 4, 2, {0, 3, 1, 2, 3, 0, 1, 4, 0, 1},
-         {{0, 0, 0, 0}, {1, 2, 3, 4}}},
-        {"absolute even run", 8, 5, 1, {0, 4, 9, 8, 7, 6, 1, 5},
-         {{9, 8, 7, 6, 5}}},
-        {"run past the right edge stops", 8, 3, 2, {5, 4, 0, 0, 3, 9},
-         {{0, 0, 0}, {4, 4, 4}}},
-        {"absolute run past the edge stops", 8, 2, 2, {0, 3, 1, 2, 3, 0, 2, 9},
-         {{0, 0}, {1, 2}}},
-        {"delta above the top stops", 8, 2, 2, {0, 2, 0, 5, 1, 3, 0, 0, 2, 4},
-         {{0, 0}, {0, 0}}},
-        {"end of bitmap ends", 8, 3, 1, {1, 2, 0, 1, 2, 3},
-         {{2, 0, 0}}},
-        {"stream ends inside absolute run", 8, 4, 1, {1, 6, 0, 4, 1, 2},
-         {{6, 0, 0, 0}}},
-        {"stream ends inside delta", 8, 4, 2, {1, 6, 0, 2, 1},
-         {{0, 0, 0, 0}, {6, 0, 0, 0}}},
-        {"odd last byte", 8, 4, 1, {2, 3, 1},
-         {{3, 3, 0, 0}}},
-        {"rle4 run alternates nibbles", 4, 5, 1, {5, 0x1A, 0, 1},
-         {{1, 10, 1, 10, 1}}},
-        {"rle4 absolute odd run padded to a word", 4, 6, 1, {0, 5, 0x12, 0x34, 0x50, 0, 1, 0x77},
-         {{1, 2, 3, 4, 5, 7}}},
-        {"rle4 absolute run of 3", 4, 4, 2, {0, 3, 0x9A, 0xB0, 0, 0, 2, 0x33},
-         {{3, 3, 0, 0}, {9, 10, 11, 0}}},
-        {"rle4 run past the edge", 4, 3, 1, {4, 0x12, 2, 0x55},
-         {{1, 2, 1}}},
+        {"runs and end of line", 8, 4, 2, {2, 5, 2, 6, 0, 0, 1, 9, 0, 1}, {{9, 0, 0, 0}, {5, 5, 6, 6}}},
+        {"delta", 8, 4, 3, {1, 7, 0, 2, 2, 1, 1, 8, 0, 1}, {{0, 0, 0, 0}, {0, 0, 0, 8}, {7, 0, 0, 0}}},
+        {"absolute odd run padded", 8, 4, 2, {0, 3, 1, 2, 3, 0, 1, 4, 0, 1}, {{0, 0, 0, 0}, {1, 2, 3, 4}}},
+        {"absolute even run", 8, 5, 1, {0, 4, 9, 8, 7, 6, 1, 5}, {{9, 8, 7, 6, 5}}},
+        {"run past the right edge stops", 8, 3, 2, {5, 4, 0, 0, 3, 9}, {{0, 0, 0}, {4, 4, 4}}},
+        {"absolute run past the edge stops", 8, 2, 2, {0, 3, 1, 2, 3, 0, 2, 9}, {{0, 0}, {1, 2}}},
+        {"delta above the top stops", 8, 2, 2, {0, 2, 0, 5, 1, 3, 0, 0, 2, 4}, {{0, 0}, {0, 0}}},
+        {"end of bitmap ends", 8, 3, 1, {1, 2, 0, 1, 2, 3}, {{2, 0, 0}}},
+        {"stream ends inside absolute run", 8, 4, 1, {1, 6, 0, 4, 1, 2}, {{6, 0, 0, 0}}},
+        {"stream ends inside delta", 8, 4, 2, {1, 6, 0, 2, 1}, {{0, 0, 0, 0}, {6, 0, 0, 0}}},
+        {"odd last byte", 8, 4, 1, {2, 3, 1}, {{3, 3, 0, 0}}},
+        {"rle4 run alternates nibbles", 4, 5, 1, {5, 0x1A, 0, 1}, {{1, 10, 1, 10, 1}}},
+        {"rle4 absolute odd run padded to a word", 4, 6, 1, {0, 5, 0x12, 0x34, 0x50, 0, 1, 0x77}, {{1, 2, 3, 4, 5, 7}}},
+        {"rle4 absolute run of 3", 4, 4, 2, {0, 3, 0x9A, 0xB0, 0, 0, 2, 0x33}, {{3, 3, 0, 0}, {9, 10, 11, 0}}},
+        {"rle4 run past the edge", 4, 3, 1, {4, 0x12, 2, 0x55}, {{1, 2, 1}}},
     };
 }
 
@@ -305,15 +353,14 @@ TEST_F(BmpFileTest, RoundTripsAtEdgeSizesAndOffsets) {
                     ASSERT_EQ(out.Width(), right - left);
                     ASSERT_EQ(out.Height(), s[1] - top);
                     ASSERT_EQ(out.BitCount(), static_cast<uint32_t>(nBits));
-                    SCOPED_TRACE(::testing::Message() << nBits << " bits " << s[0] << "x" << s[1] << " from " << left << "," << top);
+                    SCOPED_TRACE(::testing::Message()
+                                 << nBits << " bits " << s[0] << "x" << s[1] << " from " << left << "," << top);
                     ExpectSameRect(src, out, left, top);
                     // Bits after the last pixel of a row, and the pad bytes, are 0.
                     int32_t nUsed = (out.Width() * nBits);
                     for (int32_t r = 0; r < out.Height(); ++r) {
                         const uint8_t* row = out.m_pBits + r * out.m_nStride;
-                        if (nUsed % 8) {
-                            EXPECT_EQ(row[nUsed / 8] & (0xFF >> (nUsed % 8)), 0);
-                        }
+                        if (nUsed % 8) { EXPECT_EQ(row[nUsed / 8] & (0xFF >> (nUsed % 8)), 0); }
                         for (int32_t k = (nUsed + 7) / 8; k < out.m_nStride; ++k) EXPECT_EQ(row[k], 0);
                     }
                 }

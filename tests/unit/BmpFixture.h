@@ -27,8 +27,8 @@ struct BmpBytes {
     int64_t nOffBits = -1;
     int64_t nSizeImage = -1;
     int64_t nClrUsed = -1;
-    size_t nPrefix = 0;             // 128 for a MacBinary header
-    size_t nGap = 0;                // bytes between the table and the pixels
+    size_t nPrefix = 0;  // 128 for a MacBinary header
+    size_t nGap = 0;     // bytes between the table and the pixels
 
     std::vector<uint8_t> Build() const {
         DibFileHeader fh{};

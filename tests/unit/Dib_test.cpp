@@ -117,10 +117,12 @@ TEST(DibTest, GetPixelInRowMatchesGetPixelAtEveryDepth) {
     for (int32_t nBits : {1, 4, 8, 24}) {
         CDib dib;
         MakeDib(dib, nBits, 13, 5);
-        for (size_t i = 0; i < static_cast<size_t>(dib.m_nStride) * 5; ++i) dib.m_pBits[i] = static_cast<uint8_t>(i * 37 + 11);
+        for (size_t i = 0; i < static_cast<size_t>(dib.m_nStride) * 5; ++i)
+            dib.m_pBits[i] = static_cast<uint8_t>(i * 37 + 11);
         for (int32_t y = 0; y < 5; ++y)
             for (int32_t x = 0; x < 13; ++x)
-                ASSERT_EQ(dib.GetPixelInRow((4 - y) * dib.m_nStride, x), dib.GetPixel(x, y)) << nBits << " " << x << "," << y;
+                ASSERT_EQ(dib.GetPixelInRow((4 - y) * dib.m_nStride, x), dib.GetPixel(x, y))
+                    << nBits << " " << x << "," << y;
     }
 }
 

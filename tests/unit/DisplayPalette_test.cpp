@@ -39,7 +39,8 @@ void Put24(CDib& dib, int32_t i, uint8_t r, uint8_t g, uint8_t b) {
 // The interleaved bits r7 g7 b7 r6 g6 b6 ... that order the leaves.
 uint32_t Interleave(uint8_t r, uint8_t g, uint8_t b) {
     uint32_t v = 0;
-    for (int bit = 7; bit >= 0; --bit) v = (v << 3) | (((r >> bit) & 1) << 2) | (((g >> bit) & 1) << 1) | ((b >> bit) & 1);
+    for (int bit = 7; bit >= 0; --bit)
+        v = (v << 3) | (((r >> bit) & 1) << 2) | (((g >> bit) & 1) << 1) | ((b >> bit) & 1);
     return v;
 }
 
@@ -130,7 +131,9 @@ TEST(OctreeQuantizer, MergeOfEightChildrenCanDropBelowTheLimit) {
 // that still has one, and goes on while too many leaves remain; the palette then
 // lists the leaves in path order.
 TEST(OctreeQuantizer, ReductionFoldsTheNewestDeepestNodeAfterEachPixel) {
-    struct Rgb { uint8_t r, g, b; };
+    struct Rgb {
+        uint8_t r, g, b;
+    };
     struct Case {
         const char* what;
         uint32_t nMaxLeaves;
@@ -139,15 +142,18 @@ TEST(OctreeQuantizer, ReductionFoldsTheNewestDeepestNodeAfterEachPixel) {
     } cases[] = {
         // Two pairs, each under a parent of its own at depth 7: the pair seen
         // last is folded, the first stays as two exact colours.
-        {"newest pair folded", 3, {{0, 0, 0}, {0, 0, 1}, {255, 255, 254}, {255, 255, 255}},
+        {"newest pair folded",
+         3,
+         {{0, 0, 0}, {0, 0, 1}, {255, 255, 254}, {255, 255, 255}},
          {{0, 0, 0}, {0, 0, 1}, {255, 255, 254}}},
         // The same pairs in the other order fold the other pair.
-        {"order decides", 3, {{255, 255, 254}, {255, 255, 255}, {0, 0, 0}, {0, 0, 1}},
+        {"order decides",
+         3,
+         {{255, 255, 254}, {255, 255, 255}, {0, 0, 0}, {0, 0, 1}},
          {{0, 0, 0}, {255, 255, 254}, {255, 255, 255}}},
         // The third colour's parent has one child: folding it frees nothing, so
         // the older pair's parent is folded next within the same pixel.
-        {"one-child fold goes on", 2, {{0, 0, 0}, {0, 0, 1}, {255, 255, 255}},
-         {{0, 0, 0}, {255, 255, 255}}},
+        {"one-child fold goes on", 2, {{0, 0, 0}, {0, 0, 1}, {255, 255, 255}}, {{0, 0, 0}, {255, 255, 255}}},
         // Three colours apart at depths 6 and 5: every depth-7 node has one child,
         // so after folding them all the level above is folded, and the two that
         // share a depth-6 parent become one average.
@@ -157,8 +163,8 @@ TEST(OctreeQuantizer, ReductionFoldsTheNewestDeepestNodeAfterEachPixel) {
         std::vector<uint8_t> bytes;
         for (const Rgb& p : c.pixels) bytes.insert(bytes.end(), {p.b, p.g, p.r});
         COctreeQuantizer q(c.nMaxLeaves, 8);
-        ASSERT_TRUE(q.AddPixels24(bytes.data(), static_cast<int32_t>(c.pixels.size()), 1,
-                                  static_cast<int32_t>(bytes.size())))
+        ASSERT_TRUE(
+            q.AddPixels24(bytes.data(), static_cast<int32_t>(c.pixels.size()), 1, static_cast<int32_t>(bytes.size())))
             << c.what;
         ASSERT_EQ(q.LeafTotal(), c.palette.size()) << c.what;
         std::vector<DibRgbQuad> table(q.LeafTotal());

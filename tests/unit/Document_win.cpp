@@ -176,9 +176,7 @@ protected:
         m_pDoc->UpdateAllViews(nullptr);
         return true;
     }
-    void Select(int32_t l, int32_t t, int32_t r, int32_t b) {
-        ASSERT_TRUE(m_pDoc->SetSelection(CRect(l, t, r, b)));
-    }
+    void Select(int32_t l, int32_t t, int32_t r, int32_t b) { ASSERT_TRUE(m_pDoc->SetSelection(CRect(l, t, r, b))); }
     void Command(UINT nID) { m_pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(nID, 0), 0); }
     bool Enabled(UINT nID) { return m_pFrame->IsCommandEnabled(nID); }
     // Next/previous after the application went idle.
@@ -267,8 +265,10 @@ TEST_F(DocumentTest, NewDocumentHasNoSelection) {
 // ------------------------------------------------------------------ reading
 
 TEST_F(DocumentTest, TitleCarriesSizeAndColours) {
-    const struct { int nBits; const char* pszColours; } cases[] = {
-        {1, "2色"}, {4, "16色"}, {8, "256色"}, {24, "24ビットカラー"}};
+    const struct {
+        int nBits;
+        const char* pszColours;
+    } cases[] = {{1, "2色"}, {4, "16色"}, {8, "256色"}, {24, "24ビットカラー"}};
     for (const auto& c : cases) {
         const std::string strPath = P("pic" + std::to_string(c.nBits) + ".bmp");
         ASSERT_TRUE(WritePicture(strPath, c.nBits, 5, 3));
@@ -351,8 +351,11 @@ TEST_F(DocumentTest, CarryOverKeepsTheSelectionOnlyForTheSameSizeWhenSwitchedOn)
     ASSERT_TRUE(WritePicture(P("same.png"), 24, 10, 8, true));
     ASSERT_TRUE(WritePicture(P("wider.bmp"), 8, 11, 8));
     ASSERT_TRUE(WritePicture(P("taller.bmp"), 8, 10, 9));
-    const struct { int bOn; const char* pszNext; bool bKept; } cases[] = {
-        {1, "same.png", true}, {1, "wider.bmp", false}, {1, "taller.bmp", false}, {0, "same.png", false}};
+    const struct {
+        int bOn;
+        const char* pszNext;
+        bool bKept;
+    } cases[] = {{1, "same.png", true}, {1, "wider.bmp", false}, {1, "taller.bmp", false}, {0, "same.png", false}};
     for (const auto& c : cases) {
         m_pApp->m_bEnclosureSuccession = c.bOn;
         ASSERT_TRUE(Open(P("a.bmp")));
@@ -364,8 +367,8 @@ TEST_F(DocumentTest, CarryOverKeepsTheSelectionOnlyForTheSameSizeWhenSwitchedOn)
         } else {
             EXPECT_EQ(m_pDoc->m_bSelected, 0) << c.pszNext;
             EXPECT_EQ(m_pDoc->m_rcSelection, m_pDoc->m_rcImage) << c.pszNext;
-            EXPECT_EQ(m_pDoc->m_rcImage,
-                      CRect(0, 0, m_pDoc->m_picture.Width(), m_pDoc->m_picture.Height())) << c.pszNext;
+            EXPECT_EQ(m_pDoc->m_rcImage, CRect(0, 0, m_pDoc->m_picture.Width(), m_pDoc->m_picture.Height()))
+                << c.pszNext;
         }
     }
 }

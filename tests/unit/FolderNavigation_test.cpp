@@ -22,33 +22,36 @@ std::vector<CFolderEntry> Files(std::initializer_list<const char*> names) {
 
 TEST(FolderNavigation, ExtensionKeys) {
     const skivtest::CShiftJisScope shiftJis;
-    struct Case { const char* name; const char* key; } cases[] = {
-        {"PIC.BMP", ".bmp;"}, {"a.b.Png", ".png;"}, {"README", ".;"}, {"x.", ".;"},
-        {".hidden", ".hidden;"}, {HYO ".JPG", ".jpg;"}, {"a.\x83\x41Z", ".\x83\x41z;"},
+    struct Case {
+        const char* name;
+        const char* key;
+    } cases[] = {
+        {"PIC.BMP", ".bmp;"},  {"a.b.Png", ".png;"},           {"README", ".;"}, {"x.", ".;"}, {".hidden", ".hidden;"},
+        {HYO ".JPG", ".jpg;"}, {"a.\x83\x41Z", ".\x83\x41z;"},
     };
     for (const auto& c : cases) EXPECT_EQ(ExtensionKey(c.name), c.key) << c.name;
 }
 
 TEST(FolderNavigation, PatternTextFilter) {
-    struct Case { const char* pattern; const char* name; bool pass; } cases[] = {
-        {"*.bmp;*.png;", "a.bmp", true},     {"*.bmp;*.png;", "B.BMP", true},
-        {"*.bmp;*.png;", "c.png", true},     {"*.bmp;", "c.png", false},
-        {"*.*;", "README", true},            {"*.bmp;", "README", false},
-        {"*.bmp;.;", "README", true},        {"*.jpg;", "PIC.JPG", true},
-        {"*.jpeg;", "a.jpe", false},         {"*.jpg;", "a.j", false},
-        {"*.bmp;", "a.bm", false},           {"*.*;", "anything.xyz", true},
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool pass;
+    } cases[] = {
+        {"*.bmp;*.png;", "a.bmp", true},   {"*.bmp;*.png;", "B.BMP", true}, {"*.bmp;*.png;", "c.png", true},
+        {"*.bmp;", "c.png", false},        {"*.*;", "README", true},        {"*.bmp;", "README", false},
+        {"*.bmp;.;", "README", true},      {"*.jpg;", "PIC.JPG", true},     {"*.jpeg;", "a.jpe", false},
+        {"*.jpg;", "a.j", false},          {"*.bmp;", "a.bm", false},       {"*.*;", "anything.xyz", true},
         {"*.bmp;*.png;", SO ".bmp", true},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(PatternTextAccepts(c.pattern, c.name), c.pass) << c.pattern << " " << c.name;
+    for (const auto& c : cases) EXPECT_EQ(PatternTextAccepts(c.pattern, c.name), c.pass) << c.pattern << " " << c.name;
 }
 
 TEST(FolderNavigation, NameOrder) {
     auto entries = Files({"c.png", HYO ".bmp", "a10.bmp", "B.bmp", "_x.bmp", "a2.bmp", "a.bmp"});
     entries.push_back({"sub.bmp", true});  // folders never count
     const auto names = BuildNameList(entries, "*.bmp;*.png;");
-    const std::vector<std::string> expected = {"_x.bmp", "a.bmp", "a10.bmp", "a2.bmp",
-                                               "B.bmp",  "c.png", HYO ".bmp"};
+    const std::vector<std::string> expected = {"_x.bmp", "a.bmp", "a10.bmp", "a2.bmp", "B.bmp", "c.png", HYO ".bmp"};
     EXPECT_EQ(names, expected);
 }
 
@@ -102,9 +105,7 @@ TEST(FolderNavigation, StepChoices) {
         const CNavigationChoice ch = ChooseNeighbour(names, c.current, c.bNext);
         EXPECT_EQ(ch.nOutcome, c.outcome) << c.current;
         EXPECT_EQ(ch.nTarget, c.target) << c.current;
-        if (c.message) {
-            EXPECT_STREQ(ch.pszMessage, c.message);
-        }
+        if (c.message) { EXPECT_STREQ(ch.pszMessage, c.message); }
     }
 }
 
@@ -173,10 +174,16 @@ TEST(FolderNavigation, CommandsNeedPathAndWorkingFolder) {
 
 TEST(FolderNavigation, FolderTracking) {
     const skivtest::CShiftJisScope shiftJis;
-    struct Case { const char* path; bool known; const char* current; bool change; const char* folder; } cases[] = {
+    struct Case {
+        const char* path;
+        bool known;
+        const char* current;
+        bool change;
+        const char* folder;
+    } cases[] = {
         {"C:\\new\\a.bmp", true, "C:\\old", true, "C:\\new"},
         {"C:\\Pics\\a.bmp", true, "c:\\pics", false, "C:\\Pics"},  // same folder, other case
-        {"C:\\new\\a.bmp", false, "", false, "C:\\new"},         // current folder unknown
+        {"C:\\new\\a.bmp", false, "", false, "C:\\new"},           // current folder unknown
         {"C:\\" HYO "\\" SO ".bmp", true, "C:\\", true, "C:\\" HYO},
         {"a.bmp", true, "C:\\old", true, ""},
     };

@@ -13,8 +13,7 @@
 // touched byte is XORed with 1), pixels outside the mask being clipped.
 inline void InvertFrameIntoMask(std::vector<uint8_t>& mask, int32_t nWidth, int32_t nHeight, CPoint ptAnchor,
                                 CPoint ptCorner) {
-    if (nWidth <= 0 || nHeight <= 0 || mask.size() < static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight))
-        return;
+    if (nWidth <= 0 || nHeight <= 0 || mask.size() < static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight)) return;
     auto invert = [&](int64_t x, int64_t y) {
         if (x >= 0 && y >= 0 && x < nWidth && y < nHeight) mask[static_cast<size_t>(y) * nWidth + x] ^= 1;
     };

@@ -18,9 +18,7 @@ int Count(const std::vector<uint8_t>& m) {
     return n;
 }
 
-bool At(const std::vector<uint8_t>& m, int32_t x, int32_t y) {
-    return m[static_cast<size_t>(y) * kW + x] != 0;
-}
+bool At(const std::vector<uint8_t>& m, int32_t x, int32_t y) { return m[static_cast<size_t>(y) * kW + x] != 0; }
 
 }  // namespace
 

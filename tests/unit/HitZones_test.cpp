@@ -9,18 +9,16 @@ TEST(HitZones, ZonesOfALargeSelection) {
         int32_t x, y, nZone;
     };
     const Case cases[] = {
-        {19, 19, kZoneTopLeft},     {22, 22, kZoneTopLeft},     {23, 21, kZoneTop},
-        {21, 23, kZoneLeft},        {37, 19, kZoneTopRight},    {40, 22, kZoneTopRight},
-        {36, 19, kZoneTop},         {40, 30, kZoneBottomRight}, {37, 27, kZoneBottomRight},
-        {19, 30, kZoneBottomLeft},  {22, 27, kZoneBottomLeft},  {19, 25, kZoneLeft},
-        {21, 25, kZoneLeft},        {22, 25, kZoneInside},      {30, 19, kZoneTop},
-        {30, 21, kZoneTop},         {30, 22, kZoneInside},      {38, 25, kZoneRight},
-        {40, 25, kZoneRight},       {37, 25, kZoneInside},      {30, 28, kZoneBottom},
-        {30, 30, kZoneBottom},      {30, 27, kZoneInside},      {18, 25, kZoneNone},
-        {41, 25, kZoneNone},        {30, 18, kZoneNone},        {30, 31, kZoneNone},        {23, 22, kZoneInside},      {22, 23, kZoneInside},
+        {19, 19, kZoneTopLeft},     {22, 22, kZoneTopLeft},    {23, 21, kZoneTop},        {21, 23, kZoneLeft},
+        {37, 19, kZoneTopRight},    {40, 22, kZoneTopRight},   {36, 19, kZoneTop},        {40, 30, kZoneBottomRight},
+        {37, 27, kZoneBottomRight}, {19, 30, kZoneBottomLeft}, {22, 27, kZoneBottomLeft}, {19, 25, kZoneLeft},
+        {21, 25, kZoneLeft},        {22, 25, kZoneInside},     {30, 19, kZoneTop},        {30, 21, kZoneTop},
+        {30, 22, kZoneInside},      {38, 25, kZoneRight},      {40, 25, kZoneRight},      {37, 25, kZoneInside},
+        {30, 28, kZoneBottom},      {30, 30, kZoneBottom},     {30, 27, kZoneInside},     {18, 25, kZoneNone},
+        {41, 25, kZoneNone},        {30, 18, kZoneNone},       {30, 31, kZoneNone},       {23, 22, kZoneInside},
+        {22, 23, kZoneInside},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(HitZoneAt(rc, CPoint(c.x, c.y)), c.nZone) << "(" << c.x << ", " << c.y << ")";
+    for (const Case& c : cases) EXPECT_EQ(HitZoneAt(rc, CPoint(c.x, c.y)), c.nZone) << "(" << c.x << ", " << c.y << ")";
 }
 
 TEST(HitZones, EarlierTestWinsInASmallSelection) {
@@ -52,7 +50,7 @@ TEST(HitZones, EdgesEachZoneMoves) {
         int32_t nZone;
         bool l, t, r, b;
     };
-    const Row rows[] = {{0, false, false, false, false}, {1, true, true, false, false}, {2, false, true, true, false},
+    const Row rows[] = {{0, false, false, false, false}, {1, true, true, false, false},  {2, false, true, true, false},
                         {3, false, false, true, true},   {4, true, false, false, true},  {5, true, false, false, false},
                         {6, false, true, false, false},  {7, false, false, true, false}, {8, false, false, false, true},
                         {9, true, true, true, true}};
@@ -112,5 +110,6 @@ TEST(HitZones, PressDecision) {
         {"on an edge", true, true, 7, CPoint(50, 50), kPressEditSelection},
         {"inside", true, true, 9, CPoint(0, 0), kPressEditSelection},
     };
-    for (const Case& c : cases) EXPECT_EQ(DecidePress(c.bBitmap, c.bSelected, c.nZone, rcImage, c.pt), c.action) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(DecidePress(c.bBitmap, c.bSelected, c.nZone, rcImage, c.pt), c.action) << c.name;
 }

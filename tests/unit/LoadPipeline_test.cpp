@@ -91,7 +91,11 @@ TEST_F(LoadPipelineTest, FirstBytesChooseTheReaderInItsOrder) {
 }
 
 TEST_F(LoadPipelineTest, ShortEmptyAndMissingFiles) {
-    struct { const char* pszName; std::vector<uint8_t> data; int32_t nCode; } cases[] = {
+    struct {
+        const char* pszName;
+        std::vector<uint8_t> data;
+        int32_t nCode;
+    } cases[] = {
         {"empty", {}, kDibBroken},
         {"7 bytes", {137, 80, 78, 71, 13, 10, 26}, kDibBroken},
         {"7 bytes BM", {'B', 'M', 0, 0, 0, 0, 0}, kDibBroken},
@@ -122,11 +126,18 @@ TEST_F(LoadPipelineTest, RequiredDepthAndSizeOnBothReaders) {
     std::string strBmp = Put(MakeBmp(5, 3, 8), "r.bmp");
     std::vector<uint8_t> png = SmallPng(PNG_COLOR_TYPE_PALETTE, 8);  // 3 x 2, 8 bits
     std::string strPng = Put(png, "r.png");
-    struct { const std::string* pPath; int32_t bits, w, h, code; } cases[] = {
-        {&strBmp, 8, 5, 3, kDibOk},          {&strBmp, 24, -1, -1, kDibColorMismatch},
-        {&strBmp, -1, 4, -1, kDibSizeMismatch}, {&strBmp, -1, -1, 4, kDibSizeMismatch},
-        {&strPng, 8, 3, 2, kDibOk},          {&strPng, 4, -1, -1, kDibColorMismatch},
-        {&strPng, -1, 5, -1, kDibSizeMismatch}, {&strPng, -1, -1, 3, kDibSizeMismatch},
+    struct {
+        const std::string* pPath;
+        int32_t bits, w, h, code;
+    } cases[] = {
+        {&strBmp, 8, 5, 3, kDibOk},
+        {&strBmp, 24, -1, -1, kDibColorMismatch},
+        {&strBmp, -1, 4, -1, kDibSizeMismatch},
+        {&strBmp, -1, -1, 4, kDibSizeMismatch},
+        {&strPng, 8, 3, 2, kDibOk},
+        {&strPng, 4, -1, -1, kDibColorMismatch},
+        {&strPng, -1, 5, -1, kDibSizeMismatch},
+        {&strPng, -1, -1, 3, kDibSizeMismatch},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(*c.pPath + " " + std::to_string(c.bits) + " " + std::to_string(c.w) + " " + std::to_string(c.h));
@@ -137,7 +148,12 @@ TEST_F(LoadPipelineTest, RequiredDepthAndSizeOnBothReaders) {
 }
 
 TEST_F(LoadPipelineTest, CommonEndRebuildsTheFileHeaderAndKeys) {
-    struct { int nBits; uint32_t nOffBits; int nPngType; int nPngDepth; } cases[] = {
+    struct {
+        int nBits;
+        uint32_t nOffBits;
+        int nPngType;
+        int nPngDepth;
+    } cases[] = {
         {24, 54, PNG_COLOR_TYPE_RGB, 8},
         {8, 1078, PNG_COLOR_TYPE_PALETTE, 8},
         {4, 118, PNG_COLOR_TYPE_PALETTE, 4},

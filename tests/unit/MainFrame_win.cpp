@@ -55,10 +55,9 @@ std::string TempDir() {
 std::string WriteSmallBmp(const std::string& strName) {
     std::string strPath = TempDir() + "\\" + strName;
     const unsigned char bytes[] = {
-        'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                      // file header
-        40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0,  // info
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 255, 255, 255, 255, 0, 0,                                       // one row
+        'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                                         // file header
+        40,  0,   0,  0, 2, 0, 0, 0, 1, 0, 0,  0, 1, 0, 24, 0, 0, 0, 0,   0,   8,   0,   0, 0,  // info
+        0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 255, 255, 255, 255, 0, 0,  // one row
     };
     FILE* f = std::fopen(strPath.c_str(), "wb");
     if (f) {
@@ -112,9 +111,7 @@ protected:
             m_pApp->m_strPutSize[i] = std::to_string(i + 1) + " x 1 : (0, 0) - (" + std::to_string(i) + ", 0);0,0," +
                                       std::to_string(i + 1) + ",1";
     }
-    static std::string Label(int i) {
-        return std::to_string(i + 1) + " x 1 : (0, 0) - (" + std::to_string(i) + ", 0)";
-    }
+    static std::string Label(int i) { return std::to_string(i + 1) + " x 1 : (0, 0) - (" + std::to_string(i) + ", 0)"; }
 
     char m_szCwd[MAX_PATH + 1] = "";
 };
@@ -530,9 +527,9 @@ TEST(HelpPage, ExplainsEveryMenuItemDialogAndKey) {
 
     // Every key of the accelerator table with its modifiers.
     const std::map<std::string, std::string> kKeyNames = {
-        {"VK_SPACE", "Space"}, {"VK_BACK", "BackSpace"}, {"VK_INSERT", "Insert"}, {"VK_DELETE", "Delete"},
-        {"VK_F6", "F6"},       {"VK_LEFT", u8"←"},       {"VK_RIGHT", u8"→"},     {"VK_UP", u8"↑"},
-        {"VK_DOWN", u8"↓"},
+        {"VK_SPACE", "Space"},   {"VK_BACK", "BackSpace"}, {"VK_INSERT", "Insert"},
+        {"VK_DELETE", "Delete"}, {"VK_F6", "F6"},          {"VK_LEFT", u8"←"},
+        {"VK_RIGHT", u8"→"},     {"VK_UP", u8"↑"},         {"VK_DOWN", u8"↓"},
     };
     const std::string strRc = ReadSource("/res/skiv.rc");
     size_t nTable = strRc.find("ACCELERATORS");

@@ -47,7 +47,8 @@ int32_t RefCompare(const CDib& a, const CDib& b, int32_t l, int32_t t, int32_t r
     CRect rc(l, t, r, bo);
     CRect R(0, 0, a.Width(), a.Height());
     if (nMode == 0) R = rc;
-    if (nMode == 1) R = CRect(l > 0 ? l - 1 : l, t > 0 ? t - 1 : t, r < a.Width() ? r + 1 : r, bo < a.Height() ? bo + 1 : bo);
+    if (nMode == 1)
+        R = CRect(l > 0 ? l - 1 : l, t > 0 ? t - 1 : t, r < a.Width() ? r + 1 : r, bo < a.Height() ? bo + 1 : bo);
     if (nMode < 0 || nMode > 2) return 1;
     for (int32_t y = R.top; y < R.bottom; ++y)
         for (int32_t x = R.left; x < R.right; ++x) {
@@ -193,7 +194,9 @@ TEST(MarginsTest, MatchesTheRulesOnRandomPictures) {
             // A few blocks of other values, often touching the edges.
             for (int k = static_cast<int>(rng() % 4); k > 0; --k) {
                 int32_t x0 = static_cast<int32_t>(rng() % w), y0 = static_cast<int32_t>(rng() % h);
-                Fill(dib, CRect(x0, y0, x0 + 1 + static_cast<int32_t>(rng() % 8), y0 + 1 + static_cast<int32_t>(rng() % 8)) , b);
+                Fill(dib,
+                     CRect(x0, y0, x0 + 1 + static_cast<int32_t>(rng() % 8), y0 + 1 + static_cast<int32_t>(rng() % 8)),
+                     b);
                 SetValue(dib, x0, y0, static_cast<uint32_t>(rng() % (White(nBits) + 1)));
             }
             for (int k = 0; k < 4; ++k) {
@@ -334,13 +337,16 @@ TEST(CompareTest, MatchesTheRulesOnRandomPictures) {
             size_t n = static_cast<size_t>(a.m_nStride) * static_cast<size_t>(h);
             for (size_t i = 0; i < n; ++i) a.m_pBits[i] = b.m_pBits[i] = static_cast<uint8_t>(rng() % 3 ? 0 : rng());
             for (int k = static_cast<int>(rng() % 3); k > 0; --k)
-                SetValue(b, static_cast<int32_t>(rng() % w), static_cast<int32_t>(rng() % h), static_cast<uint32_t>(rng()));
+                SetValue(b, static_cast<int32_t>(rng() % w), static_cast<int32_t>(rng() % h),
+                         static_cast<uint32_t>(rng()));
             for (int k = 0; k < 6; ++k) {
                 int32_t l = static_cast<int32_t>(rng() % w), t = static_cast<int32_t>(rng() % h);
-                int32_t r = l + 1 + static_cast<int32_t>(rng() % (w - l)), bo = t + 1 + static_cast<int32_t>(rng() % (h - t));
+                int32_t r = l + 1 + static_cast<int32_t>(rng() % (w - l)),
+                        bo = t + 1 + static_cast<int32_t>(rng() % (h - t));
                 int32_t nMode = static_cast<int32_t>(rng() % 4);
                 ASSERT_EQ(a.CompareSurroundings(b, l, t, r, bo, nMode), RefCompare(a, b, l, t, r, bo, nMode))
-                    << nBits << " bits " << w << "x" << h << " (" << l << "," << t << "," << r << "," << bo << ") mode " << nMode;
+                    << nBits << " bits " << w << "x" << h << " (" << l << "," << t << "," << r << "," << bo << ") mode "
+                    << nMode;
             }
         }
     }

@@ -13,7 +13,11 @@ namespace {
 
 TEST(Mbcs, ReverseFindSkipsTrailBytes) {
     const skivtest::CShiftJisScope shiftJis;
-    struct Case { const char* s; char ch; size_t pos; } cases[] = {
+    struct Case {
+        const char* s;
+        char ch;
+        size_t pos;
+    } cases[] = {
         {"C:\\a\\b.bmp", '\\', 4},
         {"C:\\" HYO, '\\', 2},
         {"C:\\" HYO "\\" SO ".bmp", '\\', 5},
@@ -40,7 +44,10 @@ TEST(Mbcs, FindSkipsTrailBytes) {
 
 TEST(Mbcs, MakeLowerFoldsOnlyAsciiLetters) {
     const skivtest::CShiftJisScope shiftJis;
-    struct Case { const char* in; const char* out; } cases[] = {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
         {".BMP", ".bmp"},
         {".Png;", ".png;"},
         // 0x82 0x60 is a full-width A: its trail byte 0x60 is not a letter, but
@@ -57,11 +64,15 @@ TEST(Mbcs, MakeLowerFoldsOnlyAsciiLetters) {
 }
 
 TEST(Mbcs, CompareNoCaseFoldsOnlyAsciiLetters) {
-    struct Case { const char* a; const char* b; int sign; } cases[] = {
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    } cases[] = {
         {"a.bmp", "A.BMP", 0},
         {"a.bmp", "B.bmp", -1},
         {"a10.bmp", "a2.bmp", -1},
-        {"_x.bmp", "a.bmp", -1},  // '_' 0x5F is below 'a' 0x61 but above 'A'
+        {"_x.bmp", "a.bmp", -1},    // '_' 0x5F is below 'a' 0x61 but above 'A'
         {"z.bmp", HYO ".bmp", -1},  // lead bytes are above every ASCII byte
         {"a", "ab", -1},
         {"\x83\x41", "\x83\x61", 0},  // byte folding ignores double-byte boundaries
@@ -79,7 +90,11 @@ TEST(Mbcs, CompareNoCaseFoldsOnlyAsciiLetters) {
 
 TEST(Mbcs, PathParts) {
     const skivtest::CShiftJisScope shiftJis;
-    struct Case { const char* path; const char* folder; const char* name; } cases[] = {
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* name;
+    } cases[] = {
         {"C:\\pics\\a.bmp", "C:\\pics", "a.bmp"},
         {"C:\\" HYO "\\" SO ".bmp", "C:\\" HYO, SO ".bmp"},
         {"C:\\" NO, "C:", NO},

@@ -25,7 +25,11 @@ TEST(OpenFilter, PluginTypesJoinTheAllPicturesEntryAndGetTheirOwn) {
 }
 
 TEST(OpenFilter, StoredIndexClamp) {
-    struct Case { int32_t index; size_t types; int32_t result; } cases[] = {
+    struct Case {
+        int32_t index;
+        size_t types;
+        int32_t result;
+    } cases[] = {
         {4, 0, 4}, {5, 0, 1}, {1, 0, 1}, {6, 2, 6}, {7, 2, 1}, {0, 0, 1}, {-3, 2, 1},
     };
     for (const auto& c : cases)
@@ -35,12 +39,23 @@ TEST(OpenFilter, StoredIndexClamp) {
 TEST(OpenFilter, PatternTextOfEachEntry) {
     const std::string none = BuildOpenFilter({});
     const std::string two = BuildOpenFilter(kJpegGif);
-    struct Case { const std::string* filter; int32_t index; const char* text; } cases[] = {
-        {&none, 1, "*.bmp;*.png;"}, {&none, 2, "*.bmp;"}, {&none, 3, "*.png;"}, {&none, 4, "*.*;"},
-        {&two, 1, "*.bmp;*.png;*.jpg;*.gif;"}, {&two, 4, "*.jpg;"}, {&two, 5, "*.gif;"},
+    struct Case {
+        const std::string* filter;
+        int32_t index;
+        const char* text;
+    } cases[] = {
+        {&none, 1, "*.bmp;*.png;"},
+        {&none, 2, "*.bmp;"},
+        {&none, 3, "*.png;"},
+        {&none, 4, "*.*;"},
+        {&two, 1, "*.bmp;*.png;*.jpg;*.gif;"},
+        {&two, 4, "*.jpg;"},
+        {&two, 5, "*.gif;"},
         {&two, 6, "*.*;"},
         // Out of range: a pattern no name passes, never a read past the text.
-        {&none, 5, ";"}, {&none, 0, ";"}, {&none, -1, ";"},
+        {&none, 5, ";"},
+        {&none, 0, ";"},
+        {&none, -1, ";"},
     };
     for (const auto& c : cases) EXPECT_EQ(FilterPatternText(*c.filter, c.index), c.text) << c.index;
 }
@@ -48,13 +63,18 @@ TEST(OpenFilter, PatternTextOfEachEntry) {
 TEST(OpenFilter, BarAsTrailByteDoesNotSplitAnEntry) {
     const skivtest::CShiftJisScope shiftJis;
     // 0x83 0x7C (ポ) has "|" as its trail byte.
-    const std::vector<CPluginFileType> types = {{"\x83\x7C" "format", "*.po"}};
+    const std::vector<CPluginFileType> types = {
+        {"\x83\x7C"
+         "format",
+         "*.po"}};
     const std::string f = BuildOpenFilter(types);
     EXPECT_EQ(FilterPatternText(f, 4), "*.po;");
     EXPECT_EQ(FilterPatternText(f, 5), "*.*;");
     const auto entries = SplitFilter(f);
     ASSERT_EQ(entries.size(), 5u);
-    EXPECT_EQ(entries[3].strDescription, "(*.po) \x83\x7C" "format");
+    EXPECT_EQ(entries[3].strDescription,
+              "(*.po) \x83\x7C"
+              "format");
 }
 
 TEST(OpenFilter, UnclosedTextIsReadSafely) {

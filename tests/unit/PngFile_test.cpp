@@ -60,12 +60,14 @@ PngSpec Pattern(int nColorType, int nDepth, uint32_t w, uint32_t h) {
     spec.h = h;
     spec.nDepth = nDepth;
     spec.nColorType = nColorType;
-    int nChannels = nColorType == PNG_COLOR_TYPE_RGB ? 3 : nColorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
-                    : nColorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+    int nChannels = nColorType == PNG_COLOR_TYPE_RGB          ? 3
+                    : nColorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                    : nColorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                              : 1;
     if (nColorType == PNG_COLOR_TYPE_PALETTE) {
         for (int i = 0; i < (1 << nDepth); ++i)
-            spec.palette.push_back(png_color{static_cast<png_byte>(i * 7), static_cast<png_byte>(255 - i),
-                                             static_cast<png_byte>(i * 13)});
+            spec.palette.push_back(
+                png_color{static_cast<png_byte>(i * 7), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 13)});
     }
     for (uint32_t y = 0; y < h; ++y) {
         if (nDepth < 8 || nColorType == PNG_COLOR_TYPE_PALETTE) {
@@ -76,7 +78,8 @@ PngSpec Pattern(int nColorType, int nDepth, uint32_t w, uint32_t h) {
             std::vector<uint8_t> row;
             for (uint32_t x = 0; x < w; ++x)
                 for (int c = 0; c < nChannels; ++c)
-                    for (int b = 0; b < nDepth / 8; ++b) row.push_back(static_cast<uint8_t>(x * 40 + y * 9 + c * 77 + b));
+                    for (int b = 0; b < nDepth / 8; ++b)
+                        row.push_back(static_cast<uint8_t>(x * 40 + y * 9 + c * 77 + b));
             spec.rows.push_back(row);
         }
     }
@@ -138,21 +141,23 @@ TEST_P(PngMappingTest, ColourTypeAndDepthGiveThePictureDepthAndPixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     AllTypes, PngMappingTest,
-    ::testing::Values(MappingCase{PNG_COLOR_TYPE_GRAY, 1, kDibOk, 1}, MappingCase{PNG_COLOR_TYPE_GRAY, 2, kDibOk, 4},
-                      MappingCase{PNG_COLOR_TYPE_GRAY, 4, kDibOk, 4}, MappingCase{PNG_COLOR_TYPE_GRAY, 8, kDibOk, 8},
-                      MappingCase{PNG_COLOR_TYPE_GRAY, 16, kDibUnsupported, 0},
-                      MappingCase{PNG_COLOR_TYPE_GRAY_ALPHA, 8, kDibOk, 8},
-                      MappingCase{PNG_COLOR_TYPE_GRAY_ALPHA, 16, kDibUnsupported, 0},
-                      MappingCase{PNG_COLOR_TYPE_PALETTE, 1, kDibOk, 1},
-                      MappingCase{PNG_COLOR_TYPE_PALETTE, 2, kDibOk, 4},
-                      MappingCase{PNG_COLOR_TYPE_PALETTE, 4, kDibOk, 4},
-                      MappingCase{PNG_COLOR_TYPE_PALETTE, 8, kDibOk, 8}, MappingCase{PNG_COLOR_TYPE_RGB, 8, kDibOk, 24},
-                      MappingCase{PNG_COLOR_TYPE_RGB, 16, kDibUnsupported, 0},
-                      MappingCase{PNG_COLOR_TYPE_RGB_ALPHA, 8, kDibOk, 24},
-                      MappingCase{PNG_COLOR_TYPE_RGB_ALPHA, 16, kDibUnsupported, 0}));
+    ::testing::Values(
+        MappingCase{PNG_COLOR_TYPE_GRAY, 1, kDibOk, 1}, MappingCase{PNG_COLOR_TYPE_GRAY, 2, kDibOk, 4},
+        MappingCase{PNG_COLOR_TYPE_GRAY, 4, kDibOk, 4}, MappingCase{PNG_COLOR_TYPE_GRAY, 8, kDibOk, 8},
+        MappingCase{PNG_COLOR_TYPE_GRAY, 16, kDibUnsupported, 0}, MappingCase{PNG_COLOR_TYPE_GRAY_ALPHA, 8, kDibOk, 8},
+        MappingCase{PNG_COLOR_TYPE_GRAY_ALPHA, 16, kDibUnsupported, 0},
+        MappingCase{PNG_COLOR_TYPE_PALETTE, 1, kDibOk, 1}, MappingCase{PNG_COLOR_TYPE_PALETTE, 2, kDibOk, 4},
+        MappingCase{PNG_COLOR_TYPE_PALETTE, 4, kDibOk, 4}, MappingCase{PNG_COLOR_TYPE_PALETTE, 8, kDibOk, 8},
+        MappingCase{PNG_COLOR_TYPE_RGB, 8, kDibOk, 24}, MappingCase{PNG_COLOR_TYPE_RGB, 16, kDibUnsupported, 0},
+        MappingCase{PNG_COLOR_TYPE_RGB_ALPHA, 8, kDibOk, 24},
+        MappingCase{PNG_COLOR_TYPE_RGB_ALPHA, 16, kDibUnsupported, 0}));
 
 TEST_F(PngFileTest, GreyRampsAndTheRestOfTheTableBlack) {
-    struct { int nDepth; std::vector<int> levels; uint32_t nEntries; } cases[] = {
+    struct {
+        int nDepth;
+        std::vector<int> levels;
+        uint32_t nEntries;
+    } cases[] = {
         {1, {0, 255}, 2},
         {2, {0, 85, 170, 255}, 16},
         {4, {0, 17, 34, 51, 68, 85, 102, 119, 136, 153, 170, 187, 204, 221, 238, 255}, 16},
@@ -221,9 +226,15 @@ TEST_F(PngFileTest, AlphaIsDroppedWithoutBlending) {
 
 TEST_F(PngFileTest, RequiredDepthAndSizeAreChecked) {
     std::string strPath = Write("r.png", Pattern(PNG_COLOR_TYPE_RGB, 8, 6, 4));
-    struct { int32_t bits, w, h, code; } cases[] = {
-        {24, 6, 4, kDibOk}, {8, -1, -1, kDibColorMismatch}, {-1, 5, -1, kDibSizeMismatch},
-        {-1, -1, 3, kDibSizeMismatch}, {8, 5, 3, kDibColorMismatch}, {-1, -1, -1, kDibOk},
+    struct {
+        int32_t bits, w, h, code;
+    } cases[] = {
+        {24, 6, 4, kDibOk},
+        {8, -1, -1, kDibColorMismatch},
+        {-1, 5, -1, kDibSizeMismatch},
+        {-1, -1, 3, kDibSizeMismatch},
+        {8, 5, 3, kDibColorMismatch},
+        {-1, -1, -1, kDibOk},
     };
     for (const auto& c : cases) {
         CDib dib;
@@ -302,7 +313,7 @@ struct RectCase {
 
 TEST_F(PngFileTest, RectanglesOfPackedRowsSaveTheirOwnColumns) {
     const RectCase cases[] = {{1, 3, 11}, {1, 8, 16}, {1, 0, 21}, {1, 5, 6}, {1, 13, 23},
-                              {4, 1, 8}, {4, 2, 9}, {4, 7, 23}, {8, 3, 20}};
+                              {4, 1, 8},  {4, 2, 9},  {4, 7, 23}, {8, 3, 20}};
     for (const RectCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nDepth << "-bit " << c.left << ".." << c.right);
         PngSpec spec = Pattern(PNG_COLOR_TYPE_PALETTE, c.nDepth, 23, 3);
@@ -340,7 +351,10 @@ TEST_F(PngFileTest, OneBitRectanglesGiveOneByteRows) {
     spec.rows = {{0xB3, 0x5C}};
     CDib dib;
     ASSERT_EQ(kDibOk, dib.Load(Write("b.png", spec).c_str()));
-    struct { int32_t l, r; uint8_t byte; } cases[] = {{3, 11, 0x9A}, {8, 16, 0x5C}};
+    struct {
+        int32_t l, r;
+        uint8_t byte;
+    } cases[] = {{3, 11, 0x9A}, {8, 16, 0x5C}};
     for (const auto& c : cases) {
         std::string strOut = m_dir.Path("b_out.png");
         ASSERT_EQ(kDibOk, dib.SavePng(strOut.c_str(), c.l, 0, c.r, 1));
@@ -403,8 +417,8 @@ TEST_F(PngFileTest, FailedSaveLeavesTheOldFileUntouched) {
 int OpenFileCount() {
     std::error_code ec;
     int n = 0;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec))
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
         ++n;
     return ec ? -1 : n;
 }
@@ -443,7 +457,11 @@ TEST_F(PngFileTest, DamagedFilesEndInCodeElevenWithNothingLeftOpen) {
 }
 
 TEST_F(PngFileTest, AbsurdSizesAreRefusedBeforeAllocating) {
-    struct { uint32_t w, h; int depth, type; int32_t code; } cases[] = {
+    struct {
+        uint32_t w, h;
+        int depth, type;
+        int32_t code;
+    } cases[] = {
         {0x7FFFFFFF, 0x7FFFFFFF, 8, PNG_COLOR_TYPE_RGB, kDibNoMemory},
         {0x7FFFFFFF, 1, 8, PNG_COLOR_TYPE_RGB, kDibNoMemory},
         {1, 0x7FFFFFFF, 8, PNG_COLOR_TYPE_RGB, kDibNoMemory},

@@ -67,10 +67,9 @@ inline bool EncodePng(const PngSpec& spec, std::vector<uint8_t>& out) {
             v->insert(v->end(), data, data + n);
         },
         [](png_structp) {});
-    png_set_IHDR(png, info, spec.w, spec.h, spec.nDepth, spec.nColorType, spec.nInterlace,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+    png_set_IHDR(png, info, spec.w, spec.h, spec.nDepth, spec.nColorType, spec.nInterlace, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
     if (!before.empty()) png_set_text(png, info, before.data(), static_cast<int>(before.size()));
     png_write_info(png, info);
     png_write_image(png, rowPtrs.data());

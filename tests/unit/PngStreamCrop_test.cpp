@@ -22,14 +22,14 @@ PngSpec Picture(int nColorType, uint32_t w, uint32_t h, int nDepth = 8) {
     spec.h = h;
     spec.nDepth = nDepth;
     spec.nColorType = nColorType;
-    int nChannels = nColorType == PNG_COLOR_TYPE_RGB         ? 3
+    int nChannels = nColorType == PNG_COLOR_TYPE_RGB          ? 3
                     : nColorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
                     : nColorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
                                                               : 1;
     if (nColorType == PNG_COLOR_TYPE_PALETTE) {
         for (int i = 0; i < 256; ++i)
-            spec.palette.push_back(png_color{static_cast<png_byte>(i), static_cast<png_byte>(255 - i),
-                                             static_cast<png_byte>(i * 3)});
+            spec.palette.push_back(
+                png_color{static_cast<png_byte>(i), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 3)});
     }
     uint32_t nSeed = 12345;
     for (uint32_t y = 0; y < h; ++y) {
@@ -113,23 +113,22 @@ TEST_P(PngStreamCropSameBytes, OutputEqualsLoadAndSavePng) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PngStreamCropSameBytes,
-    ::testing::Values(
-        SameBytesCase{"RgbInside", PNG_COLOR_TYPE_RGB, 7, 5, CRect(1, 1, 5, 4), false},
-        SameBytesCase{"RgbaWhole", PNG_COLOR_TYPE_RGB_ALPHA, 7, 5, CRect(0, 0, 7, 5), false},
-        SameBytesCase{"RgbaInside", PNG_COLOR_TYPE_RGB_ALPHA, 9, 6, CRect(2, 1, 8, 3), false},
-        SameBytesCase{"TextsBeforeAndAfter", PNG_COLOR_TYPE_RGB, 7, 5, CRect(2, 0, 7, 3), true},
-        SameBytesCase{"TextsWithAlpha", PNG_COLOR_TYPE_RGB_ALPHA, 7, 5, CRect(0, 0, 7, 5), true},
-        SameBytesCase{"OneColumn", PNG_COLOR_TYPE_RGB, 1, 9, CRect(0, 2, 1, 7), false},
-        SameBytesCase{"OneRow", PNG_COLOR_TYPE_RGB, 9, 1, CRect(3, 0, 9, 1), false},
-        SameBytesCase{"OnePixel", PNG_COLOR_TYPE_RGB, 1, 1, CRect(0, 0, 1, 1), false},
-        SameBytesCase{"TopLeftCorner", PNG_COLOR_TYPE_RGB, 7, 5, CRect(0, 0, 3, 2), false},
-        SameBytesCase{"BottomRightCorner", PNG_COLOR_TYPE_RGB, 7, 5, CRect(4, 3, 7, 5), false},
-        SameBytesCase{"BeyondEverySide", PNG_COLOR_TYPE_RGB, 7, 5, CRect(-5, -5, 100, 100), false},
-        SameBytesCase{"BeyondRightAndBottom", PNG_COLOR_TYPE_RGB_ALPHA, 7, 5, CRect(5, 3, INT32_MAX, INT32_MAX),
-                      false},
-        // More rows than the ring holds, in the middle and down to the last row.
-        SameBytesCase{"ManyRowsInside", PNG_COLOR_TYPE_RGB, 300, 200, CRect(10, 5, 290, 190), true},
-        SameBytesCase{"ManyRowsWhole", PNG_COLOR_TYPE_RGB_ALPHA, 300, 200, CRect(0, 0, 300, 200), false}),
+    ::testing::Values(SameBytesCase{"RgbInside", PNG_COLOR_TYPE_RGB, 7, 5, CRect(1, 1, 5, 4), false},
+                      SameBytesCase{"RgbaWhole", PNG_COLOR_TYPE_RGB_ALPHA, 7, 5, CRect(0, 0, 7, 5), false},
+                      SameBytesCase{"RgbaInside", PNG_COLOR_TYPE_RGB_ALPHA, 9, 6, CRect(2, 1, 8, 3), false},
+                      SameBytesCase{"TextsBeforeAndAfter", PNG_COLOR_TYPE_RGB, 7, 5, CRect(2, 0, 7, 3), true},
+                      SameBytesCase{"TextsWithAlpha", PNG_COLOR_TYPE_RGB_ALPHA, 7, 5, CRect(0, 0, 7, 5), true},
+                      SameBytesCase{"OneColumn", PNG_COLOR_TYPE_RGB, 1, 9, CRect(0, 2, 1, 7), false},
+                      SameBytesCase{"OneRow", PNG_COLOR_TYPE_RGB, 9, 1, CRect(3, 0, 9, 1), false},
+                      SameBytesCase{"OnePixel", PNG_COLOR_TYPE_RGB, 1, 1, CRect(0, 0, 1, 1), false},
+                      SameBytesCase{"TopLeftCorner", PNG_COLOR_TYPE_RGB, 7, 5, CRect(0, 0, 3, 2), false},
+                      SameBytesCase{"BottomRightCorner", PNG_COLOR_TYPE_RGB, 7, 5, CRect(4, 3, 7, 5), false},
+                      SameBytesCase{"BeyondEverySide", PNG_COLOR_TYPE_RGB, 7, 5, CRect(-5, -5, 100, 100), false},
+                      SameBytesCase{"BeyondRightAndBottom", PNG_COLOR_TYPE_RGB_ALPHA, 7, 5,
+                                    CRect(5, 3, INT32_MAX, INT32_MAX), false},
+                      // More rows than the ring holds, in the middle and down to the last row.
+                      SameBytesCase{"ManyRowsInside", PNG_COLOR_TYPE_RGB, 300, 200, CRect(10, 5, 290, 190), true},
+                      SameBytesCase{"ManyRowsWhole", PNG_COLOR_TYPE_RGB_ALPHA, 300, 200, CRect(0, 0, 300, 200), false}),
     [](const ::testing::TestParamInfo<SameBytesCase>& info) { return std::string(info.param.pszName); });
 
 // Image data that zlib refuses from its first block, with the chunk's CRC made
@@ -146,8 +145,8 @@ std::vector<uint8_t> WithBrokenImageData(std::vector<uint8_t> v) {
 TEST_F(PngStreamCropTest, RectanglesOutsideThePictureAreNoSelection) {
     std::string strIn = Write("in.png", Picture(PNG_COLOR_TYPE_RGB, 7, 5));
     std::string strOut = m_dir.Path("out.png");
-    CRect cases[] = {CRect(7, 0, 9, 5), CRect(0, 5, 7, 9), CRect(100, 100, 200, 200), CRect(-9, 0, -1, 5),
-                     CRect(0, -9, 7, 0), CRect(3, 2, 3, 4)};
+    CRect cases[] = {CRect(7, 0, 9, 5),   CRect(0, 5, 7, 9),  CRect(100, 100, 200, 200),
+                     CRect(-9, 0, -1, 5), CRect(0, -9, 7, 0), CRect(3, 2, 3, 4)};
     for (const CRect& rc : cases) {
         EXPECT_EQ(kDibNoSelection, WholePictureCrop(strIn, strOut, rc)) << rc.left << "," << rc.top;
         EXPECT_EQ(kDibNoSelection, StreamCropPng(strIn.c_str(), strOut.c_str(), rc.left, rc.top, rc.right, rc.bottom))

@@ -39,11 +39,16 @@ std::vector<GoldenRow> ReadGolden() {
         GoldenRow r{};
         std::string field;
         std::getline(ss, r.strFile, ',');
-        std::getline(ss, field, ','); r.w = std::stoi(field);
-        std::getline(ss, field, ','); r.h = std::stoi(field);
-        std::getline(ss, field, ','); r.nBits = static_cast<uint32_t>(std::stoul(field));
-        std::getline(ss, field, ','); r.nCode = std::stoi(field);
-        std::getline(ss, field, ','); r.nHash = static_cast<uint32_t>(std::stoul(field, nullptr, 16));
+        std::getline(ss, field, ',');
+        r.w = std::stoi(field);
+        std::getline(ss, field, ',');
+        r.h = std::stoi(field);
+        std::getline(ss, field, ',');
+        r.nBits = static_cast<uint32_t>(std::stoul(field));
+        std::getline(ss, field, ',');
+        r.nCode = std::stoi(field);
+        std::getline(ss, field, ',');
+        r.nHash = static_cast<uint32_t>(std::stoul(field, nullptr, 16));
         rows.push_back(r);
     }
     return rows;

@@ -178,8 +178,7 @@ TEST(SafeFileTest, FolderOfIsDoubleByteAware) {
         // A lead byte at the very end has no trail byte to swallow.
         {"x\\\x95", "x\\"},
     };
-    for (const FolderCase& c : cases)
-        EXPECT_EQ(CSafeFileWriter::FolderOf(c.pszPath), c.pszFolder) << c.pszPath;
+    for (const FolderCase& c : cases) EXPECT_EQ(CSafeFileWriter::FolderOf(c.pszPath), c.pszFolder) << c.pszPath;
 }
 
 #ifndef _WIN32
@@ -189,11 +188,10 @@ TEST(SafeFileTest, FolderOfIsDoubleByteAware) {
 TEST(SafeFileTest, FolderOfNativeUtf8Paths) {
     const FolderCase cases[] = {
         {"/tmp/x/\xE5\x83\x8F/out.bmp", "/tmp/x/\xE5\x83\x8F/"},  // 像
-        {"\xE8\xA1\xA8/\xE8\xA1\xA8.bmp", "\xE8\xA1\xA8/"},         // 表/表.bmp
-        {"/a/\xE3\x82\xBD\xE3\x83\x8E", "/a/"},                    // ソノ
+        {"\xE8\xA1\xA8/\xE8\xA1\xA8.bmp", "\xE8\xA1\xA8/"},       // 表/表.bmp
+        {"/a/\xE3\x82\xBD\xE3\x83\x8E", "/a/"},                   // ソノ
     };
-    for (const FolderCase& c : cases)
-        EXPECT_EQ(CSafeFileWriter::FolderOf(c.pszPath), c.pszFolder) << c.pszPath;
+    for (const FolderCase& c : cases) EXPECT_EQ(CSafeFileWriter::FolderOf(c.pszPath), c.pszFolder) << c.pszPath;
 }
 
 TEST(SafeFileTest, TemporaryLandsInUtf8Folder) {
@@ -239,7 +237,6 @@ TEST(SafeFileTest, TemporaryLandsInDoubleByteFolder) {
     std::remove(strTarget.c_str());
     EXPECT_TRUE(skivtest::RemoveFolder(strSub));
 }
-
 
 // Batch workers save side by side into one folder: every writer must get a
 // temporary of its own, or two pictures would be written into one file.

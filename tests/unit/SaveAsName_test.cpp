@@ -12,7 +12,11 @@ namespace {
 #define SO "\x83\x5C"   // ソ
 
 TEST(SaveRules, SaveBySourceFormat) {
-    struct Case { int32_t format; CSaveDecision::Action action; const char* message; } cases[] = {
+    struct Case {
+        int32_t format;
+        CSaveDecision::Action action;
+        const char* message;
+    } cases[] = {
         {kSourceBmp, CSaveDecision::kSaveBmp, "ファイルを上書きします。よろしいですか?"},
         {kSourcePng, CSaveDecision::kSavePng, "ファイルを上書きします。よろしいですか?"},
         {kSourceMacBinary, CSaveDecision::kRefuse,
@@ -29,8 +33,12 @@ TEST(SaveRules, SaveBySourceFormat) {
 }
 
 TEST(SaveRules, SaveOfferedForBuiltInReadersWithSelection) {
-    struct Case { bool sel; int32_t decoded; bool save; } cases[] = {
-        {true, kDecodedBmp, true}, {true, kDecodedPng, true}, {true, kDecodedNone, false},
+    struct Case {
+        bool sel;
+        int32_t decoded;
+        bool save;
+    } cases[] = {
+        {true, kDecodedBmp, true},   {true, kDecodedPng, true},   {true, kDecodedNone, false},
         {false, kDecodedBmp, false}, {false, kDecodedPng, false},
     };
     for (const auto& c : cases) EXPECT_EQ(CanSave(c.sel, c.decoded), c.save);
@@ -40,19 +48,24 @@ TEST(SaveRules, SaveOfferedForBuiltInReadersWithSelection) {
 
 TEST(SaveRules, InitialName) {
     const skivtest::CShiftJisScope shiftJis;
-    struct Case { const char* path; const char* name; } cases[] = {
-        {"C:\\pics\\pic.bmp", "pic"},
-        {"C:\\pics\\a.b.png", "a.b"},
-        {"C:\\my.pics\\README", "README"},
-        {"C:\\" HYO "\\" SO ".bmp", SO},
-        {"C:\\d\\" HYO, HYO},
-        {"", ""},
+    struct Case {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"C:\\pics\\pic.bmp", "pic"},    {"C:\\pics\\a.b.png", "a.b"}, {"C:\\my.pics\\README", "README"},
+        {"C:\\" HYO "\\" SO ".bmp", SO}, {"C:\\d\\" HYO, HYO},         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(SaveAsInitialName(c.path), c.name) << c.path;
 }
 
 TEST(SaveRules, SaveAsTargetPath) {
-    struct Case { const char* path; int32_t index; bool png; const char* out; bool added; } cases[] = {
+    struct Case {
+        const char* path;
+        int32_t index;
+        bool png;
+        const char* out;
+        bool added;
+    } cases[] = {
         {"C:\\d\\pic", 2, true, "C:\\d\\pic.png", true},
         {"C:\\d\\pic", 1, false, "C:\\d\\pic.bmp", true},
         {"C:\\d\\pic.png", 1, false, "C:\\d\\pic.png", false},  // BMP data into pic.png
@@ -83,17 +96,20 @@ TEST(SaveRules, OpenFileComparedCaseBlind) {
 TEST(SaveRules, SaveAsFolderThenBackToTheWorkingFolder) {
     EXPECT_EQ(SaveAsDialogFolder("C:\\work", "D:\\out"), "D:\\out");
     EXPECT_EQ(SaveAsDialogFolder("D:\\out", "D:\\out"), "");  // there already
-    EXPECT_EQ(SaveAsDialogFolder("C:\\work", ""), "");          // no Save As yet
+    EXPECT_EQ(SaveAsDialogFolder("C:\\work", ""), "");        // no Save As yet
     EXPECT_EQ(SaveAsDialogFolder("", "D:\\out"), "D:\\out");
 
     EXPECT_TRUE(ReturnAfterSaveAs("C:\\work", "D:\\out"));
     EXPECT_FALSE(ReturnAfterSaveAs("D:\\out", "D:\\out"));  // the dialog stayed in the working folder
-    EXPECT_FALSE(ReturnAfterSaveAs("", "D:\\out"));          // nothing to go back to
-    EXPECT_TRUE(ReturnAfterSaveAs("C:\\work", ""));          // the dialog's folder did not fit the setting
+    EXPECT_FALSE(ReturnAfterSaveAs("", "D:\\out"));         // nothing to go back to
+    EXPECT_TRUE(ReturnAfterSaveAs("C:\\work", ""));         // the dialog's folder did not fit the setting
 }
 
 TEST(DocumentTitleTest, ColourParts) {
-    struct Case { uint32_t bits; const char* text; } cases[] = {
+    struct Case {
+        uint32_t bits;
+        const char* text;
+    } cases[] = {
         {1, "2色"}, {4, "16色"}, {8, "256色"}, {24, "24ビットカラー"}, {32, "32ビットカラー"},
     };
     for (const auto& c : cases) EXPECT_EQ(ColorDepthText(c.bits), c.text) << c.bits;

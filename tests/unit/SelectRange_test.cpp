@@ -65,7 +65,8 @@ TEST(SelectRange, OpensWithTheWholePictureWithoutASelection) {
 TEST(SelectRange, ExchangeCoversTheDependentFieldsOnly) {
     CSelectRangeData d;
     d.Begin(CRect(0, 0, 10, 10), CRect(0, 0, 10, 10), kRangeModeCoordinates);
-    const std::vector<int32_t> all = {IDC_RANGE_LEFT, IDC_RANGE_TOP, IDC_RANGE_RIGHT, IDC_RANGE_BOTTOM, IDC_RANGE_HEIGHT, IDC_RANGE_WIDTH};
+    const std::vector<int32_t> all = {IDC_RANGE_LEFT,   IDC_RANGE_TOP,    IDC_RANGE_RIGHT,
+                                      IDC_RANGE_BOTTOM, IDC_RANGE_HEIGHT, IDC_RANGE_WIDTH};
     EXPECT_EQ(d.ExchangedEdits(), all);  // while initializing
     d.EndInit();
     EXPECT_EQ(d.ExchangedEdits(), (std::vector<int32_t>{IDC_RANGE_HEIGHT, IDC_RANGE_WIDTH}));
@@ -222,7 +223,8 @@ TEST(SelectRange, CheckAtOk) {
     Type(d, e, IDC_RANGE_LEFT, "600");
     EXPECT_EQ(d.CheckOk(), kRangeExceedsPicture);
     EXPECT_STREQ(CSelectRangeData::VerdictMessage(kRangeExceedsPicture), "選択範囲が画像サイズを超えています");
-    EXPECT_STREQ(CSelectRangeData::VerdictMessage(kRangeRefused), "選択範囲の幅と高さは1以上、左上は画像の中にしてください");
+    EXPECT_STREQ(CSelectRangeData::VerdictMessage(kRangeRefused),
+                 "選択範囲の幅と高さは1以上、左上は画像の中にしてください");
 }
 
 TEST(SelectRange, LastModeIsRemembered) {

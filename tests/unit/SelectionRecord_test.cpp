@@ -17,7 +17,10 @@ TEST(SelectionRecord, StartsWithoutSelection) {
 }
 
 TEST(SelectionRecord, StatusTextGivesInclusiveCorners) {
-    struct Case { CRect rc; const char* text; } cases[] = {
+    struct Case {
+        CRect rc;
+        const char* text;
+    } cases[] = {
         {{0, 0, 640, 480}, " 640 x 480 : (0, 0) - (639, 479)"},
         {{5, 7, 6, 8}, " 1 x 1 : (5, 7) - (5, 7)"},
         {{10, 20, 110, 70}, " 100 x 50 : (10, 20) - (109, 69)"},
@@ -64,19 +67,19 @@ TEST(SelectionRecord, ForgottenPictureLeavesNothingToCarryOver) {
 }
 
 TEST(SelectionRecord, CarryOverRule) {
-    struct Case { bool bCarry; bool bSelected; int32_t w, h; bool kept; } cases[] = {
-        {true, true, 640, 480, true},
-        {true, true, 641, 480, false},
-        {true, true, 640, 479, false},
-        {true, false, 640, 480, false},
-        {false, true, 640, 480, false},
+    struct Case {
+        bool bCarry;
+        bool bSelected;
+        int32_t w, h;
+        bool kept;
+    } cases[] = {
+        {true, true, 640, 480, true},   {true, true, 641, 480, false},  {true, true, 640, 479, false},
+        {true, false, 640, 480, false}, {false, true, 640, 480, false},
     };
     const CRect sel(10, 20, 110, 70);
     for (const auto& c : cases) {
         CSelectionRecord rec = OpenedRecord(640, 480);
-        if (c.bSelected) {
-            ASSERT_TRUE(rec.SetSelection(sel));
-        }
+        if (c.bSelected) { ASSERT_TRUE(rec.SetSelection(sel)); }
         EXPECT_EQ(rec.ApplyCarryOver(c.bCarry, c.w, c.h), c.kept);
         EXPECT_EQ(rec.m_rcImage, CRect(0, 0, c.w, c.h));
         if (c.kept) {

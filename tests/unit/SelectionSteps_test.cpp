@@ -105,9 +105,11 @@ TEST(SelectionSteps, StepRulesTable) {
         {"ctrl+up short of 32", 100, 50, CRect(0, 31, 5, 40), ID_MOVE_UP32, true, CRect(0, 0, 5, 9)},
         {"shift+left shrinks", 100, 100, CRect(10, 10, 20, 20), ID_RESIZE_LEFT, true, CRect(10, 10, 19, 20)},
         {"shift+left never below 1", 100, 100, CRect(10, 10, 11, 20), ID_RESIZE_LEFT, false, CRect(10, 10, 11, 20)},
-        {"shift+right at last column", 100, 100, CRect(10, 10, 100, 20), ID_RESIZE_RIGHT, false, CRect(10, 10, 100, 20)},
+        {"shift+right at last column", 100, 100, CRect(10, 10, 100, 20), ID_RESIZE_RIGHT, false,
+         CRect(10, 10, 100, 20)},
         {"shift+down grows", 100, 100, CRect(10, 10, 20, 20), ID_RESIZE_DOWN, true, CRect(10, 10, 20, 21)},
-        {"ctrl+shift+left 10 wide to 1", 100, 100, CRect(10, 10, 20, 20), ID_RESIZE_LEFT32, true, CRect(10, 10, 11, 20)},
+        {"ctrl+shift+left 10 wide to 1", 100, 100, CRect(10, 10, 20, 20), ID_RESIZE_LEFT32, true,
+         CRect(10, 10, 11, 20)},
         {"ctrl+shift+left by 32", 100, 100, CRect(10, 10, 60, 20), ID_RESIZE_LEFT32, true, CRect(10, 10, 28, 20)},
         {"ctrl+shift+right to edge", 100, 100, CRect(10, 10, 80, 20), ID_RESIZE_RIGHT32, true, CRect(10, 10, 100, 20)},
         {"ctrl+shift+up 33 high", 100, 100, CRect(0, 0, 1, 33), ID_RESIZE_UP32, true, CRect(0, 0, 1, 1)},
@@ -162,10 +164,10 @@ TEST(SelectionSteps, GuardsMatchTheRuleSoEveryAllowedStepChangesSomething) {
     // the resize steps.
     std::mt19937 rng(12345);
     const int32_t sizes[][2] = {{1, 1}, {1, 40}, {40, 1}, {2, 3}, {33, 33}, {64, 65}, {100, 37}};
-    const int32_t ids[] = {ID_MOVE_LEFT,     ID_MOVE_RIGHT,     ID_MOVE_UP,       ID_MOVE_DOWN,
-                           ID_MOVE_LEFT32,   ID_MOVE_RIGHT32,   ID_MOVE_UP32,     ID_MOVE_DOWN32,
-                           ID_RESIZE_LEFT,   ID_RESIZE_RIGHT,   ID_RESIZE_UP,     ID_RESIZE_DOWN,
-                           ID_RESIZE_LEFT32, ID_RESIZE_RIGHT32, ID_RESIZE_UP32,   ID_RESIZE_DOWN32};
+    const int32_t ids[] = {ID_MOVE_LEFT,     ID_MOVE_RIGHT,     ID_MOVE_UP,     ID_MOVE_DOWN,
+                           ID_MOVE_LEFT32,   ID_MOVE_RIGHT32,   ID_MOVE_UP32,   ID_MOVE_DOWN32,
+                           ID_RESIZE_LEFT,   ID_RESIZE_RIGHT,   ID_RESIZE_UP,   ID_RESIZE_DOWN,
+                           ID_RESIZE_LEFT32, ID_RESIZE_RIGHT32, ID_RESIZE_UP32, ID_RESIZE_DOWN32};
     for (const auto& size : sizes) {
         const int32_t w = size[0], h = size[1];
         CSelectionRecord r = Picture(w, h);
@@ -176,7 +178,8 @@ TEST(SelectionSteps, GuardsMatchTheRuleSoEveryAllowedStepChangesSomething) {
             } else if (nPick >= 17) {
                 // A fresh selection somewhere in the picture, as a press would make.
                 const int32_t x = static_cast<int32_t>(rng() % w), y = static_cast<int32_t>(rng() % h);
-                const int32_t x2 = x + static_cast<int32_t>(rng() % (w - x)), y2 = y + static_cast<int32_t>(rng() % (h - y));
+                const int32_t x2 = x + static_cast<int32_t>(rng() % (w - x)),
+                              y2 = y + static_cast<int32_t>(rng() % (h - y));
                 ASSERT_TRUE(r.SetSelection(CRect(x, y, x2 + 1, y2 + 1)));
             } else {
                 const CSelectionStepCommand* cmd = FindSelectionStepCommand(ids[nPick]);

@@ -43,11 +43,14 @@ const Expected kExpected[] = {
 };
 
 const std::vector<std::string> kWriteOrder = {
-    "CurrentDirectory", "SaveDirectory", "EnclosureSuccession", "BkColor", "TargetMode",
-    "TargetFileDirectory", "LoadFilterIndex", "SaveFilterIndex", "BatchSaveDirectory",
-    "SaveFilenamePlus", "BatchOption", "ColorEqual", "SizeEqual", "ImageEqual",
-    "RadioButtonImageEqual", "ColorPoint", "InsideImageFrame", "TopMost", "ThickFrame",
-    "ToolBar", "StatusBar", "PutSizeCount",
+    "CurrentDirectory", "SaveDirectory",    "EnclosureSuccession",
+    "BkColor",          "TargetMode",       "TargetFileDirectory",
+    "LoadFilterIndex",  "SaveFilterIndex",  "BatchSaveDirectory",
+    "SaveFilenamePlus", "BatchOption",      "ColorEqual",
+    "SizeEqual",        "ImageEqual",       "RadioButtonImageEqual",
+    "ColorPoint",       "InsideImageFrame", "TopMost",
+    "ThickFrame",       "ToolBar",          "StatusBar",
+    "PutSizeCount",
 };
 
 void PutInt(CMemorySettingsStore& store, const char* pszName, int n) { store.WriteInt(kSettingsSection, pszName, n); }

@@ -52,8 +52,12 @@ protected:
         ::RegCloseKey(hKey);
         return v;
     }
-    void WriteDword(const char* pszName, DWORD dw) { ASSERT_TRUE(m_app.WriteProfileInt(kSettingsSection, pszName, static_cast<int>(dw))); }
-    void WriteSz(const char* pszName, const char* psz) { ASSERT_TRUE(m_app.WriteProfileString(kSettingsSection, pszName, psz)); }
+    void WriteDword(const char* pszName, DWORD dw) {
+        ASSERT_TRUE(m_app.WriteProfileInt(kSettingsSection, pszName, static_cast<int>(dw)));
+    }
+    void WriteSz(const char* pszName, const char* psz) {
+        ASSERT_TRUE(m_app.WriteProfileString(kSettingsSection, pszName, psz));
+    }
 
     CBMPSkivApp m_app;
     std::string m_strKey;
@@ -157,15 +161,15 @@ TEST_F(SettingsRegistryTest, SlotsBelowTheCountOnlyAndDefaultsForMissingOnes) {
     EXPECT_EQ(m_app.m_strPutSize[2], "");
     m_app.SaveSettingsToProfile();
     EXPECT_EQ(Read("PutSize01").strValue, "640 x 480 : (0, 0) - (639, 479);0,0,640,480");
-    EXPECT_EQ(Read("PutSize02").strValue, "old;0,0,9,9");   // neither written nor removed
+    EXPECT_EQ(Read("PutSize02").strValue, "old;0,0,9,9");  // neither written nor removed
     EXPECT_EQ(Read("PutSize05").strValue, "older;0,0,9,9");
 }
 
 TEST_F(SettingsRegistryTest, OutOfRangeCountAndOverlongFolderAndWrongKinds) {
     WriteDword("PutSizeCount", 0xFFFFFFFFu);  // -1
     WriteSz("CurrentDirectory", std::string(300, 'x').c_str());
-    WriteSz("ToolBar", "0");              // a string where a number belongs: the default
-    WriteDword("SaveFilenamePlus", 5);    // a number where a string belongs: the default
+    WriteSz("ToolBar", "0");            // a string where a number belongs: the default
+    WriteDword("SaveFilenamePlus", 5);  // a number where a string belongs: the default
     m_app.LoadSettingsFromProfile();
     EXPECT_EQ(m_app.m_nPutSizeCount, 0);
     EXPECT_STREQ(m_app.m_szCurrentDirectory, "");

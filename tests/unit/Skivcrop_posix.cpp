@@ -75,7 +75,11 @@ TEST_F(SkivcropTest, InfoPrintsSizeDepthAndFormats) {
 }
 
 TEST_F(SkivcropTest, CropsARectangleIntoEitherFormat) {
-    struct { const char* pszArgs; const char* pszName; int w, h, nDecoded; } cases[] = {
+    struct {
+        const char* pszArgs;
+        const char* pszName;
+        int w, h, nDecoded;
+    } cases[] = {
         {"--rect 3,1,11,9", "a.png", 8, 8, kDecodedPng},
         {"--rect 3,1,11,9", "a.BMP", 8, 8, kDecodedBmp},
         {"--rect 15,5,100,100", "b.Png", 5, 5, kDecodedPng},  // clipped to the picture

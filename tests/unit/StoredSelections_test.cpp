@@ -18,14 +18,14 @@ TEST(StoredSelections, LenientReading) {
     const Case cases[] = {
         {"640 x 480 : (0, 0) - (639, 479);0,0,640,480", CRect(0, 0, 640, 480)},
         {"label;10,20,110,70", CRect(10, 20, 110, 70)},
-        {"1,2,3,4", CRect(1, 2, 3, 4)},                     // no ";": from the beginning
-        {"x;-5,+6, 7,\t8", CRect(-5, 6, 7, 8)},              // signs and blanks before the digits
-        {"a;b;1,2,3,4", CRect(0, 2, 3, 4)},                 // only the first ";" counts
-        {"x;1,2", CRect(1, 2, 2, 2)},                       // no further ",": read again where it stands
+        {"1,2,3,4", CRect(1, 2, 3, 4)},          // no ";": from the beginning
+        {"x;-5,+6, 7,\t8", CRect(-5, 6, 7, 8)},  // signs and blanks before the digits
+        {"a;b;1,2,3,4", CRect(0, 2, 3, 4)},      // only the first ";" counts
+        {"x;1,2", CRect(1, 2, 2, 2)},            // no further ",": read again where it stands
         {"x;1", CRect(1, 1, 1, 1)},
         {"x;", CRect(0, 0, 0, 0)},
         {"", CRect(0, 0, 0, 0)},
-        {"x;12abc,3 4,5", CRect(12, 3, 5, 5)},              // up to the first other character
+        {"x;12abc,3 4,5", CRect(12, 3, 5, 5)},                                  // up to the first other character
         {"x;99999999999,-99999999999,0,0", CRect(INT32_MAX, INT32_MIN, 0, 0)},  // held to 32 bits
         {"x;,,,", CRect(0, 0, 0, 0)},
     };

@@ -133,7 +133,8 @@ TEST_F(SusiePluginList, SortsByFirstDescriptionWhateverTheListingOrder) {
     EXPECT_EQ(LoadAllPluginsFrom(source), 3);
     EXPECT_EQ(ListedDescriptions(), (std::vector<std::string>{"GIF file", "JPEG file", "PCX file"}));
     EXPECT_EQ(source.m_strPattern, "C:\\plugins\\*.spi");
-    EXPECT_EQ(source.m_paths, (std::vector<std::string>{"C:\\plugins\\a.spi", "C:\\plugins\\b.spi", "C:\\plugins\\c.spi"}));
+    EXPECT_EQ(source.m_paths,
+              (std::vector<std::string>{"C:\\plugins\\a.spi", "C:\\plugins\\b.spi", "C:\\plugins\\c.spi"}));
     EXPECT_EQ(source.m_nListings, 0);
     EXPECT_EQ(source.m_nCursor, 0);
 }
@@ -313,10 +314,10 @@ TEST(SusiePluginInfo, LowersAsciiLettersOnlyAndNeverATrailByte) {
     const skivtest::CShiftJisScope shiftJis;
     const std::pair<std::string, std::string> cases[] = {
         {"*.JPG;*.Jpeg", "*.jpg;*.jpeg"},
-        {"*.\x83\x41\x83Z", "*.\x83\x41\x83Z"},          // カ... trail bytes 'A', 'Z' stay
-        {"\x95\x5C.TIF", "\x95\x5C.tif"},               // trail byte "\" then letters
-        {"*.@[`{\xC0", "*.@[`{\xC0"},                   // neighbours of A-Z, half-width kana
-        {"\x81", "\x81"},                               // a lone lead byte at the end
+        {"*.\x83\x41\x83Z", "*.\x83\x41\x83Z"},  // カ... trail bytes 'A', 'Z' stay
+        {"\x95\x5C.TIF", "\x95\x5C.tif"},        // trail byte "\" then letters
+        {"*.@[`{\xC0", "*.@[`{\xC0"},            // neighbours of A-Z, half-width kana
+        {"\x81", "\x81"},                        // a lone lead byte at the end
     };
     for (const auto& c : cases) {
         std::string s = c.first;
@@ -334,8 +335,8 @@ struct PictureCase {
     int32_t biHeight;
     uint16_t biBitCount;
     uint32_t biCompression;
-    size_t nInfoSize;   // 0: exactly header and table
-    int64_t nBitsDelta; // added to stride x height
+    size_t nInfoSize;    // 0: exactly header and table
+    int64_t nBitsDelta;  // added to stride x height
     int32_t nExpected;
     int32_t nStride;
 };
@@ -390,12 +391,8 @@ TEST(SusiePluginPicture, ChecksHeaderAndBlockSizes) {
 
 std::vector<std::pair<int, intptr_t>> g_calls;  // which fake decoded, at which offset
 
-int SUSIE_API SupportsQAtStart(const char*, const void* pHead) {
-    return static_cast<const uint8_t*>(pHead)[0] == 'Q';
-}
-int SUSIE_API SupportsRAtStart(const char*, const void* pHead) {
-    return static_cast<const uint8_t*>(pHead)[0] == 'R';
-}
+int SUSIE_API SupportsQAtStart(const char*, const void* pHead) { return static_cast<const uint8_t*>(pHead)[0] == 'Q'; }
+int SUSIE_API SupportsRAtStart(const char*, const void* pHead) { return static_cast<const uint8_t*>(pHead)[0] == 'R'; }
 int SUSIE_API InfoFails(const char*, intptr_t, unsigned int, SusiePictureInfo*) { return 1; }
 int SUSIE_API Decode2(const char*, intptr_t nOffset, unsigned int, void** phInfo, void** phBits,
                       SusieProgressCallback pfn, intptr_t) {
@@ -410,8 +407,8 @@ int SUSIE_API Decode3(const char*, intptr_t nOffset, unsigned int, void**, void*
     return 3;
 }
 int g_nDecodeResult = 0;
-int SUSIE_API DecodeAnswers(const char*, intptr_t, unsigned int, void** phInfo, void** phBits,
-                            SusieProgressCallback, intptr_t) {
+int SUSIE_API DecodeAnswers(const char*, intptr_t, unsigned int, void** phInfo, void** phBits, SusieProgressCallback,
+                            intptr_t) {
     *phInfo = nullptr;
     *phBits = nullptr;
     return g_nDecodeResult;
@@ -472,9 +469,18 @@ TEST_F(SusiePluginBranch, DecodingResultArrivesTwentyHigher) {
     Add(reinterpret_cast<void*>(&SupportsQAtStart), reinterpret_cast<void*>(&DecodeAnswers));
     uint8_t head[kHeadBufferSize] = {'Q'};
     // -1 to 10 become 19 to 30; numbers far outside wrap instead of overflowing.
-    const struct { int r; int32_t code; } cases[] = {
-        {-1, 19}, {1, 21}, {3, 23}, {10, 30}, {11, 31}, {-25, -5},
-        {INT32_MAX, INT32_MIN + 19}, {INT32_MIN, INT32_MIN + 20},
+    const struct {
+        int r;
+        int32_t code;
+    } cases[] = {
+        {-1, 19},
+        {1, 21},
+        {3, 23},
+        {10, 30},
+        {11, 31},
+        {-25, -5},
+        {INT32_MAX, INT32_MIN + 19},
+        {INT32_MIN, INT32_MIN + 20},
     };
     for (const auto& c : cases) {
         g_nDecodeResult = c.r;

@@ -41,8 +41,8 @@ protected:
         char szTemp[MAX_PATH];
         GetTempPathA(MAX_PATH, szTemp);
         static int s_nFolder = 0;
-        m_strFolder = std::string(szTemp) + "skivspi" + std::to_string(GetCurrentProcessId()) + "_" +
-                      std::to_string(++s_nFolder);
+        m_strFolder =
+            std::string(szTemp) + "skivspi" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++s_nFolder);
         ASSERT_TRUE(CreateDirectoryA(m_strFolder.c_str(), nullptr)) << m_strFolder;
 
         HKEY hKey;
@@ -51,8 +51,8 @@ protected:
             DWORD cb = 0;
             if (RegQueryValueExA(hKey, "Path", nullptr, &m_dwOldType, nullptr, &cb) == ERROR_SUCCESS) {
                 m_oldValue.resize(cb);
-                m_bHadValue = RegQueryValueExA(hKey, "Path", nullptr, &m_dwOldType, m_oldValue.data(), &cb) ==
-                              ERROR_SUCCESS;
+                m_bHadValue =
+                    RegQueryValueExA(hKey, "Path", nullptr, &m_dwOldType, m_oldValue.data(), &cb) == ERROR_SUCCESS;
             }
             RegCloseKey(hKey);
         }
@@ -133,7 +133,8 @@ protected:
 
 // A 3 x 2 grey picture with a comment, and a 2 x 2 colour picture without one.
 const std::string kPgm = std::string("P5\n# 表示テスト\n3 2\n255\n") + std::string("\x00\x80\xFF\x10\x20\x30", 6);
-const std::string kPpm = std::string("P6 2 2 255 ") + std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\x01\x02\x03", 12);
+const std::string kPpm =
+    std::string("P6 2 2 255 ") + std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\x01\x02\x03", 12);
 
 TEST_F(SusiePluginDll, OrdersByDescriptionNotByFolder) {
     Install("pcx", "a.spi");

@@ -80,10 +80,8 @@ public:
         AddUpdate(ID_TEST_CHECKED, &CTestFrame::OnUpdateChecked);
     }
     int OnCreate(CREATESTRUCTA* pcs) override {
-        if (CUiFrame::OnCreate(pcs) == -1)
-            return -1;
-        if (!m_wndToolBar.Create(this) || !m_wndStatusBar.Create(this))
-            return -1;
+        if (CUiFrame::OnCreate(pcs) == -1) return -1;
+        if (!m_wndToolBar.Create(this) || !m_wndStatusBar.Create(this)) return -1;
         static const UINT kButtons[] = {ID_TEST_ALL, 0, ID_TEST_SWITCHED, ID_TEST_CHECKED, ID_TEST_NOBODY};
         HDC hdc = ::GetDC(nullptr);
         HBITMAP hbm = ::CreateCompatibleBitmap(hdc, 16 * 4, 15);
@@ -125,8 +123,7 @@ public:
 void DrainQueue() {
     MSG msg;
     while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message != WM_QUIT)
-            ::DispatchMessageA(&msg);
+        if (msg.message != WM_QUIT) ::DispatchMessageA(&msg);
     }
 }
 
@@ -155,9 +152,7 @@ protected:
         DrainQueue();
         UiSetPrompts(m_pPrevPrompts);
     }
-    void Command(UINT nID, int nCode = 0) {
-        m_pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(nID, nCode), 0);
-    }
+    void Command(UINT nID, int nCode = 0) { m_pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(nID, nCode), 0); }
     UINT MenuState(UINT nID) const { return ::GetMenuState(m_hPopup, nID, MF_BYCOMMAND); }
     bool PressKey(UINT vk) {
         MSG msg = {};
@@ -178,10 +173,13 @@ protected:
 };
 
 TEST_F(UiFrameTest, CommandsGoViewDocumentFrameApplication) {
-    struct Case { UINT nID; const char* pszExpected; };
+    struct Case {
+        UINT nID;
+        const char* pszExpected;
+    };
     const Case cases[] = {
-        {ID_TEST_ALL, "view"}, {ID_TEST_DOC_UP, "doc"}, {ID_TEST_FRAME_UP, "frame"}, {ID_TEST_APP_ONLY, "app"},
-        {ID_TEST_RANGE + 1, "range 1"}, {ID_TEST_RANGE + 3, "range 3"},
+        {ID_TEST_ALL, "view"},     {ID_TEST_DOC_UP, "doc"},        {ID_TEST_FRAME_UP, "frame"},
+        {ID_TEST_APP_ONLY, "app"}, {ID_TEST_RANGE + 1, "range 1"}, {ID_TEST_RANGE + 3, "range 3"},
     };
     for (const Case& c : cases) {
         g_log.clear();
@@ -392,13 +390,16 @@ TEST_F(UiFrameTest, EndOfTheSessionDoesTheExitWorkOnce) {
 
 TEST(UiIdle, PaintsTimersAndStillMiceDoNotRestartIdleProcessing) {
     CUiApp app("skiv");
-    struct Case { UINT nMsg; POINT pt; bool bIdle; };
+    struct Case {
+        UINT nMsg;
+        POINT pt;
+        bool bIdle;
+    };
     const Case cases[] = {
-        {WM_KEYDOWN, {0, 0}, true},      {WM_COMMAND, {0, 0}, true},
-        {WM_PAINT, {0, 0}, false},       {WM_TIMER, {0, 0}, false},
-        {0x0118, {0, 0}, false},         {WM_MOUSEMOVE, {5, 5}, true},
-        {WM_MOUSEMOVE, {5, 5}, false},   {WM_MOUSEMOVE, {6, 5}, true},
-        {WM_NCMOUSEMOVE, {6, 5}, true},  {WM_NCMOUSEMOVE, {6, 5}, false},
+        {WM_KEYDOWN, {0, 0}, true},      {WM_COMMAND, {0, 0}, true},   {WM_PAINT, {0, 0}, false},
+        {WM_TIMER, {0, 0}, false},       {0x0118, {0, 0}, false},      {WM_MOUSEMOVE, {5, 5}, true},
+        {WM_MOUSEMOVE, {5, 5}, false},   {WM_MOUSEMOVE, {6, 5}, true}, {WM_NCMOUSEMOVE, {6, 5}, true},
+        {WM_NCMOUSEMOVE, {6, 5}, false},
     };
     for (const Case& c : cases) {
         MSG msg = {};
@@ -413,8 +414,7 @@ public:
     CIdleApp() : CUiApp("skiv") {}
     BOOL OnIdle(LONG lCount) override {
         m_counts.push_back(lCount);
-        if (lCount < 2)
-            return TRUE;
+        if (lCount < 2) return TRUE;
         if (++m_nRounds == 1) {
             ::PostThreadMessageA(::GetCurrentThreadId(), WM_APP, 0, 0);  // input: idle again
         } else if (m_nRounds == 2) {
@@ -499,8 +499,7 @@ TEST(UiPrompts, FilterSeparatorsAreFoundDoubleByteAware) {
     using namespace std::string_literals;
     EXPECT_EQ(UiFilterToApi("A|*.a||"), "A\0*.a\0\0"s);
     EXPECT_EQ(UiFilterToApi("A|*.a|"), "A\0*.a\0\0"s);
-    if (::GetACP() != 932)
-        GTEST_SKIP() << "needs code page 932";
+    if (::GetACP() != 932) GTEST_SKIP() << "needs code page 932";
     // ポ is 0x83 0x7C in Shift-JIS: its trail byte is "|".
     std::string s = UiFilterToApi("ポ|*.p||");
     EXPECT_EQ(s, "\x83\x7C\0*.p\0\0"s);
@@ -513,8 +512,7 @@ TEST(UiStrings, PromptPartsAndFileNames) {
     EXPECT_EQ(UiPromptTipPart("only"), "");
     EXPECT_EQ(MbcsFileNamePart("C:\\a\\b.bmp"), "b.bmp");
     EXPECT_EQ(MbcsFileNamePart("b.bmp"), "b.bmp");
-    if (::GetACP() != 932)
-        GTEST_SKIP() << "needs code page 932";
+    if (::GetACP() != 932) GTEST_SKIP() << "needs code page 932";
     // 表 is 0x95 0x5C: its trail byte is "\".
     EXPECT_EQ(MbcsFileNamePart("C:\\表\\表.bmp"), "表.bmp");
     EXPECT_EQ(MbcsFileNamePart("C:\\a\\表"), "表");
@@ -525,8 +523,7 @@ TEST(UiStrings, TheModulesTableInTheAnsiCodePage) {
     std::string s = "left over";
     EXPECT_FALSE(UiLoadString(IDS_TEST_MISSING, s));
     EXPECT_EQ(s, "");
-    if (::GetACP() != 932)
-        GTEST_SKIP() << "needs code page 932";
+    if (::GetACP() != 932) GTEST_SKIP() << "needs code page 932";
     EXPECT_EQ(UiLoadString(IDS_TEST_JAPANESE), "\x95\x5C\x8E\xA6\xDA\xC3\xDE\xA8");  // 表示ﾚﾃﾞｨ
 }
 
@@ -584,11 +581,9 @@ public:
         m_strShownName = GetItemText(IDC_TEST_NAME);
         m_strShownCount = GetItemText(IDC_TEST_COUNT);
         m_nShownCheck = IsChecked(IDC_TEST_FLAG);
-        for (int id : {IDC_TEST_CHOICE0, IDC_TEST_CHOICE1, IDC_TEST_CHOICE2})
-            m_shownRadios.push_back(IsChecked(id));
+        for (int id : {IDC_TEST_CHOICE0, IDC_TEST_CHOICE1, IDC_TEST_CHOICE2}) m_shownRadios.push_back(IsChecked(id));
         m_nChangesWhileFilling = m_nChanges;
-        if (m_onInit)
-            m_onInit(*this);
+        if (m_onInit) m_onInit(*this);
         return TRUE;
     }
     INT_PTR DialogProc(UINT nMsg, WPARAM wParam, LPARAM lParam) override {

@@ -84,9 +84,7 @@ std::string Hex(COLORREF c) {
 
 class ViewDisplayTest : public skivtest::CInProcessShellTest {
 protected:
-    void SetUp() override {
-        StartApp();
-    }
+    void SetUp() override { StartApp(); }
     void TearDown() override {
         if (m_pFrame && m_pFrame->m_hWnd) m_pFrame->ShowWindow(SW_HIDE);
         StopApp();

@@ -128,9 +128,7 @@ std::string RectText(const RECT& rc) {
 using ColorFn = std::function<COLORREF(int, int)>;
 
 // Every pixel differs from its neighbours and is no background colour.
-COLORREF Pattern(int x, int y) {
-    return RGB((x * 7 + 20) & 0xFF, (y * 11 + 40) & 0xFF, ((x + y) * 5 + 60) & 0xFF);
-}
+COLORREF Pattern(int x, int y) { return RGB((x * 7 + 20) & 0xFF, (y * 11 + 40) & 0xFF, ((x + y) * 5 + 60) & 0xFF); }
 
 // What the window itself shows in its client area.
 CPixels ReadWindow(HWND hWnd) {
@@ -290,7 +288,8 @@ protected:
     void Hover(POINT pt) {
         const POINT ptScreen = ClientOnScreen(pt);
         ::SetCursorPos(ptScreen.x, ptScreen.y);
-        m_pView->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_pView->m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        m_pView->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_pView->m_hWnd),
+                             MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     }
     void Press(POINT pt) {
         Hover(pt);
@@ -511,8 +510,9 @@ TEST_F(ViewEditingTest, EdgeAndMoveDragsStopAtTheBordersAndTheOppositeEdge) {
 
 TEST_F(ViewEditingTest, OnePixelCommandsAndClearAreGreyWithoutASelectionEverywhere) {
     Open(64, 48);
-    const UINT kNeedSelection[] = {ID_MOVE_LEFT,  ID_MOVE_RIGHT,  ID_MOVE_UP,   ID_MOVE_DOWN,          ID_RESIZE_LEFT,
-                                   ID_RESIZE_RIGHT, ID_RESIZE_UP, ID_RESIZE_DOWN, ID_EDIT_CLEAR_SELECTION};
+    const UINT kNeedSelection[] = {ID_MOVE_LEFT, ID_MOVE_RIGHT,  ID_MOVE_UP,
+                                   ID_MOVE_DOWN, ID_RESIZE_LEFT, ID_RESIZE_RIGHT,
+                                   ID_RESIZE_UP, ID_RESIZE_DOWN, ID_EDIT_CLEAR_SELECTION};
     m_pFrame->OnIdleUpdateCmdUI();
     HMENU hEdit = ::GetSubMenu(m_pFrame->GetMenu(), 1);
     m_pFrame->UpdateMenuPopup(hEdit);
@@ -554,14 +554,14 @@ TEST_F(ViewEditingTest, KeysStepTheSelectionWithOneFrameWhileScrolled) {
         bool bCtrl, bShift;
         CRect rcAfter;
     } steps[] = {
-        {VK_LEFT, false, false, CRect(39, 30, 89, 50)},   {VK_RIGHT, false, false, CRect(40, 30, 90, 50)},
-        {VK_UP, false, false, CRect(40, 29, 90, 49)},     {VK_DOWN, false, false, CRect(40, 30, 90, 50)},
-        {VK_LEFT, true, false, CRect(8, 30, 58, 50)},     {VK_LEFT, true, false, CRect(0, 30, 50, 50)},
-        {VK_LEFT, true, false, CRect(0, 30, 50, 50)},     {VK_RIGHT, false, true, CRect(0, 30, 51, 50)},
-        {VK_LEFT, false, true, CRect(0, 30, 50, 50)},     {VK_LEFT, true, true, CRect(0, 30, 18, 50)},
-        {VK_LEFT, true, true, CRect(0, 30, 1, 50)},       {VK_LEFT, false, true, CRect(0, 30, 1, 50)},
-        {VK_RIGHT, true, true, CRect(0, 30, 33, 50)},     {VK_DOWN, true, false, CRect(0, 62, 33, 82)},
-        {VK_DOWN, true, true, CRect(0, 62, 33, 114)},     {VK_UP, true, true, CRect(0, 62, 33, 82)},
+        {VK_LEFT, false, false, CRect(39, 30, 89, 50)}, {VK_RIGHT, false, false, CRect(40, 30, 90, 50)},
+        {VK_UP, false, false, CRect(40, 29, 90, 49)},   {VK_DOWN, false, false, CRect(40, 30, 90, 50)},
+        {VK_LEFT, true, false, CRect(8, 30, 58, 50)},   {VK_LEFT, true, false, CRect(0, 30, 50, 50)},
+        {VK_LEFT, true, false, CRect(0, 30, 50, 50)},   {VK_RIGHT, false, true, CRect(0, 30, 51, 50)},
+        {VK_LEFT, false, true, CRect(0, 30, 50, 50)},   {VK_LEFT, true, true, CRect(0, 30, 18, 50)},
+        {VK_LEFT, true, true, CRect(0, 30, 1, 50)},     {VK_LEFT, false, true, CRect(0, 30, 1, 50)},
+        {VK_RIGHT, true, true, CRect(0, 30, 33, 50)},   {VK_DOWN, true, false, CRect(0, 62, 33, 82)},
+        {VK_DOWN, true, true, CRect(0, 62, 33, 114)},   {VK_UP, true, true, CRect(0, 62, 33, 82)},
         {VK_RIGHT, true, false, CRect(32, 62, 65, 82)},
     };
     for (const auto& st : steps) {
@@ -790,7 +790,8 @@ TEST_F(ViewEditingTest, RangeDialogOpensWithTheWholePictureAndFollowsInSizeMode)
         EXPECT_FALSE(ItemEnabled(h, IDC_RANGE_WIDTH));
         EXPECT_FALSE(ItemEnabled(h, IDC_SPIN_HEIGHT));
         int lo = 0, hi = 0;
-        ::SendDlgItemMessageA(h, IDC_SPIN_RIGHT, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
+        ::SendDlgItemMessageA(h, IDC_SPIN_RIGHT, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo),
+                              reinterpret_cast<LPARAM>(&hi));
         EXPECT_EQ(lo, 0);
         EXPECT_EQ(hi, 639);
 
@@ -804,7 +805,8 @@ TEST_F(ViewEditingTest, RangeDialogOpensWithTheWholePictureAndFollowsInSizeMode)
         EXPECT_EQ(ItemText(h, IDC_RANGE_RIGHT), "109");
         SetItem(h, IDC_RANGE_HEIGHT, "50");
         EXPECT_EQ(ItemText(h, IDC_RANGE_BOTTOM), "69");
-        ::SendDlgItemMessageA(h, IDC_SPIN_WIDTH, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
+        ::SendDlgItemMessageA(h, IDC_SPIN_WIDTH, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo),
+                              reinterpret_cast<LPARAM>(&hi));
         EXPECT_EQ(lo, 1);
         EXPECT_EQ(hi, 630);
         Click(h, IDOK);
@@ -842,10 +844,10 @@ TEST_F(ViewEditingTest, RangeDialogRefusesWhatCannotBeASelectionAndStaysOpen) {
         const char* pszMessage;
     } cases[] = {
         {"600", "0", "700", "10", kExceedsPictureMessage},
-        {"50", "0", "40", "10", kRangeRefusedMessage},     // right of the bottom-right: no width
-        {"50", "30", "60", "29", kRangeRefusedMessage},    // no height
-        {"-5", "0", "10", "10", kRangeRefusedMessage},     // a pasted minus sign
-        {"", "0", "10", "10", kEnterIntegerMessage},       // an emptied edit
+        {"50", "0", "40", "10", kRangeRefusedMessage},   // right of the bottom-right: no width
+        {"50", "30", "60", "29", kRangeRefusedMessage},  // no height
+        {"-5", "0", "10", "10", kRangeRefusedMessage},   // a pasted minus sign
+        {"", "0", "10", "10", kEnterIntegerMessage},     // an emptied edit
     };
     for (const auto& c : cases) {
         m_prompts.m_records.clear();
@@ -881,9 +883,7 @@ TEST_F(ViewEditingTest, RangeDialogRefusesWhatCannotBeASelectionAndStaysOpen) {
 
 // ------------------------------------------------------------------ margins
 
-COLORREF Bordered(int x, int y) {
-    return x < 10 || y < 10 || x >= 90 || y >= 90 ? RGB(255, 255, 255) : Pattern(x, y);
-}
+COLORREF Bordered(int x, int y) { return x < 10 || y < 10 || x >= 90 || y >= 90 ? RGB(255, 255, 255) : Pattern(x, y); }
 
 TEST_F(ViewEditingTest, MarginDialogHasItsCornersAndRemovesAWhiteBorder) {
     Open(100, 100, Bordered);

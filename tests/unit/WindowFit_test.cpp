@@ -21,7 +21,10 @@ CWindowFitInput Input(int32_t w, int32_t h) {
 }
 
 TEST(WindowFit, Cases) {
-    struct Case { int32_t w, h; CWindowFit fit; } cases[] = {
+    struct Case {
+        int32_t w, h;
+        CWindowFit fit;
+    } cases[] = {
         // fits: picture plus borders, position kept
         {640, 480, {100, 50, 656, 600}},
         // narrower than the minimum: 430 wide, position not moved by the widening
@@ -63,7 +66,11 @@ TEST(WindowFit, HugeSizesDoNotOverflow) {
 // work area's top-left; the fit places the frame in screen coordinates.
 TEST(WindowFit, WorkspaceToScreenOffsetsByTheWorkArea) {
     const CRect rcMonitor(0, 0, 1024, 768);
-    const struct { const char* pszWhere; CRect rcWork; CRect rcScreen; } cases[] = {
+    const struct {
+        const char* pszWhere;
+        CRect rcWork;
+        CRect rcScreen;
+    } cases[] = {
         {"task bar at the bottom", CRect(0, 0, 1024, 728), CRect(100, 50, 616, 470)},
         {"task bar at the right", CRect(0, 0, 964, 768), CRect(100, 50, 616, 470)},
         {"task bar at the top", CRect(0, 40, 1024, 768), CRect(100, 90, 616, 510)},

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
                 int n = static_cast<int>(rng() % 9) - 4;
                 p[0] = static_cast<unsigned char>(std::clamp(static_cast<int>(x * 255 / w) + n, 0, 255));
                 p[1] = static_cast<unsigned char>(std::clamp(static_cast<int>(y * 255 / h) + n, 0, 255));
-                p[2] = static_cast<unsigned char>(std::clamp(static_cast<int>((x + y) * 128 / (w + h)) + 64 + n, 0, 255));
+                p[2] =
+                    static_cast<unsigned char>(std::clamp(static_cast<int>((x + y) * 128 / (w + h)) + 64 + n, 0, 255));
             }
         }
         if (std::fwrite(row.data(), 1, row.size(), stdout) != row.size()) return 1;

@@ -39,12 +39,12 @@ int main(int argc, char** argv) {
             for (int x = x0 < xl ? xl : x0; x < x1 && x < xr; ++x) px[static_cast<size_t>(y) * w + x] = c;
     };
     const int iw = w - 2 * border, ih = h - 2 * border;
-    fill(0, 0, iw, ih, Rgb{58, 110, 165});                       // desktop
+    fill(0, 0, iw, ih, Rgb{58, 110, 165});  // desktop
     const int wx = 40 + Next() % 60, wy = 30 + Next() % 40;
-    fill(wx, wy, iw - 40, ih - 60, Rgb{240, 240, 240});           // window
-    fill(wx, wy, iw - 40, wy + 28, Rgb{0, 84, 227});              // title bar
-    fill(wx + 8, wy + 40, wx + 240, ih - 70, Rgb{255, 255, 255}); // side panel
-    fill(0, ih - 40, iw, ih, Rgb{32, 32, 32});                    // task bar
+    fill(wx, wy, iw - 40, ih - 60, Rgb{240, 240, 240});            // window
+    fill(wx, wy, iw - 40, wy + 28, Rgb{0, 84, 227});               // title bar
+    fill(wx + 8, wy + 40, wx + 240, ih - 70, Rgb{255, 255, 255});  // side panel
+    fill(0, ih - 40, iw, ih, Rgb{32, 32, 32});                     // task bar
     // Rows of "words": dark marks 1 to 2 pixels wide, the height of a small font.
     for (int y = wy + 48; y + 12 < ih - 70; y += 18) {
         int x = wx + 256 + static_cast<int>(Next() % 16);

@@ -10,29 +10,25 @@
 
 namespace {
 
-UINT ProbeMessage()
-{
+UINT ProbeMessage() {
     static UINT s_nMessage = RegisterWindowMessageA(e2e::kMenuProbeMessage);
     return s_nMessage;
 }
 
 // The block stays mapped for the life of the process: the input hook runs for
 // every message.
-e2e::CProbeBlock* Block()
-{
+e2e::CProbeBlock* Block() {
     static e2e::CProbeBlock* s_pBlock = nullptr;
     if (!s_pBlock) {
         char szName[64];
         e2e::ProbeBlockName(szName, GetCurrentProcessId());
         HANDLE hMapping = OpenFileMappingA(FILE_MAP_WRITE, FALSE, szName);
-        if (hMapping)
-            s_pBlock = static_cast<e2e::CProbeBlock*>(MapViewOfFile(hMapping, FILE_MAP_WRITE, 0, 0, 0));
+        if (hMapping) s_pBlock = static_cast<e2e::CProbeBlock*>(MapViewOfFile(hMapping, FILE_MAP_WRITE, 0, 0, 0));
     }
     return s_pBlock;
 }
 
-void Walk(HWND hFrame, HMENU hMenu, int nDepth, e2e::CProbeBlock* pBlock)
-{
+void Walk(HWND hFrame, HMENU hMenu, int nDepth, e2e::CProbeBlock* pBlock) {
     int nCount = GetMenuItemCount(hMenu);
     for (int i = 0; i < nCount; ++i) {
         if (pBlock->nCount >= e2e::kMenuProbeMaxEntries) {
@@ -61,24 +57,20 @@ void Walk(HWND hFrame, HMENU hMenu, int nDepth, e2e::CProbeBlock* pBlock)
     }
 }
 
-UINT DropMessage()
-{
+UINT DropMessage() {
     static UINT s_nMessage = RegisterWindowMessageA(e2e::kDropProbeMessage);
     return s_nMessage;
 }
 
 // WM_DROPFILES carries a global handle of skiv's own, so the drop data can only
 // be made here; its layout is the shell's: DROPFILES, then the names.
-void PostDrop(HWND hFrame, e2e::CProbeBlock* pBlock)
-{
+void PostDrop(HWND hFrame, e2e::CProbeBlock* pBlock) {
     const char* pszNames = pBlock->szDropFiles;
     size_t cb = 0;
-    while (cb + 1 < sizeof(pBlock->szDropFiles) && (pszNames[cb] || pszNames[cb + 1]))
-        ++cb;
+    while (cb + 1 < sizeof(pBlock->szDropFiles) && (pszNames[cb] || pszNames[cb + 1])) ++cb;
     cb += 2;
     HGLOBAL hDrop = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + cb);
-    if (!hDrop)
-        return;
+    if (!hDrop) return;
     DROPFILES* pDrop = static_cast<DROPFILES*>(GlobalLock(hDrop));
     pDrop->pFiles = sizeof(DROPFILES);
     pDrop->pt.x = 10;
@@ -87,12 +79,10 @@ void PostDrop(HWND hFrame, e2e::CProbeBlock* pBlock)
     pDrop->fWide = FALSE;
     CopyMemory(reinterpret_cast<char*>(pDrop) + sizeof(DROPFILES), pszNames, cb);
     GlobalUnlock(hDrop);
-    if (!PostMessageA(hFrame, WM_DROPFILES, reinterpret_cast<WPARAM>(hDrop), 0))
-        GlobalFree(hDrop);
+    if (!PostMessageA(hFrame, WM_DROPFILES, reinterpret_cast<WPARAM>(hDrop), 0)) GlobalFree(hDrop);
 }
 
-UINT IdleMessage()
-{
+UINT IdleMessage() {
     static UINT s_nMessage = RegisterWindowMessageA(e2e::kIdleProbeMessage);
     return s_nMessage;
 }
@@ -105,16 +95,15 @@ UINT IdleMessage()
 // gone idle since the last message that restarts idle processing.
 bool g_bPeeked = false;
 
-bool IsInput(UINT nMessage)
-{
-    return (nMessage >= WM_KEYFIRST && nMessage <= WM_KEYLAST) || (nMessage >= WM_MOUSEFIRST && nMessage <= WM_MOUSELAST)
-        || (nMessage >= WM_NCMOUSEMOVE && nMessage <= WM_NCMBUTTONDBLCLK);
+bool IsInput(UINT nMessage) {
+    return (nMessage >= WM_KEYFIRST && nMessage <= WM_KEYLAST) ||
+           (nMessage >= WM_MOUSEFIRST && nMessage <= WM_MOUSELAST) ||
+           (nMessage >= WM_NCMOUSEMOVE && nMessage <= WM_NCMBUTTONDBLCLK);
 }
 
-} // namespace
+}  // namespace
 
-extern "C" __declspec(dllexport) LRESULT CALLBACK MenuProbeHook(int nCode, WPARAM wParam, LPARAM lParam)
-{
+extern "C" __declspec(dllexport) LRESULT CALLBACK MenuProbeHook(int nCode, WPARAM wParam, LPARAM lParam) {
     if (nCode == HC_ACTION) {
         const CWPSTRUCT* p = reinterpret_cast<const CWPSTRUCT*>(lParam);
         e2e::CProbeBlock* pBlock = p->message == ProbeMessage() ? Block() : nullptr;
@@ -139,10 +128,8 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK MenuProbeHook(int nCode, WPARA
     return CallNextHookEx(nullptr, nCode, wParam, lParam);
 }
 
-extern "C" __declspec(dllexport) LRESULT CALLBACK InputProbeHook(int nCode, WPARAM wParam, LPARAM lParam)
-{
-    if (nCode == HC_ACTION && wParam != PM_REMOVE)
-        g_bPeeked = true;
+extern "C" __declspec(dllexport) LRESULT CALLBACK InputProbeHook(int nCode, WPARAM wParam, LPARAM lParam) {
+    if (nCode == HC_ACTION && wParam != PM_REMOVE) g_bPeeked = true;
     if (nCode == HC_ACTION && wParam == PM_REMOVE) {
         const MSG* p = reinterpret_cast<const MSG*>(lParam);
         if (p->message == IdleMessage()) {
