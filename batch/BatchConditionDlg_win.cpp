@@ -27,7 +27,7 @@ void CBatchConditionDlg::DoDataExchange(CDataExchange& dx) {
 }
 
 void CBatchConditionDlg::UpdateEnables() {
-    const CConditionChain e = ConditionChain(m_bConditions, m_bColorEqual, m_bSizeEqual, m_bImageEqual);
+    const CConditionChain e = ConditionChain(ConditionsOf(*this));
     EnableItem(IDC_CONDITION_COLOR_EQUAL, e.bColorAndSize);
     EnableItem(IDC_CONDITION_SIZE_EQUAL, e.bColorAndSize);
     EnableItem(IDC_CONDITION_IMAGE_EQUAL, e.bImage);

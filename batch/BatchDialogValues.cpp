@@ -13,11 +13,11 @@ CBatchDialogValues BatchValuesFromSettings(const CSettings& s) {
     v.strSaveFolder = s.m_strBatchSaveDirectory;
     v.nFormat = s.m_nSaveFilterIndex - 1;
     v.strSuffix = s.m_strSaveFilenamePlus;
-    v.bConditions = s.m_bBatchOption != 0;
-    v.bColorEqual = s.m_bColorEqual != 0;
-    v.bSizeEqual = s.m_bSizeEqual != 0;
-    v.bImageEqual = s.m_bImageEqual != 0;
-    v.nImageRegion = s.m_nRadioButtonImageEqual;
+    v.conditions.bConditions = s.m_bBatchOption != 0;
+    v.conditions.bColorEqual = s.m_bColorEqual != 0;
+    v.conditions.bSizeEqual = s.m_bSizeEqual != 0;
+    v.conditions.bImageEqual = s.m_bImageEqual != 0;
+    v.conditions.nImageRegion = s.m_nRadioButtonImageEqual;
     v.bExcludeMargins = s.m_bInsideImageFrame != 0;
     return v;
 }
@@ -29,11 +29,11 @@ void BatchValuesToSettings(const CBatchDialogValues& v, CSettings& s) {
     s.m_strBatchSaveDirectory = v.strSaveFolder;
     s.m_nSaveFilterIndex = v.nFormat + 1;
     s.m_strSaveFilenamePlus = v.strSuffix;
-    s.m_bBatchOption = v.bConditions ? 1 : 0;
-    s.m_bColorEqual = v.bColorEqual ? 1 : 0;
-    s.m_bSizeEqual = v.bSizeEqual ? 1 : 0;
-    s.m_bImageEqual = v.bImageEqual ? 1 : 0;
-    s.m_nRadioButtonImageEqual = v.nImageRegion;
+    s.m_bBatchOption = v.conditions.bConditions ? 1 : 0;
+    s.m_bColorEqual = v.conditions.bColorEqual ? 1 : 0;
+    s.m_bSizeEqual = v.conditions.bSizeEqual ? 1 : 0;
+    s.m_bImageEqual = v.conditions.bImageEqual ? 1 : 0;
+    s.m_nRadioButtonImageEqual = v.conditions.nImageRegion;
     s.m_bInsideImageFrame = v.bExcludeMargins ? 1 : 0;
 }
 
@@ -43,11 +43,11 @@ std::vector<std::string> BatchKindNames(const std::string& strFilter) {
     return names;
 }
 
-CConditionChain ConditionChain(bool bConditions, bool bColorEqual, bool bSizeEqual, bool bImageEqual) {
+CConditionChain ConditionChain(const CBatchConditions& cond) {
     CConditionChain c;
-    c.bColorAndSize = bConditions;
-    c.bImage = c.bColorAndSize && bColorEqual && bSizeEqual;
-    c.bRegion = c.bImage && bImageEqual;
+    c.bColorAndSize = cond.bConditions;
+    c.bImage = c.bColorAndSize && cond.bColorEqual && cond.bSizeEqual;
+    c.bRegion = c.bImage && cond.bImageEqual;
     return c;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/BatchOptions.h"
+
 class CSettings;
 
 // The members of the batch dialog that persist between uses.
@@ -17,11 +19,7 @@ struct CBatchDialogValues {
     std::string strSaveFolder;
     int nFormat = 0;  // 0 BMP, 1 PNG, -1 none (0-based)
     std::string strSuffix;
-    bool bConditions = false;
-    bool bColorEqual = false;
-    bool bSizeEqual = false;
-    bool bImageEqual = false;
-    int nImageRegion = 0;
+    CBatchConditions conditions;  // the region is kept as stored; the run reads what is not 1 as the ring
     bool bExcludeMargins = false;
 };
 
@@ -41,7 +39,28 @@ struct CConditionChain {
     bool bImage;
     bool bRegion;
 };
-CConditionChain ConditionChain(bool bConditions, bool bColorEqual, bool bSizeEqual, bool bImageEqual);
+CConditionChain ConditionChain(const CBatchConditions& conditions);
+
+// The conditions as the batch dialog and the conditions dialog hold them, in
+// members of the same names, and as one record.
+template <class TDialog>
+CBatchConditions ConditionsOf(const TDialog& dlg) {
+    CBatchConditions c;
+    c.bConditions = dlg.m_bConditions;
+    c.bColorEqual = dlg.m_bColorEqual;
+    c.bSizeEqual = dlg.m_bSizeEqual;
+    c.bImageEqual = dlg.m_bImageEqual;
+    c.nImageRegion = dlg.m_nImageRegion;
+    return c;
+}
+template <class TDialog>
+void SetConditionsOf(TDialog& dlg, const CBatchConditions& c) {
+    dlg.m_bConditions = c.bConditions;
+    dlg.m_bColorEqual = c.bColorEqual;
+    dlg.m_bSizeEqual = c.bSizeEqual;
+    dlg.m_bImageEqual = c.bImageEqual;
+    dlg.m_nImageRegion = c.nImageRegion;
+}
 
 // A path goes into the file list unless the list holds it already in any letter
 // case (A to Z folded, byte by byte).

@@ -56,8 +56,12 @@ public:
 
     // The log window of the run going on, or nullptr once the user closed it.
     CBatchRunDlg* RunWindow() const { return m_pRunDlg; }
-    // Called by the log window when it goes: the run must not touch it again.
-    void OnRunWindowGone(CBatchRunDlg* pDlg);
+    // The run has started: the dialog hides until the log window is closed.
+    void OnRunStarted();
+    // m_bRunning: from the start of a run until its log window is closed.
+    bool IsRunning() const { return m_bRunning; }
+    // The margin corner of the settings, for margin removal in the run.
+    void SetMarginCorner(int nColorPoint) { m_nColorPoint = nColorPoint; }
 
     // Inputs, borrowed from the document (which outlives the dialog).
     const char* m_pszFilter = nullptr;
@@ -69,7 +73,6 @@ public:
     int m_nImageRegion = 0;
     int m_nKindIndex = 0;
     CRect m_rcSelection;
-    bool m_bRunning = false;
     bool m_bFileListFocused = false;
     std::string m_strTargetFileFolder;
     bool m_bFolderMode = true;
@@ -82,8 +85,6 @@ public:
     int m_nTargetMode = -1;
     bool m_bExcludeMargins = false;
     int m_nFormat = -1;
-    // The margin corner of the settings, for margin removal in the run.
-    int m_nColorPoint = 0;
 
     // Title of the file chooser.
     static const char kChooseFilesTitle[];   // "ターゲットファイルの選択"
@@ -95,7 +96,12 @@ private:
     void BrowseInto(std::string& strMember, int nID, const char* pszTitle);
     // Adds the path unless the list holds it in any letter case.
     void AddUniquePath(const std::string& strPath);
+    // The log window is destroyed: the run must not touch it again, and the
+    // wait for it ends.
+    void OnRunWindowGone(CBatchRunDlg* pDlg);
 
+    bool m_bRunning = false;
+    int m_nColorPoint = 0;
     CBatchRunDlg* m_pRunDlg = nullptr;
 };
 

@@ -35,16 +35,16 @@ public:
     void AppendLog(const std::string& strText) override { m_strPending += strText; }
     bool IsStopped() const override {
         CBatchRunDlg* p = m_dlg.RunWindow();
-        return !p || p->m_bStop;
+        return !p || p->IsStopSet();
     }
     void SetStop() override {
-        if (CBatchRunDlg* p = m_dlg.RunWindow()) p->m_bStop = true;
+        if (CBatchRunDlg* p = m_dlg.RunWindow()) p->SetStop();
     }
     void SetProgress(size_t n, size_t total) override {
         m_strCaption = BatchProgressCaption(n, total);
         m_bCaptionPending = true;
     }
-    void RunOver() override {
+    void RunOver(size_t, size_t) override {
         Flush(true);
         if (CBatchRunDlg* p = m_dlg.RunWindow()) p->RunOver();
     }
@@ -79,7 +79,7 @@ public:
         m_log.Flush(false);
         return m_dlg.PumpMessages();
     }
-    int AskOverwrite(const std::string& strPath) override {
+    EOverwriteAnswer AskOverwrite(const std::string& strPath) override {
         m_log.Flush(true);
         CBatchRunDlg* p = m_dlg.RunWindow();
         COverwriteDlg dlg(p ? p->m_hWnd : nullptr);
@@ -92,10 +92,7 @@ public:
     void BeginWaitCursor() override { m_hOldCursor = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT)); }
     void EndWaitCursor() override { ::SetCursor(m_hOldCursor); }
     bool PathExists(const std::string& strPath) override { return PlatformPathExists(strPath.c_str()); }
-    void HideBatchDialog() override {
-        m_dlg.ShowWindow(SW_HIDE);
-        m_dlg.m_bRunning = true;
-    }
+    void HideBatchDialog() override { m_dlg.OnRunStarted(); }
 
 private:
     CBatchDlg& m_dlg;
@@ -125,8 +122,15 @@ bool CBatchDlg::PumpMessages() {
     return true;
 }
 
+void CBatchDlg::OnRunStarted() {
+    ShowWindow(SW_HIDE);
+    m_bRunning = true;
+}
+
 void CBatchDlg::OnRunWindowGone(CBatchRunDlg* pDlg) {
-    if (m_pRunDlg == pDlg) m_pRunDlg = nullptr;
+    if (m_pRunDlg != pDlg) return;
+    m_pRunDlg = nullptr;
+    m_bRunning = false;
 }
 
 void CBatchDlg::OnExecute() {
@@ -135,43 +139,34 @@ void CBatchDlg::OnExecute() {
     CBatchRequest request;
     request.bFolderMode = m_bFolderMode;
     request.strTargetFolder = m_strTargetFolder;
-    request.strKind = m_cbKind.GetText();
-    request.nKindEntries = static_cast<size_t>(std::max(0, m_cbKind.GetCount()));
-    request.strFilter = m_pszFilter ? m_pszFilter : "";
+    // The kind box's text names an entry of the filter, among as many as it lists.
+    request.strPatternText = FindKindPatternText(m_pszFilter ? m_pszFilter : "", m_cbKind.GetText(),
+                                                 static_cast<size_t>(std::max(0, m_cbKind.GetCount())));
     const int nFiles = m_cbFiles.GetCount();
     for (int i = 0; i < nFiles; ++i) request.files.push_back(m_cbFiles.GetLBText(i));
     CBatchOptions& o = request.options;
     o.strSaveFolder = m_strSaveFolder;
     o.strSuffix = m_strSuffix;
-    o.nFormat = m_nFormat;
+    o.nFormat = static_cast<EBatchFormat>(m_nFormat);
     o.bExcludeMargins = m_bExcludeMargins;
-    o.bConditions = m_bConditions;
-    o.bColorEqual = m_bColorEqual;
-    o.bSizeEqual = m_bSizeEqual;
-    o.bImageEqual = m_bImageEqual;
-    o.nImageRegion = m_nImageRegion;
+    o.nColorPoint = m_nColorPoint;
+    o.conditions = ConditionsOf(*this);
     o.pPicture = m_pPicture;
     o.rcSelection = m_rcSelection;
-    o.nColorPoint = m_nColorPoint;
 
-    std::string strPatternText;
-    if (const char* pszProblem = ValidateBatchRequest(request, strPatternText)) {
-        UiMessageBox(pszProblem, MB_OK, m_hWnd);
+    const EBatchProblem nProblem = ValidateBatchRequest(request);
+    if (nProblem != EBatchProblem::kNone) {
+        UiMessageBox(BatchProblemMessage(nProblem), MB_OK, m_hWnd);
         return;
     }
 
-    auto* pRunDlg = new CBatchRunDlg(this);
-    if (!pRunDlg->Create(m_hWnd)) {
-        delete pRunDlg;
-        return;
-    }
-    m_pRunDlg = pRunDlg;
-    pRunDlg->ShowWindow(SW_SHOW);
+    m_pRunDlg = CBatchRunDlg::Open(m_hWnd, [this](CBatchRunDlg* p) { OnRunWindowGone(p); });
+    if (!m_pRunDlg) return;
 
     CWindowLog log(*this);
     CWindowHost host(*this, log);
     // A quit at the run's first pump leaves the dialog as it is.
-    if (!RunBatch(request, strPatternText, log, host).bStarted) return;
+    if (!RunBatch(request, log, host).bStarted) return;
 
     // The log stays up until the user closes it: look again every 100 ms, or at
     // once when a message comes.

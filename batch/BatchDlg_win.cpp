@@ -65,11 +65,7 @@ void CBatchDlg::SetValues(const CBatchDialogValues& v) {
     m_strSaveFolder = v.strSaveFolder;
     m_nFormat = v.nFormat;
     m_strSuffix = v.strSuffix;
-    m_bConditions = v.bConditions;
-    m_bColorEqual = v.bColorEqual;
-    m_bSizeEqual = v.bSizeEqual;
-    m_bImageEqual = v.bImageEqual;
-    m_nImageRegion = v.nImageRegion;
+    SetConditionsOf(*this, v.conditions);
     m_bExcludeMargins = v.bExcludeMargins;
 }
 
@@ -82,11 +78,7 @@ CBatchDialogValues CBatchDlg::GetValues() const {
     v.strSaveFolder = m_strSaveFolder;
     v.nFormat = m_nFormat;
     v.strSuffix = m_strSuffix;
-    v.bConditions = m_bConditions;
-    v.bColorEqual = m_bColorEqual;
-    v.bSizeEqual = m_bSizeEqual;
-    v.bImageEqual = m_bImageEqual;
-    v.nImageRegion = m_nImageRegion;
+    v.conditions = ConditionsOf(*this);
     v.bExcludeMargins = m_bExcludeMargins;
     return v;
 }
@@ -213,17 +205,8 @@ void CBatchDlg::OnExcludeMargins() { UpdateData(true); }
 
 void CBatchDlg::OnConditions() {
     CBatchConditionDlg dlg(m_hWnd);
-    dlg.m_bConditions = m_bConditions;
-    dlg.m_bColorEqual = m_bColorEqual;
-    dlg.m_bSizeEqual = m_bSizeEqual;
-    dlg.m_bImageEqual = m_bImageEqual;
-    dlg.m_nImageRegion = m_nImageRegion;
-    if (dlg.DoModal() != IDOK) return;
-    m_bConditions = dlg.m_bConditions;
-    m_bColorEqual = dlg.m_bColorEqual;
-    m_bSizeEqual = dlg.m_bSizeEqual;
-    m_bImageEqual = dlg.m_bImageEqual;
-    m_nImageRegion = dlg.m_nImageRegion;
+    SetConditionsOf(dlg, ConditionsOf(*this));
+    if (dlg.DoModal() == IDOK) SetConditionsOf(*this, ConditionsOf(dlg));
 }
 
 void CBatchDlg::OnEnter() {
@@ -240,7 +223,7 @@ void CBatchDlg::OnCloseDialog() {
 void ShowBatchDialog(CBMPSkivDoc& doc, CSettings& settings) {
     CBatchDlg dlg;
     dlg.SetValues(BatchValuesFromSettings(settings));
-    dlg.m_nColorPoint = settings.m_nColorPoint;
+    dlg.SetMarginCorner(settings.m_nColorPoint);
     dlg.m_rcSelection = doc.m_rcSelection;
     dlg.m_pszFilter = doc.m_strOpenFilter.c_str();
     dlg.m_pPicture = &doc.m_picture;

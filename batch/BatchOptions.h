@@ -1,5 +1,6 @@
-// What a batch run works with: the inputs the batch dialog (or the command line)
-// gathers, and the run's own state that lives from the first file to the last.
+// What a batch run works with: one record of the choices, made by the batch
+// dialog and by the command line alike, and the run's own state that lives from
+// the first file to the last.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,37 +11,47 @@
 
 class CDib;
 
-// The per-file inputs of a run; read only while the run goes on.
-struct CBatchOptions {
-    std::string strSaveFolder;
-    std::string strSuffix;  // output-name template, "*" stands for the base name
-    int32_t nFormat = 0;    // 0 BMP, 1 PNG, anything else is refused by the step
-    bool bExcludeMargins = false;
+// What is written: the values are the batch dialog's format radio index.
+enum class EBatchFormat : int32_t {
+    kBmp = 0,
+    kPng = 1,
+    // Any other value (a damaged setting, no radio chosen) is refused by the step.
+};
+
+// The target conditions: each file is compared with the picture on screen.
+struct CBatchConditions {
     bool bConditions = false;  // the chain: colour and size need this one,
     bool bColorEqual = false;  // the pixel comparison needs all four
     bool bSizeEqual = false;
     bool bImageEqual = false;
-    int32_t nImageRegion = 0;        // 1 everything outside the selection; any other value the ring
+    int32_t nImageRegion = 0;  // 1 everything outside the selection; any other value the ring
+};
+
+// The per-file inputs of a run; read only while the run goes on.
+struct CBatchOptions {
+    std::string strSaveFolder;
+    std::string strSuffix;  // output-name template, "*" stands for the base name
+    EBatchFormat nFormat = EBatchFormat::kBmp;
+    bool bExcludeMargins = false;
+    int32_t nColorPoint = 0;  // margin corner for the margin removal
+    CBatchConditions conditions;
     const CDib* pPicture = nullptr;  // the picture on screen, borrowed; needed only by the conditions
     CRect rcSelection;               // right and bottom exclusive
-    int32_t nColorPoint = 0;         // margin corner for the margin removal
     bool bDryRun = false;            // write nothing; the log still shows what would be written
 };
 
-// Which files a run takes: the batch dialog's target controls as plain values.
+// A whole run: which files it takes and what it makes of each.
 struct CBatchRequest {
     bool bFolderMode = true;
-    std::string strTargetFolder;     // folder mode
-    std::string strKind;             // folder mode: the kind box's edit text
-    size_t nKindEntries = 0;         // folder mode: how many entries the kind box lists
-    std::string strFilter;           // the Open filter text the kinds come from
-    std::vector<std::string> files;  // files mode: full paths, in the list's (sorted) order;
-                                     // the list cannot change while its dialog is hidden
+    std::string strTargetFolder;  // folder mode
+    // Folder mode: the kind's pattern list with ";" appended ("*.bmp;*.png;",
+    // "*.*;"), empty when no kind was found (FindKindPatternText).
+    std::string strPatternText;
+    std::vector<std::string> files;  // files mode: paths in the order they are processed
     CBatchOptions options;
 };
 
-// State carried from one file to the next. One per run; workers that process files
-// of one run side by side each keep their own and add the counts up afterwards.
+// State carried from one file to the next.
 struct CBatchRunState {
     bool bOverwriteAll = false;  // set by the answer "overwrite all"
     int nSaved = 0;

@@ -20,9 +20,9 @@ std::string BuildOutputName(const std::string& strSourceName, const std::string&
     return name + extension;
 }
 
-const char* OutputExtension(int32_t nFormat) {
-    if (nFormat == 0) return ".bmp";
-    if (nFormat == 1) return ".png";
+const char* OutputExtension(EBatchFormat nFormat) {
+    if (nFormat == EBatchFormat::kBmp) return ".bmp";
+    if (nFormat == EBatchFormat::kPng) return ".png";
     return nullptr;
 }
 
@@ -55,7 +55,7 @@ std::string BatchFileNamePart(const std::string& strPath) {
 }
 
 bool BuildOutputPath(const std::string& strSourcePath, const std::string& strSaveFolder, const std::string& strSuffix,
-                     int32_t nFormat, std::string& strOutputPath) {
+                     EBatchFormat nFormat, std::string& strOutputPath) {
     const char* pszExtension = OutputExtension(nFormat);
     if (pszExtension == nullptr) return false;
     // The name is replaced, not the joined path: the separator and the forbidden

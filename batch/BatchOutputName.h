@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "batch/BatchOptions.h"
+
 // The output file name (no folder) before its extension is replaced: the template
 // (the suffix when it holds a "*", else "*" + suffix) with every "*" replaced by the
 // name up to its first ".", followed by the name from that "." on.
 std::string BuildOutputName(const std::string& strSourceName, const std::string& strSuffix);
 
-// ".bmp" for 0, ".png" for 1, null for any other format.
-const char* OutputExtension(int32_t nFormat);
+// ".bmp" or ".png"; null for any other value.
+const char* OutputExtension(EBatchFormat nFormat);
 
 // The name with everything from its last "." replaced by the extension, or with the
 // extension appended when it has no ".".
@@ -30,4 +32,4 @@ std::string BatchFileNamePart(const std::string& strPath);
 
 // The complete output path of a source path: false for an illegal format.
 bool BuildOutputPath(const std::string& strSourcePath, const std::string& strSaveFolder, const std::string& strSuffix,
-                     int32_t nFormat, std::string& strOutputPath);
+                     EBatchFormat nFormat, std::string& strOutputPath);

@@ -2,35 +2,43 @@
 
 #include <cstdio>
 
-#include "batch/BatchOutputName.h"
 #include "batch/BatchTargets.h"
+#include "batch/BatchWorkers.h"
 
 namespace {
 
-// One file of the loop: caption, step, result.
-bool RunOne(const CBatchRequest& request, const std::string& strPath, size_t n, size_t total, IBatchLog& log,
-            IBatchHost& host, CBatchRunState& state, CBatchRunResult& run) {
-    log.SetProgress(n, total);
-    const CBatchStepResult step = ProcessBatchFile(request.options, strPath, log, host, state);
-    run.bLastResult = step.bGoOn;
-    run.bQuit = step.bQuit;
-    if (BatchOutcomeIsFailure(step)) ++run.nFailed;
-    return step.bGoOn;
+// Every step on the calling thread, each after a pump and a look at the stop flag.
+size_t RunInline(const CBatchOptions& options, const CBatchTargets& targets, IBatchLog& log, IBatchHost& host,
+                 CBatchRunResult& run) {
+    CBatchRunState state;
+    size_t nFinished = 0;
+    for (size_t k = 0; k < targets.size(); ++k) {
+        log.SetProgress(k + 1, targets.size());
+        if (!host.PumpMessages()) {
+            run.bQuit = true;
+            run.bLastResult = false;
+            break;
+        }
+        if (log.IsStopped()) {
+            LogBatchStopped(log);
+            run.bLastResult = false;
+            break;
+        }
+        const CBatchStepResult step = ProcessBatchFile(options, targets[k], log, host, state);
+        ++nFinished;
+        if (step.nOutcome == EBatchOutcome::kCancelled) log.SetStop();
+        if (BatchOutcomeIsFailure(step)) ++run.nFailed;
+        run.bLastResult = step.bGoOn;
+        run.bQuit = step.bQuit;
+        if (!step.bGoOn) break;
+    }
+    run.nSaved = state.nSaved;
+    return nFinished;
 }
 
 }  // namespace
 
-void LogNoBatchTargets(IBatchLog& log) { log.AppendLog("...対象となるファイルはありません\r\n"); }
-
-void LogBatchEnd(IBatchLog& log, bool bLastResult, int nSaved) {
-    if (bLastResult) log.AppendLog("...完了\r\n");
-    char sz[64];
-    std::snprintf(sz, sizeof sz, " %d個のファイルをセーブしました\r\n", nSaved);
-    log.AppendLog(sz);
-}
-
-CBatchRunResult RunBatch(const CBatchRequest& request, const std::string& strPatternText, IBatchLog& log,
-                         IBatchHost& host) {
+CBatchRunResult RunBatch(const CBatchRequest& request, IBatchLog& log, IBatchHost& host, int nWorkers) {
     CBatchRunResult run;
     if (!host.PumpMessages()) {
         run.bQuit = true;
@@ -39,25 +47,21 @@ CBatchRunResult RunBatch(const CBatchRequest& request, const std::string& strPat
     }
     host.HideBatchDialog();
     run.bStarted = true;
-    CBatchRunState state;
-    if (request.bFolderMode) {
-        // The whole list first, so that outputs written into the target folder
-        // during the run never become targets of it.
-        const CNameList names = BuildTargetList(request.strTargetFolder, strPatternText);
-        run.nTargets = static_cast<int>(names.size());
-        if (names.empty()) LogNoBatchTargets(log);
-        for (size_t i = 0; i < names.size(); ++i)
-            if (!RunOne(request, BatchJoinPath(request.strTargetFolder, names[i]), i + 1, names.size(), log, host,
-                        state, run))
-                break;
-    } else {
-        run.nTargets = static_cast<int>(request.files.size());
-        for (size_t i = 0; i < request.files.size(); ++i)
-            if (!RunOne(request, request.files[i], i + 1, request.files.size(), log, host, state, run)) break;
-    }
-    run.nSaved = state.nSaved;
-    LogBatchEnd(log, run.bLastResult, run.nSaved);
+    const CBatchTargets targets(request);
+    run.nTargets = static_cast<int>(targets.size());
+    if (targets.empty()) log.AppendLog("...対象となるファイルはありません\r\n");
+
+    size_t nFinished = 0;
+    // Without a thread to spare the files go one after the other all the same.
+    if (nWorkers <= 1 || targets.size() <= 1 ||
+        !RunBatchWorkers(request.options, targets, nWorkers, log, host, run, nFinished))
+        nFinished = RunInline(request.options, targets, log, host, run);
+
+    if (run.bLastResult) log.AppendLog("...完了\r\n");
+    char sz[64];
+    std::snprintf(sz, sizeof sz, " %d個のファイルをセーブしました\r\n", run.nSaved);
+    log.AppendLog(sz);
     log.SetStop();
-    log.RunOver();
+    log.RunOver(nFinished, targets.size());
     return run;
 }

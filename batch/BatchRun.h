@@ -1,8 +1,8 @@
-// A whole batch run over the seams: the first pump, the target list, the loop with
-// its captions and the end-of-run texts. The caller has validated the request
-// (ValidateBatchRequest) and created and shown the log; after the return it waits
-// for the log to be closed (unless bStarted is false). Used by the batch dialog and
-// by the command line with one worker.
+// A whole batch run over the seams: the first pump, the target list, the files in
+// target order with their progress, the stop, and the end-of-run texts. One
+// worker runs every step on the calling thread between its pumps (the batch
+// dialog); several run the steps side by side and the calling thread prints each
+// file's log in target order (the command line). Both give the same log.
 #pragma once
 #include <string>
 
@@ -19,14 +19,20 @@ struct CBatchRunResult {
     int nFailed = 0;          // files that could not be loaded (a condition aside) or saved
 };
 
-// The texts around the files of a run, for callers that run the steps themselves
-// (the command line's workers): the empty folder's text, and the end of the run.
-void LogNoBatchTargets(IBatchLog& log);
-void LogBatchEnd(IBatchLog& log, bool bLastResult, int nSaved);
-
-// Pumps once (a quit ends it there, with nothing logged), hides the batch dialog,
-// runs the request (strPatternText from ValidateBatchRequest in folder mode), logs
-// "...完了" when it was not cut short and the saved count, then sets the stop flag
-// and tells the log the run is over.
-CBatchRunResult RunBatch(const CBatchRequest& request, const std::string& strPatternText, IBatchLog& log,
-                         IBatchHost& host);
+// The caller has validated the request (ValidateBatchRequest) and created and
+// shown the log; after the return it waits for the log to be closed (unless
+// bStarted is false). Pumps once (a quit ends it there, with nothing logged),
+// hides the batch dialog, runs the targets, logs "...完了" when the run was not
+// cut short and the saved count, then sets the stop flag and tells the log the
+// run is over.
+//
+// With several workers (never more than targets):
+// - targets are taken in order, the stop flag is looked at before each, and a
+//   stop or a step that ends the run lets the files already taken finish;
+// - a worker takes a file only within a window of files ahead of the oldest
+//   whose log is not yet printed;
+// - two targets that name one file (the same output, or one's output is the
+//   other's source) meet it in target order: the later waits for the earlier;
+// - questions are asked in target order, each once the earlier files are done,
+//   and "すべて上書き" holds for every later file.
+CBatchRunResult RunBatch(const CBatchRequest& request, IBatchLog& log, IBatchHost& host, int nWorkers = 1);

@@ -1,9 +1,12 @@
 #include "batch/BatchRunDlg.h"
 
-#include "batch/BatchDlg.h"
+#include <memory>
+#include <utility>
+
 #include "res/resource.h"
 
-CBatchRunDlg::CBatchRunDlg(CBatchDlg* pOwner) : CUiDialog(IDD_BATCH_RUN), m_pOwner(pOwner) {
+CBatchRunDlg::CBatchRunDlg(std::function<void(CBatchRunDlg*)> onGone)
+    : CUiDialog(IDD_BATCH_RUN), m_onGone(std::move(onGone)) {
     AddCommand(IDOK, &CBatchRunDlg::OnStop);
     AddCommand(IDCANCEL, &CBatchRunDlg::OnCloseButton);
     AddNotify(IDC_BATCH_LOG, EN_MAXTEXT, &CBatchRunDlg::OnLogFull);
@@ -23,9 +26,18 @@ INT_PTR CBatchRunDlg::DialogProc(UINT nMsg, WPARAM wParam, LPARAM lParam) {
     return CUiDialog::DialogProc(nMsg, wParam, lParam);
 }
 
+CBatchRunDlg* CBatchRunDlg::Open(HWND hOwner, std::function<void(CBatchRunDlg*)> onGone) {
+    std::unique_ptr<CBatchRunDlg> p(new CBatchRunDlg(std::move(onGone)));
+    if (!p->Create(hOwner)) return nullptr;
+    p->m_bOwnsItself = true;
+    p->ShowWindow(SW_SHOW);
+    return p.release();
+}
+
 void CBatchRunDlg::PostNcDestroy() {
-    if (m_pOwner) m_pOwner->OnRunWindowGone(this);
-    delete this;
+    if (m_onGone) m_onGone(this);
+    // A window destroyed while it was being made is deleted by Open.
+    if (m_bOwnsItself) delete this;
 }
 
 void CBatchRunDlg::AppendLog(const std::string& strText) {
@@ -59,19 +71,14 @@ void CBatchRunDlg::OnStop() { m_bStop = true; }
 void CBatchRunDlg::OnCloseButton() {
     // Escape sends this command too, whether the button is enabled or not.
     if (!::IsWindowEnabled(GetItem(IDCANCEL))) return;
-    CloseWindow();
+    DestroyWindow();
 }
 
 void CBatchRunDlg::OnCloseRequest() {
-    if (m_bStop) CloseWindow();
+    if (m_bStop) DestroyWindow();
 }
 
 void CBatchRunDlg::RunOver() {
     m_bStop = true;
     EnableItem(IDCANCEL, true);
-}
-
-void CBatchRunDlg::CloseWindow() {
-    if (m_pOwner) m_pOwner->m_bRunning = false;
-    DestroyWindow();
 }

@@ -9,8 +9,6 @@ const char kBatchIllegalFormat[] = "Illegal save file type.";
 
 namespace {
 
-const char kLogStopped[] = "中断しました\r\n";
-
 std::string Format(const char* pszFormat, const char* pszText) {
     std::string s = pszFormat;
     const size_t at = s.find("%s");
@@ -31,6 +29,8 @@ struct CWaitCursor {
 };
 
 }  // namespace
+
+void LogBatchStopped(IBatchLog& log) { log.AppendLog("中断しました\r\n"); }
 
 std::string BatchProgressCaption(size_t n, size_t total) {
     char sz[96];
@@ -54,30 +54,23 @@ CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::strin
         return result;
     };
 
-    if (!host.PumpMessages()) {
-        result.bQuit = true;
-        return finish(false, EBatchOutcome::kQuit);
-    }
-    if (log.IsStopped()) {
-        log.AppendLog(kLogStopped);
-        return finish(false, EBatchOutcome::kStopped);
-    }
-    if (!BuildOutputPath(strSourcePath, options.strSaveFolder, options.strSuffix, options.nFormat,
-                         result.strOutputPath)) {
+    std::string strOutput;
+    if (!BuildOutputPath(strSourcePath, options.strSaveFolder, options.strSuffix, options.nFormat, strOutput)) {
         host.ShowIllegalFormat();
         return finish(false, EBatchOutcome::kIllegalFormat);
     }
-    const std::string& strOutput = result.strOutputPath;
     log.AppendLog(strSourcePath);
 
     // The step's own picture, released whatever the outcome.
     CDib dib;
     const CDib* pPicture = options.pPicture;
-    const bool bColor = options.bConditions && options.bColorEqual && pPicture != nullptr;
-    const bool bSize = options.bConditions && options.bSizeEqual && pPicture != nullptr;
+    const CBatchConditions& cond = options.conditions;
+    const bool bColor = cond.bConditions && cond.bColorEqual && pPicture != nullptr;
+    const bool bSize = cond.bConditions && cond.bSizeEqual && pPicture != nullptr;
     const int32_t nBitCount = bColor ? static_cast<int32_t>(pPicture->BitCount()) : -1;
     const int32_t nWidth = bSize ? pPicture->Width() : -1;
     const int32_t nHeight = bSize ? pPicture->Height() : -1;
+    host.OnLoad(strSourcePath);
     const int32_t nLoad = dib.Load(strSourcePath.c_str(), nBitCount, nWidth, nHeight);
     if (nLoad != 0) {
         log.AppendLog(Format("\r\n...%s\r\n", CDib::ErrorMessage(nLoad)));
@@ -85,15 +78,15 @@ CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::strin
     }
 
     const CRect& rcSel = options.rcSelection;
-    if (bColor && bSize && options.bImageEqual) {
+    if (bColor && bSize && cond.bImageEqual) {
         int32_t nSame;
         {
             CWaitCursor wait(host);
             nSame = dib.CompareSurroundings(*pPicture, rcSel.left, rcSel.top, rcSel.right, rcSel.bottom,
-                                            CompareMode(options.nImageRegion));
+                                            CompareMode(cond.nImageRegion));
         }
         if (nSame == 0) {
-            log.AppendLog(Format("\r\n...%sのイメージに違いがありました\r\n", RegionText(options.nImageRegion)));
+            log.AppendLog(Format("\r\n...%sのイメージに違いがありました\r\n", RegionText(cond.nImageRegion)));
             return finish(true, EBatchOutcome::kImageDiffers);
         }
     }
@@ -116,12 +109,9 @@ CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::strin
 
     if (!state.bOverwriteAll && host.PathExists(strOutput)) {
         switch (host.AskOverwrite(strOutput)) {
-        case kOverwriteYes: break;
-        case kOverwriteCancel:
-            log.SetStop();
-            log.AppendLog(kLogStopped);
-            return finish(false, EBatchOutcome::kCancelled);
-        case kOverwriteAll: state.bOverwriteAll = true; break;
+        case EOverwriteAnswer::kYes: break;
+        case EOverwriteAnswer::kCancel: LogBatchStopped(log); return finish(false, EBatchOutcome::kCancelled);
+        case EOverwriteAnswer::kAll: state.bOverwriteAll = true; break;
         default:
             // No, and also whatever else a failed question returns: an existing
             // file is only ever written on a yes.
@@ -132,8 +122,9 @@ CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::strin
 
     int32_t nSave = 0;
     if (!options.bDryRun) {
-        nSave = options.nFormat == 0 ? dib.SaveBmp(strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom)
-                                     : dib.SavePng(strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom);
+        nSave = options.nFormat == EBatchFormat::kBmp
+                    ? dib.SaveBmp(strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom)
+                    : dib.SavePng(strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom);
     }
     if (nSave == 0) {
         log.AppendLog("...OK\r\n");

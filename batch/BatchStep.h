@@ -1,6 +1,6 @@
 // One file of a batch run: load, check, trim, ask, save, with every log text. Safe
-// to run on several threads at once for different files, each with its own log,
-// host and state: it keeps nothing of its own between calls.
+// to run on several threads at once for different files, each with its own log
+// and state: it keeps nothing of its own between calls.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,8 +11,6 @@
 // How one file ended, for callers that report more than the log (the command line's
 // exit status).
 enum class EBatchOutcome {
-    kQuit,           // the pump saw the quit message; nothing logged
-    kStopped,        // the stop flag was set before the file
     kIllegalFormat,  // the format is neither BMP nor PNG; nothing logged
     kLoadFailed,     // nResult holds the load's code (kDibColorMismatch, kDibSizeMismatch: a condition)
     kImageDiffers,   // the pixels around the selection differ
@@ -25,19 +23,23 @@ enum class EBatchOutcome {
 
 struct CBatchStepResult {
     bool bGoOn = true;   // false ends the run
-    bool bQuit = false;  // a pump saw the quit message (before the file or after its save)
+    bool bQuit = false;  // the pump after the save saw the quit message
     EBatchOutcome nOutcome = EBatchOutcome::kSaved;
     int32_t nResult = 0;
-    std::string strOutputPath;  // empty before it is known
 };
 
-// The per-file step for one full source path. Increments state.nSaved on a save.
+// The per-file step for one full source path, from the output name on; the run
+// has pumped and looked at the stop flag before. Increments state.nSaved on a
+// save. A cancel logs the stop and ends the run; the run sets the stop flag.
 CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::string& strSourcePath, IBatchLog& log,
                                   IBatchHost& host, CBatchRunState& state);
 
 // The file could not be loaded for another reason than a condition (depth or
 // size), or could not be saved: what a script must hear about.
 bool BatchOutcomeIsFailure(const CBatchStepResult& step);
+
+// "中断しました": a stop seen before a file, or the answer cancel.
+void LogBatchStopped(IBatchLog& log);
 
 // "バッチ処理 - 実行(n/total)"
 std::string BatchProgressCaption(size_t n, size_t total);

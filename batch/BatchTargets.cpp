@@ -4,35 +4,36 @@
 #include "folder/FolderNavigation.h"
 #include "folder/OpenFilter.h"
 
-const char kBatchNoTargetFolder[] = "ターゲットディレクトリを指定してください";
-const char kBatchBadKind[] = "種類の選択名が間違っています";
-const char kBatchNoTargetFiles[] = "ターゲットファイルを指定してください";
-const char kBatchNoSaveFolder[] = "保存先ディレクトリを指定してください";
-const char kBatchBadSuffix[] = "「保存ファイル名に付加する文字列」に、\nファイル名として無効な文字が含まれています";
-
-bool FindKindPatternText(const std::string& strFilter, const std::string& strKind, size_t nEntries,
-                         std::string& strPatternText) {
-    const std::vector<CPluginFileType> pairs = SplitFilter(strFilter);
-    for (size_t i = 0; i < nEntries && i < pairs.size(); ++i) {
-        if (pairs[i].strDescription == strKind) {
-            strPatternText = pairs[i].strPattern + ";";
-            return true;
-        }
+const char* BatchProblemMessage(EBatchProblem nProblem) {
+    switch (nProblem) {
+    case EBatchProblem::kNone: return "";
+    case EBatchProblem::kNoTargetFolder: return "ターゲットディレクトリを指定してください";
+    case EBatchProblem::kBadKind: return "種類の選択名が間違っています";
+    case EBatchProblem::kNoTargetFiles: return "ターゲットファイルを指定してください";
+    case EBatchProblem::kNoSaveFolder: return "保存先ディレクトリを指定してください";
+    case EBatchProblem::kBadSuffix:
+        return "「保存ファイル名に付加する文字列」に、\nファイル名として無効な文字が含まれています";
     }
-    return false;
+    return "";
 }
 
-const char* ValidateBatchRequest(const CBatchRequest& request, std::string& strPatternText) {
+std::string FindKindPatternText(const std::string& strFilter, const std::string& strKind, size_t nEntries) {
+    const std::vector<CPluginFileType> pairs = SplitFilter(strFilter);
+    for (size_t i = 0; i < nEntries && i < pairs.size(); ++i)
+        if (pairs[i].strDescription == strKind) return pairs[i].strPattern + ";";
+    return std::string();
+}
+
+EBatchProblem ValidateBatchRequest(const CBatchRequest& request) {
     if (request.bFolderMode) {
-        if (request.strTargetFolder.empty()) return kBatchNoTargetFolder;
-        if (!FindKindPatternText(request.strFilter, request.strKind, request.nKindEntries, strPatternText))
-            return kBatchBadKind;
+        if (request.strTargetFolder.empty()) return EBatchProblem::kNoTargetFolder;
+        if (request.strPatternText.empty()) return EBatchProblem::kBadKind;
     } else if (request.files.empty()) {
-        return kBatchNoTargetFiles;
+        return EBatchProblem::kNoTargetFiles;
     }
-    if (request.options.strSaveFolder.empty()) return kBatchNoSaveFolder;
-    if (SuffixHasForbiddenCharacter(request.options.strSuffix)) return kBatchBadSuffix;
-    return nullptr;
+    if (request.options.strSaveFolder.empty()) return EBatchProblem::kNoSaveFolder;
+    if (SuffixHasForbiddenCharacter(request.options.strSuffix)) return EBatchProblem::kBadSuffix;
+    return EBatchProblem::kNone;
 }
 
 CNameList BuildTargetList(const std::string& strFolder, const std::string& strPatternText) {
@@ -42,4 +43,13 @@ CNameList BuildTargetList(const std::string& strFolder, const std::string& strPa
     });
     names.Trim();
     return names;
+}
+
+CBatchTargets::CBatchTargets(const CBatchRequest& request)
+    : m_bFolder(request.bFolderMode), m_strFolder(request.strTargetFolder), m_files(request.files) {
+    if (m_bFolder) m_names = BuildTargetList(m_strFolder, request.strPatternText);
+}
+
+std::string CBatchTargets::operator[](size_t k) const {
+    return m_bFolder ? BatchJoinPath(m_strFolder, m_names[k]) : m_files[k];
 }

@@ -1,5 +1,5 @@
 // Before a batch run: the checks of the inputs in their order, the kind's pattern
-// text out of the Open filter, and the folder's target list.
+// text out of the Open filter, and the list of targets.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -8,24 +8,46 @@
 #include "batch/BatchOptions.h"
 #include "folder/NameList.h"
 
-extern const char kBatchNoTargetFolder[];
-extern const char kBatchBadKind[];
-extern const char kBatchNoTargetFiles[];
-extern const char kBatchNoSaveFolder[];
-extern const char kBatchBadSuffix[];
+// What stops a run from starting, in the order of the checks.
+enum class EBatchProblem {
+    kNone,
+    kNoTargetFolder,  // folder mode without a folder
+    kBadKind,         // folder mode, and the kind names no entry of the filter
+    kNoTargetFiles,   // files mode with an empty list
+    kNoSaveFolder,
+    kBadSuffix,  // the suffix holds a character a file name cannot
+};
+
+// The message box text of a problem; empty for kNone.
+const char* BatchProblemMessage(EBatchProblem nProblem);
 
 // The pattern text ("*.bmp;*.png;", "*.*;") of the kind whose description equals
 // strKind byte for byte, looking at no more than nEntries pairs of the filter.
-// False when no description matches.
-bool FindKindPatternText(const std::string& strFilter, const std::string& strKind, size_t nEntries,
-                         std::string& strPatternText);
+// Empty when no description matches.
+std::string FindKindPatternText(const std::string& strFilter, const std::string& strKind, size_t nEntries);
 
-// The five checks in order; null when the run may start (the folder mode's pattern
-// text is then in strPatternText), else the message to show.
-const char* ValidateBatchRequest(const CBatchRequest& request, std::string& strPatternText);
+// The five checks in order.
+EBatchProblem ValidateBatchRequest(const CBatchRequest& request);
 
 // The folder's file names (no folder) that the pattern text accepts, in listing
 // order; folders are never taken. Empty when the folder cannot be listed.
 // The names are kept in one block: a run over a huge folder holds little more than
 // the bytes of the names it takes.
 CNameList BuildTargetList(const std::string& strFolder, const std::string& strPatternText);
+
+// The targets of a run in their order: a folder's names, joined to the folder
+// only when a file is taken, or the paths given. Built in full before the first
+// file, so outputs written into the target folder never become targets of it.
+class CBatchTargets {
+public:
+    explicit CBatchTargets(const CBatchRequest& request);
+    size_t size() const { return m_bFolder ? m_names.size() : m_files.size(); }
+    bool empty() const { return size() == 0; }
+    std::string operator[](size_t k) const;
+
+private:
+    bool m_bFolder;
+    std::string m_strFolder;
+    CNameList m_names;
+    const std::vector<std::string>& m_files;
+};

@@ -1,11 +1,12 @@
 // COverwriteDlg: the batch run's question before an existing output file is
-// written over (IDD_OVERWRITE). Ask answers 1 yes, 7 no, 1043 overwrite all or 2
-// cancel; Enter answers no, as いいえ is the default button, and Escape cancel.
+// written over (IDD_OVERWRITE). Ask answers yes, no, overwrite all or cancel;
+// Enter answers no, as いいえ is the default button, and Escape cancel.
 #pragma once
 #include <windows.h>
 
 #include <string>
 
+#include "batch/BatchSeams.h"
 #include "ui/Dialog.h"
 
 class COverwriteDlg : public CUiDialog {
@@ -14,7 +15,7 @@ public:
 
     // Shows the question for the path modally (through the prompts, so an
     // in-process test can answer it) and returns the answer.
-    int Ask(const std::string& strPath);
+    EOverwriteAnswer Ask(const std::string& strPath);
 
     void DoDataExchange(CDataExchange& dx) override;
     void OnNo();            // IDC_OVERWRITE_NO

@@ -23,10 +23,6 @@ bool IsTerminal(ConsoleStream stream);
 // double-byte character is "/"); natively the path stays as it is.
 std::string PathFromCommandLine(const std::string& strPath);
 
-// The path as the platform's file system compares it: on Windows with the letters
-// A to Z folded; natively as it is.
-std::string PathCompareKey(const std::string& strPath);
-
 // One line typed on the terminal, without its line break. False at the end of
 // the input, on a read error, or when a stop was requested while waiting.
 bool ReadTerminalLine(std::string& strLine, const std::atomic<bool>& bStop);

@@ -56,5 +56,3 @@ bool ReadTerminalLine(std::string& strLine, const std::atomic<bool>& bStop) {
 }
 
 std::string PathFromCommandLine(const std::string& strPath) { return strPath; }
-
-std::string PathCompareKey(const std::string& strPath) { return strPath; }

@@ -55,9 +55,3 @@ std::string PathFromCommandLine(const std::string& strPath) {
         if (ch == '/') ch = '\\';
     return s;
 }
-
-std::string PathCompareKey(const std::string& strPath) {
-    std::string s = strPath;
-    MbcsMakeLower(s);
-    return s;
-}

@@ -2,6 +2,7 @@
 // (Platform_win.cpp) and one native body (Platform_posix.cpp).
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Releases a memory block a plug-in handed over by its local memory handle
 // (LocalFree on Windows; nothing can hand one over natively).
@@ -32,3 +33,7 @@ char PlatformPathSeparator();
 
 // Something (a file or a folder) exists at the path.
 bool PlatformPathExists(const char* pszPath);
+
+// The path as the platform's file system compares it: on Windows with the letters
+// A to Z folded (double-byte aware); natively as it is.
+std::string PlatformPathCompareKey(const std::string& strPath);

@@ -27,6 +27,8 @@ bool PlatformRemoveFile(const char* pszPath) { return std::remove(pszPath) == 0;
 
 char PlatformPathSeparator() { return '/'; }
 
+std::string PlatformPathCompareKey(const std::string& strPath) { return strPath; }
+
 bool PlatformPathExists(const char* pszPath) {
     struct stat st;
     return stat(pszPath, &st) == 0;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "core/Mbcs.h"
+
 void PlatformReleaseLocalMemory(void* hMem) {
     if (hMem) LocalFree(static_cast<HLOCAL>(hMem));
 }
@@ -17,3 +19,9 @@ bool PlatformRemoveFile(const char* pszPath) { return DeleteFileA(pszPath) != FA
 char PlatformPathSeparator() { return '\\'; }
 
 bool PlatformPathExists(const char* pszPath) { return GetFileAttributesA(pszPath) != INVALID_FILE_ATTRIBUTES; }
+
+std::string PlatformPathCompareKey(const std::string& strPath) {
+    std::string s = strPath;
+    MbcsMakeLower(s);
+    return s;
+}

@@ -35,7 +35,7 @@ public:
 class CQuietHost : public IBatchHost {
 public:
     bool PumpMessages() override { return true; }
-    int AskOverwrite(const std::string&) override { return kOverwriteNo; }
+    EOverwriteAnswer AskOverwrite(const std::string&) override { return EOverwriteAnswer::kNo; }
     void ShowIllegalFormat() override {}
     bool PathExists(const std::string& strPath) override {
         return GetFileAttributesA(strPath.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -86,13 +86,14 @@ TEST_F(SkivTest, DISABLED_BatchBenchGuiRunBesideTheStepAlone) {
     request.bFolderMode = true;
     request.strTargetFolder = strIn;
     request.options.strSaveFolder = LongPath(Temp().File("alone"));
-    request.options.nFormat = 1;
+    request.options.nFormat = EBatchFormat::kPng;
     request.options.rcSelection = CRect(480, 270, 1440, 810);
     CStringLog log;
     CQuietHost host;
     LARGE_INTEGER t0, t1;
     QueryPerformanceCounter(&t0);
-    const CBatchRunResult result = RunBatch(request, "*.png;", log, host);
+    request.strPatternText = "*.png;";
+    const CBatchRunResult result = RunBatch(request, log, host);
     QueryPerformanceCounter(&t1);
     ASSERT_EQ(result.nSaved, kShots) << log.m_strText;
     const double dAlone = Seconds(t0, t1);

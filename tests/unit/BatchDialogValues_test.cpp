@@ -34,19 +34,19 @@ TEST(BatchDialogValues, SettingsComeInShiftedAndGoBackWithoutTheTargetFolder) {
     EXPECT_EQ(v.strSaveFolder, "C:\\out");
     EXPECT_EQ(v.nFormat, 1);
     EXPECT_EQ(v.strSuffix, "*_*");
-    EXPECT_TRUE(v.bConditions);
-    EXPECT_FALSE(v.bColorEqual);
-    EXPECT_TRUE(v.bSizeEqual);
-    EXPECT_TRUE(v.bImageEqual);
-    EXPECT_EQ(v.nImageRegion, 7);  // kept as stored; the run reads it as the ring
+    EXPECT_TRUE(v.conditions.bConditions);
+    EXPECT_FALSE(v.conditions.bColorEqual);
+    EXPECT_TRUE(v.conditions.bSizeEqual);
+    EXPECT_TRUE(v.conditions.bImageEqual);
+    EXPECT_EQ(v.conditions.nImageRegion, 7);  // kept as stored; the run reads it as the ring
     EXPECT_TRUE(v.bExcludeMargins);
 
     v.strTargetFolder = "C:\\elsewhere";
     v.nKindIndex = -1;  // no entry chosen
     v.nFormat = -1;     // no format chosen
     v.nTargetMode = 0;
-    v.bConditions = false;
-    v.nImageRegion = 0;
+    v.conditions.bConditions = false;
+    v.conditions.nImageRegion = 0;
     BatchValuesToSettings(v, s);
     EXPECT_STREQ(s.m_szCurrentDirectory, "C:\\work");
     EXPECT_EQ(s.m_nLoadFilterIndex, 0);
@@ -68,7 +68,12 @@ TEST(BatchDialogValues, KindsAreTheFiltersDescriptionsInOrder) {
 TEST(BatchDialogValues, EachConditionNeedsTheOnesBeforeIt) {
     for (int n = 0; n < 16; ++n) {
         const bool bOn = n & 1, bColor = n & 2, bSize = n & 4, bImage = n & 8;
-        const CConditionChain c = ConditionChain(bOn, bColor, bSize, bImage);
+        CBatchConditions cond;
+        cond.bConditions = bOn;
+        cond.bColorEqual = bColor;
+        cond.bSizeEqual = bSize;
+        cond.bImageEqual = bImage;
+        const CConditionChain c = ConditionChain(cond);
         EXPECT_EQ(c.bColorAndSize, bOn) << n;
         EXPECT_EQ(c.bImage, bOn && bColor && bSize) << n;
         EXPECT_EQ(c.bRegion, bOn && bColor && bSize && bImage) << n;

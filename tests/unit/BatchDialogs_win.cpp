@@ -372,14 +372,14 @@ TEST_F(BatchDialogTest, OverwriteQuestionAnswersWithItsButtonsEnterAndEscape) {
     struct {
         const char* pszHow;
         std::function<void(HWND)> act;
-        int nAnswer;
+        EOverwriteAnswer nAnswer;
     } const cases[] = {
-        {"はい", [](HWND h) { Click(h, IDOK); }, kOverwriteYes},
-        {"いいえ", [](HWND h) { Click(h, IDC_OVERWRITE_NO); }, kOverwriteNo},
-        {"すべて上書き", [](HWND h) { Click(h, IDC_OVERWRITE_ALL); }, kOverwriteAll},
-        {"ｷｬﾝｾﾙ", [](HWND h) { Click(h, IDCANCEL); }, kOverwriteCancel},
-        {"Enter", [](HWND) { PostKey(VK_RETURN); }, kOverwriteNo},
-        {"Escape", [](HWND) { PostKey(VK_ESCAPE); }, kOverwriteCancel},
+        {"はい", [](HWND h) { Click(h, IDOK); }, EOverwriteAnswer::kYes},
+        {"いいえ", [](HWND h) { Click(h, IDC_OVERWRITE_NO); }, EOverwriteAnswer::kNo},
+        {"すべて上書き", [](HWND h) { Click(h, IDC_OVERWRITE_ALL); }, EOverwriteAnswer::kAll},
+        {"ｷｬﾝｾﾙ", [](HWND h) { Click(h, IDCANCEL); }, EOverwriteAnswer::kCancel},
+        {"Enter", [](HWND) { PostKey(VK_RETURN); }, EOverwriteAnswer::kNo},
+        {"Escape", [](HWND) { PostKey(VK_ESCAPE); }, EOverwriteAnswer::kCancel},
     };
     const std::string strPath = "C:\\out\\a&b_s.png";
     for (const auto& c : cases) {
@@ -401,9 +401,9 @@ TEST_F(BatchDialogTest, OverwriteQuestionAnswersWithItsButtonsEnterAndEscape) {
 }
 
 TEST_F(BatchDialogTest, OverwriteQuestionGoesThroughThePrompts) {
-    m_prompts.PushAnswer(kOverwriteAll);
+    m_prompts.PushAnswer(static_cast<int>(EOverwriteAnswer::kAll));
     COverwriteDlg dlg;
-    EXPECT_EQ(dlg.Ask("C:\\out\\x.bmp"), kOverwriteAll);
+    EXPECT_EQ(dlg.Ask("C:\\out\\x.bmp"), EOverwriteAnswer::kAll);
     ASSERT_EQ(m_prompts.m_records.size(), 1u);
     EXPECT_EQ(m_prompts.m_records[0].strKind, COverwriteDlg::kPromptKind);
     EXPECT_EQ(m_prompts.m_records[0].strText, "C:\\out\\x.bmp");
@@ -810,7 +810,7 @@ TEST_F(BatchWindowRunTest, RunLogsEachFileAndWaitsForTheLogWindowWithTheDialogHi
     Prepare(dlg, 2);
     // p00's output exists already: the question is asked, and the answer is no.
     ASSERT_TRUE(WriteBmp24(m_strOut + "\\p00_s.png", 2, 2, Pattern));
-    m_prompts.PushAnswer(kOverwriteNo);
+    m_prompts.PushAnswer(static_cast<int>(EOverwriteAnswer::kNo));
     std::string strLog, strCaption;
     bool bDialogHidden = false, bStopEnabledAfter = true, bIgnoredClose = false;
     CDialogScript script;
@@ -846,7 +846,7 @@ TEST_F(BatchWindowRunTest, RunLogsEachFileAndWaitsForTheLogWindowWithTheDialogHi
     ASSERT_EQ(out.Load((m_strOut + "\\p01_s.png").c_str()), 0);
     EXPECT_EQ(out.Width(), 20);
     EXPECT_EQ(out.Height(), 15);
-    EXPECT_FALSE(dlg.m_bRunning);
+    EXPECT_FALSE(dlg.IsRunning());
 }
 
 TEST_F(BatchWindowRunTest, TheCloseRequestIsIgnoredWhileRunningAndStopEndsTheRunAtTheNextFile) {
@@ -866,7 +866,7 @@ TEST_F(BatchWindowRunTest, TheCloseRequestIsIgnoredWhileRunningAndStopEndsTheRun
         bSurvivedClose = ::IsWindow(h) && dlg.RunWindow() != nullptr;
         ::SendMessageA(::GetDlgItem(h, IDOK), BM_CLICK, 0, 0);  // 中止
     };
-    m_prompts.PushAnswer(kOverwriteYes);
+    m_prompts.PushAnswer(static_cast<int>(EOverwriteAnswer::kYes));
     CDialogScript script;
     script.On(kBatch, [](HWND h) { Click(h, IDC_BATCH_EXECUTE); })
         .On(
@@ -893,7 +893,7 @@ TEST_F(BatchWindowRunTest, ALogWindowClosedAfterStopBeforeTheNextCheckIsNeverTou
         ::SendMessageA(::GetDlgItem(h, IDOK), BM_CLICK, 0, 0);  // 中止
         ::SendMessageA(h, WM_CLOSE, 0, 0);                      // honoured: the flag is set
     };
-    m_prompts.PushAnswer(kOverwriteYes);
+    m_prompts.PushAnswer(static_cast<int>(EOverwriteAnswer::kYes));
     bool bShownAgain = false, bLogGone = false;
     CDialogScript script;
     script.On(kBatch, [](HWND h) { Click(h, IDC_BATCH_EXECUTE); })
@@ -909,7 +909,7 @@ TEST_F(BatchWindowRunTest, ALogWindowClosedAfterStopBeforeTheNextCheckIsNeverTou
     ASSERT_TRUE(script.Done()) << script.StepsRun();
     EXPECT_TRUE(bShownAgain);
     EXPECT_TRUE(bLogGone);
-    EXPECT_FALSE(dlg.m_bRunning);
+    EXPECT_FALSE(dlg.IsRunning());
     // The file asked about was finished; nothing after it.
     EXPECT_TRUE(::GetFileAttributesA((m_strOut + "\\p01_s.png").c_str()) == INVALID_FILE_ATTRIBUTES);
 }
@@ -920,7 +920,7 @@ TEST_F(BatchWindowRunTest, TheQuitMessageEndsTheRunAndStaysPostedForTheApplicati
     ASSERT_TRUE(WriteBmp24(m_strOut + "\\p00_s.png", 2, 2, Pattern));
     std::string strLog;
     m_prompts.m_onPrompt = [&](const CPromptRecord&) { ::PostQuitMessage(5); };
-    m_prompts.PushAnswer(kOverwriteYes);
+    m_prompts.PushAnswer(static_cast<int>(EOverwriteAnswer::kYes));
     CDialogScript script;
     script.On(kBatch, [](HWND h) { Click(h, IDC_BATCH_EXECUTE); });
     // The batch dialog's own loop ends on the quit message too.
@@ -935,8 +935,8 @@ TEST_F(BatchWindowRunTest, TheQuitMessageEndsTheRunAndStaysPostedForTheApplicati
 // ------------------------------------------------------------------ the log window
 
 TEST_F(BatchDialogTest, TheLogInsertsAtItsCaretAndRestartsWithTheLatestTextWhenFull) {
-    auto* pLog = new CBatchRunDlg(nullptr);
-    ASSERT_TRUE(pLog->Create());
+    CBatchRunDlg* pLog = CBatchRunDlg::Open(nullptr, nullptr);
+    ASSERT_TRUE(pLog);
     HWND hEdit = ::GetDlgItem(pLog->m_hWnd, IDC_BATCH_LOG);
     EXPECT_TRUE(Enabled(pLog->m_hWnd, IDOK));
     EXPECT_FALSE(Enabled(pLog->m_hWnd, IDCANCEL));
@@ -959,7 +959,7 @@ TEST_F(BatchDialogTest, TheLogInsertsAtItsCaretAndRestartsWithTheLatestTextWhenF
     EXPECT_EQ(pLog->m_strLastText, "-->x\r\n");
     // The run is over: 閉じる closes it; the window deletes itself.
     pLog->RunOver();
-    EXPECT_TRUE(pLog->m_bStop);
+    EXPECT_TRUE(pLog->IsStopSet());
     HWND hLog = pLog->m_hWnd;
     ::SendMessageA(::GetDlgItem(hLog, IDCANCEL), BM_CLICK, 0, 0);
     EXPECT_FALSE(::IsWindow(hLog));
@@ -1121,8 +1121,8 @@ protected:
 TEST_F(BatchSameAsCommandLineTest, EveryCaseGivesTheSameLogAndTheSameBytes) {
     struct CCase {
         const char* pszName;
-        std::vector<std::string> existing;  // outputs there before the run
-        std::vector<int> answers;           // the dialog's answers to its questions
+        std::vector<std::string> existing;      // outputs there before the run
+        std::vector<EOverwriteAnswer> answers;  // the dialog's answers to its questions
         std::function<void(CBatchDlg&)> set;
         std::string strArgs;  // the same run's options, but for the folders
     };
@@ -1150,7 +1150,7 @@ TEST_F(BatchSameAsCommandLineTest, EveryCaseGivesTheSameLogAndTheSameBytes) {
          {},
          [](CBatchDlg& d) {
              d.m_bExcludeMargins = true;
-             d.m_nColorPoint = 3;
+             d.SetMarginCorner(3);
              d.m_nFormat = 1;
          },
          "--suffix _s --format png --trim 3"},
@@ -1158,12 +1158,12 @@ TEST_F(BatchSameAsCommandLineTest, EveryCaseGivesTheSameLogAndTheSameBytes) {
         {"suffix *_* and no suffix", {}, {}, [](CBatchDlg& d) { d.m_strSuffix = "*_*"; }, "--suffix *_* --format bmp"},
         {"existing outputs answered no",
          {"a_s.bmp", "c_s.bmp"},
-         {kOverwriteNo, kOverwriteNo},
+         {EOverwriteAnswer::kNo, EOverwriteAnswer::kNo},
          nullptr,
          "--suffix _s --format bmp --overwrite never"},
         {"existing outputs, all on the first question",
          {"a_s.bmp", "c_s.bmp"},
-         {kOverwriteAll},
+         {EOverwriteAnswer::kAll},
          nullptr,
          "--suffix _s --format bmp --overwrite all"},
     };
@@ -1201,7 +1201,7 @@ TEST_F(BatchSameAsCommandLineTest, EveryCaseGivesTheSameLogAndTheSameBytes) {
             dlg.m_strSaveFolder = m_strOut;
             dlg.m_strSuffix = "_s";
             if (c.set) c.set(dlg);
-            for (int n : c.answers) m_prompts.PushAnswer(n);
+            for (EOverwriteAnswer n : c.answers) m_prompts.PushAnswer(static_cast<int>(n));
             CDialogScript script;
             script.On(kBatch, [](HWND h) { Click(h, IDC_BATCH_EXECUTE); })
                 .On(

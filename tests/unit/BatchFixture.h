@@ -3,6 +3,7 @@
 // a chosen pump, and folders of small pictures written through the program's
 // own BMP writer.
 #pragma once
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <string>
@@ -36,13 +37,18 @@ public:
         m_captions.push_back(BatchProgressCaption(n, total));
         m_nPumpsInFile = 0;
     }
-    void RunOver() override { ++m_nRunOver; }
+    void RunOver(size_t nFinished, size_t) override {
+        ++m_nRunOver;
+        m_nFinished = nFinished;
+    }
 
     std::string m_strText;
     std::vector<std::string> m_texts;
     std::vector<std::string> m_captions;
-    bool m_bStop = false;
+    // Read by the workers of a run with several.
+    std::atomic<bool> m_bStop{false};
     int m_nRunOver = 0;
+    size_t m_nFinished = 0;
     int m_nPumpsInFile = 0;  // pumps since the latest caption
 };
 
@@ -56,13 +62,13 @@ public:
         if (m_onPump) m_onPump(m_log);
         return !m_bQuit;
     }
-    int AskOverwrite(const std::string& strPath) override {
+    EOverwriteAnswer AskOverwrite(const std::string& strPath) override {
         m_asked.push_back(strPath);
         if (m_answers.empty()) {
             ADD_FAILURE() << "unexpected overwrite question for " << strPath;
-            return kOverwriteNo;
+            return EOverwriteAnswer::kNo;
         }
-        const int n = m_answers.front();
+        const EOverwriteAnswer n = m_answers.front();
         m_answers.pop_front();
         return n;
     }
@@ -82,7 +88,7 @@ public:
 
     CTestLog& m_log;
     std::function<void(CTestLog&)> m_onPump;
-    std::deque<int> m_answers;
+    std::deque<EOverwriteAnswer> m_answers;
     std::vector<std::string> m_asked;
     bool m_bQuit = false;
     int m_nPumps = 0;

@@ -12,6 +12,9 @@
 
 namespace {
 
+constexpr EBatchFormat kBmp = EBatchFormat::kBmp;
+constexpr EBatchFormat kPng = EBatchFormat::kPng;
+
 // Shift-JIS characters whose trail byte is an ASCII sign the rules search for.
 #define HYO "\x95\x5C"  // 表, trail byte "\"
 #define SO "\x83\x5C"   // ソ, trail byte "\"
@@ -22,24 +25,24 @@ TEST(BatchOutputName, SuffixTemplateAndExtension) {
     struct Case {
         const char* name;
         const char* suffix;
-        int format;
+        EBatchFormat format;
         const char* out;
     } cases[] = {
-        {"photo.jpg", "_s", 0, "photo_s.bmp"},
-        {"a.b.png", "_s", 0, "a_s.b.bmp"},
-        {"pic.png", "x_*_y", 0, "x_pic_y.bmp"},
-        {"pic.png", "*_*", 1, "pic_pic.png"},
-        {"pic.png", "**", 1, "picpic.png"},
-        {"pic.png", "", 1, "pic.png"},
-        {"pic.bmp", "", 0, "pic.bmp"},
-        {"readme", "_s", 1, "readme_s.png"},
-        {"readme", "*.v2", 1, "readme.png"},  // the suffix's own "." is the last one
-        {"pic.png", "_v1.0", 0, "pic_v1.0.bmp"},
-        {".hidden", "_s", 1, "_s.png"},  // an empty base
-        {"a.", "_s", 0, "a_s.bmp"},
-        {HYO ".bmp", "_s", 1, HYO "_s.png"},
-        {SO SO, "_*", 0, "_" SO SO ".bmp"},
-        {PO ".PNG", "*" PO, 0, PO PO ".bmp"},
+        {"photo.jpg", "_s", kBmp, "photo_s.bmp"},
+        {"a.b.png", "_s", kBmp, "a_s.b.bmp"},
+        {"pic.png", "x_*_y", kBmp, "x_pic_y.bmp"},
+        {"pic.png", "*_*", kPng, "pic_pic.png"},
+        {"pic.png", "**", kPng, "picpic.png"},
+        {"pic.png", "", kPng, "pic.png"},
+        {"pic.bmp", "", kBmp, "pic.bmp"},
+        {"readme", "_s", kPng, "readme_s.png"},
+        {"readme", "*.v2", kPng, "readme.png"},  // the suffix's own "." is the last one
+        {"pic.png", "_v1.0", kBmp, "pic_v1.0.bmp"},
+        {".hidden", "_s", kPng, "_s.png"},  // an empty base
+        {"a.", "_s", kBmp, "a_s.bmp"},
+        {HYO ".bmp", "_s", kPng, HYO "_s.png"},
+        {SO SO, "_*", kBmp, "_" SO SO ".bmp"},
+        {PO ".PNG", "*" PO, kBmp, PO PO ".bmp"},
     };
     for (const auto& c : cases) {
         std::string strOut;
@@ -56,15 +59,15 @@ TEST(BatchOutputName, ExtensionOfTheNameNotOfTheFolder) {
     const char sep = PlatformPathSeparator();
     const std::string strSave = std::string("C:") + sep + "out.d";
     std::string strOut;
-    ASSERT_TRUE(BuildOutputPath(std::string("in") + sep + "readme", strSave, "_s", 1, strOut));
+    ASSERT_TRUE(BuildOutputPath(std::string("in") + sep + "readme", strSave, "_s", kPng, strOut));
     EXPECT_EQ(strOut, strSave + sep + "readme_s.png");
-    ASSERT_TRUE(BuildOutputPath(std::string("in.x") + sep + "readme", strSave, "", 0, strOut));
+    ASSERT_TRUE(BuildOutputPath(std::string("in.x") + sep + "readme", strSave, "", kBmp, strOut));
     EXPECT_EQ(strOut, strSave + sep + "readme.bmp");
     // A folder ending in 表 still gets its separator; one ending in the separator
     // (a drive's root) gets no second one.
-    ASSERT_TRUE(BuildOutputPath(std::string("in") + sep + SO ".bmp", "C:" HYO, "_s", 0, strOut));
+    ASSERT_TRUE(BuildOutputPath(std::string("in") + sep + SO ".bmp", "C:" HYO, "_s", kBmp, strOut));
     EXPECT_EQ(strOut, std::string("C:" HYO) + sep + SO "_s.bmp");
-    ASSERT_TRUE(BuildOutputPath("a.bmp", std::string("C:") + sep, "_s", 0, strOut));
+    ASSERT_TRUE(BuildOutputPath("a.bmp", std::string("C:") + sep, "_s", kBmp, strOut));
     EXPECT_EQ(strOut, std::string("C:") + sep + "a_s.bmp");
 }
 
@@ -88,8 +91,8 @@ TEST(BatchOutputName, SourceNameIsTakenAfterTheLastRealSeparator) {
 
 TEST(BatchOutputName, OnlyBmpAndPngAreFormats) {
     std::string strOut = "untouched";
-    EXPECT_FALSE(BuildOutputPath("a.bmp", "out", "_s", 2, strOut));
-    EXPECT_FALSE(BuildOutputPath("a.bmp", "out", "_s", -1, strOut));
+    EXPECT_FALSE(BuildOutputPath("a.bmp", "out", "_s", static_cast<EBatchFormat>(2), strOut));
+    EXPECT_FALSE(BuildOutputPath("a.bmp", "out", "_s", static_cast<EBatchFormat>(-1), strOut));
     EXPECT_EQ(strOut, "untouched");
 }
 
@@ -133,9 +136,9 @@ TEST(BatchTargets, KindLookup) {
         {"*.bmp", 5, false, ""},
     };
     for (const auto& c : cases) {
-        std::string strPattern;
-        EXPECT_EQ(FindKindPatternText(kFilter, c.kind, c.entries, strPattern), c.found) << c.kind;
-        if (c.found) EXPECT_EQ(strPattern, c.pattern) << c.kind;
+        const std::string strPattern = FindKindPatternText(kFilter, c.kind, c.entries);
+        EXPECT_EQ(!strPattern.empty(), c.found) << c.kind;
+        EXPECT_EQ(strPattern, c.pattern) << c.kind;
     }
 }
 
@@ -144,9 +147,7 @@ TEST(BatchTargets, ChecksInTheirOrder) {
         CBatchRequest r;
         r.bFolderMode = true;
         r.strTargetFolder = "in";
-        r.strKind = kKinds[1];
-        r.nKindEntries = 5;
-        r.strFilter = kFilter;
+        r.strPatternText = "*.bmp;";
         r.options.strSaveFolder = "out";
         r.options.strSuffix = "_s";
         return r;
@@ -154,76 +155,74 @@ TEST(BatchTargets, ChecksInTheirOrder) {
     struct Case {
         const char* what;
         std::function<void(CBatchRequest&)> change;
-        const char* message;
+        EBatchProblem problem;
     } cases[] = {
-        {"valid folder run", [](CBatchRequest&) {}, nullptr},
-        {"no target folder", [](CBatchRequest& r) { r.strTargetFolder.clear(); }, kBatchNoTargetFolder},
+        {"valid folder run", [](CBatchRequest&) {}, EBatchProblem::kNone},
+        {"no target folder", [](CBatchRequest& r) { r.strTargetFolder.clear(); }, EBatchProblem::kNoTargetFolder},
         {"no target folder comes first",
          [](CBatchRequest& r) {
              r.strTargetFolder.clear();
-             r.strKind = "?";
+             r.strPatternText.clear();
              r.options.strSaveFolder.clear();
              r.options.strSuffix = ";";
          },
-         kBatchNoTargetFolder},
-        {"unknown kind", [](CBatchRequest& r) { r.strKind = "BMP"; }, kBatchBadKind},
-        {"empty kind box", [](CBatchRequest& r) { r.nKindEntries = 0; }, kBatchBadKind},
+         EBatchProblem::kNoTargetFolder},
+        {"no kind found", [](CBatchRequest& r) { r.strPatternText.clear(); }, EBatchProblem::kBadKind},
         {"kind before save folder",
          [](CBatchRequest& r) {
-             r.strKind = "";
+             r.strPatternText.clear();
              r.options.strSaveFolder.clear();
          },
-         kBatchBadKind},
-        {"files mode without files", [](CBatchRequest& r) { r.bFolderMode = false; }, kBatchNoTargetFiles},
+         EBatchProblem::kBadKind},
+        {"files mode without files", [](CBatchRequest& r) { r.bFolderMode = false; }, EBatchProblem::kNoTargetFiles},
         {"files mode ignores folder and kind",
          [](CBatchRequest& r) {
              r.bFolderMode = false;
              r.strTargetFolder.clear();
-             r.strKind = "?";
+             r.strPatternText.clear();
              r.files = {"a.bmp"};
          },
-         nullptr},
+         EBatchProblem::kNone},
         {"no files before no save folder",
          [](CBatchRequest& r) {
              r.bFolderMode = false;
              r.options.strSaveFolder.clear();
          },
-         kBatchNoTargetFiles},
-        {"no save folder", [](CBatchRequest& r) { r.options.strSaveFolder.clear(); }, kBatchNoSaveFolder},
+         EBatchProblem::kNoTargetFiles},
+        {"no save folder", [](CBatchRequest& r) { r.options.strSaveFolder.clear(); }, EBatchProblem::kNoSaveFolder},
         {"save folder before suffix",
          [](CBatchRequest& r) {
              r.options.strSaveFolder.clear();
              r.options.strSuffix = "a:b";
          },
-         kBatchNoSaveFolder},
-        {"suffix with ;", [](CBatchRequest& r) { r.options.strSuffix = "_a;b"; }, kBatchBadSuffix},
-        {"suffix *_*", [](CBatchRequest& r) { r.options.strSuffix = "*_*"; }, nullptr},
+         EBatchProblem::kNoSaveFolder},
+        {"suffix with ;", [](CBatchRequest& r) { r.options.strSuffix = "_a;b"; }, EBatchProblem::kBadSuffix},
+        {"suffix *_*", [](CBatchRequest& r) { r.options.strSuffix = "*_*"; }, EBatchProblem::kNone},
         // The format is the step's concern, not a check before the run.
-        {"illegal format", [](CBatchRequest& r) { r.options.nFormat = 5; }, nullptr},
+        {"illegal format", [](CBatchRequest& r) { r.options.nFormat = static_cast<EBatchFormat>(5); },
+         EBatchProblem::kNone},
     };
     for (const auto& c : cases) {
         CBatchRequest r = valid();
         c.change(r);
-        std::string strPattern;
-        const char* pszMessage = ValidateBatchRequest(r, strPattern);
-        if (c.message == nullptr) {
-            EXPECT_EQ(pszMessage, nullptr) << c.what << ": " << pszMessage;
-        } else {
-            EXPECT_STREQ(pszMessage, c.message) << c.what;
-        }
+        EXPECT_EQ(ValidateBatchRequest(r), c.problem) << c.what;
     }
-    CBatchRequest r = valid();
-    std::string strPattern;
-    ASSERT_EQ(ValidateBatchRequest(r, strPattern), nullptr);
-    EXPECT_EQ(strPattern, "*.bmp;");
 }
 
 TEST(BatchTargets, MessageTexts) {
-    EXPECT_STREQ(kBatchBadSuffix, "「保存ファイル名に付加する文字列」に、\nファイル名として無効な文字が含まれています");
-    EXPECT_STREQ(kBatchNoTargetFolder, "ターゲットディレクトリを指定してください");
-    EXPECT_STREQ(kBatchBadKind, "種類の選択名が間違っています");
-    EXPECT_STREQ(kBatchNoTargetFiles, "ターゲットファイルを指定してください");
-    EXPECT_STREQ(kBatchNoSaveFolder, "保存先ディレクトリを指定してください");
+    const struct {
+        EBatchProblem problem;
+        const char* text;
+    } cases[] = {
+        {EBatchProblem::kNone, ""},
+        {EBatchProblem::kBadSuffix,
+         "「保存ファイル名に付加する文字列」に、\nファイル名として無効な文字が含まれています"},
+        {EBatchProblem::kNoTargetFolder, "ターゲットディレクトリを指定してください"},
+        {EBatchProblem::kBadKind, "種類の選択名が間違っています"},
+        {EBatchProblem::kNoTargetFiles, "ターゲットファイルを指定してください"},
+        {EBatchProblem::kNoSaveFolder, "保存先ディレクトリを指定してください"},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(BatchProblemMessage(c.problem), c.text);
 }
 
 }  // namespace

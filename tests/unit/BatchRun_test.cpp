@@ -43,7 +43,7 @@ public:
         skivtest::MakeGradient(m_picture, 40, 30);
         m_options.strSaveFolder = m_strOut;
         m_options.strSuffix = "_s";
-        m_options.nFormat = 0;
+        m_options.nFormat = EBatchFormat::kBmp;
         m_options.pPicture = &m_picture;
         m_options.rcSelection = CRect(5, 5, 25, 20);
     }
@@ -62,9 +62,7 @@ public:
         CBatchRequest r;
         r.bFolderMode = true;
         r.strTargetFolder = strFolder;
-        r.strKind = pszKind;
-        r.nKindEntries = SplitFilter(kFilter).size();
-        r.strFilter = kFilter;
+        r.strPatternText = FindKindPatternText(kFilter, pszKind, SplitFilter(kFilter).size());
         r.options = m_options;
         return r;
     }
@@ -73,10 +71,8 @@ public:
     // own, only the texts are kept from one run to the next.
     CBatchRunResult Run(const CBatchRequest& r) {
         m_log.m_bStop = false;
-        std::string strPattern;
-        const char* pszMessage = ValidateBatchRequest(r, strPattern);
-        EXPECT_EQ(pszMessage, nullptr) << pszMessage;
-        return RunBatch(r, strPattern, m_log, m_host);
+        EXPECT_EQ(ValidateBatchRequest(r), EBatchProblem::kNone);
+        return RunBatch(r, m_log, m_host);
     }
 
     // The output holds exactly rc of the source picture.
@@ -117,8 +113,8 @@ TEST_F(BatchRunTest, SampleLog) {
     ASSERT_TRUE(skivtest::WriteGradientBmp(In("b.bmp"), 30, 30, 2));
     ASSERT_TRUE(skivtest::WriteGradientBmp(In("c.bmp"), 40, 30, 3));
     ASSERT_TRUE(skivtest::WriteGradientBmp(In("d.bmp"), 40, 30, 4));
-    m_options.bConditions = true;
-    m_options.bSizeEqual = true;
+    m_options.conditions.bConditions = true;
+    m_options.conditions.bSizeEqual = true;
     m_host.StopDuringFile(3);
     const CBatchRunResult r = Run(Files({In("a.bmp"), In("b.bmp"), In("c.bmp"), In("d.bmp")}));
 
@@ -154,8 +150,8 @@ TEST_F(BatchRunTest, SampleLogInFolderMode) {
     ASSERT_TRUE(skivtest::WriteGradientBmp(In("b.bmp"), 30, 30, 2));
     ASSERT_TRUE(skivtest::WriteGradientBmp(In("c.bmp"), 40, 30, 3));
     ASSERT_TRUE(skivtest::WriteGradientBmp(In("d.bmp"), 40, 30, 4));
-    m_options.bConditions = true;
-    m_options.bSizeEqual = true;
+    m_options.conditions.bConditions = true;
+    m_options.conditions.bSizeEqual = true;
     m_host.StopDuringFile(3);
     std::vector<CFolderEntry> entries;
     ASSERT_TRUE(ListFolder(m_strIn, entries));
@@ -189,7 +185,7 @@ struct ShapeCase {
     std::function<void(BatchRunTest&, CDib& source)> setUp;  // fills the source picture
     std::function<void(CBatchOptions&)> options;
     bool bOutputExists;
-    std::vector<int> answers;
+    std::vector<EOverwriteAnswer> answers;
     const char* pszLog;  // after SRC
     bool bSaved;
     CRect rcSaved;  // when saved
@@ -262,8 +258,8 @@ TEST_F(BatchRunTest, EveryShapeOfAFileLog) {
         {"colour count differs",
          [](BatchRunTest&, CDib& s) { skivtest::MakeGradient(s, 40, 30, 7, 8); },
          [](CBatchOptions& o) {
-             o.bConditions = true;
-             o.bColorEqual = true;
+             o.conditions.bConditions = true;
+             o.conditions.bColorEqual = true;
          },
          false,
          {},
@@ -273,8 +269,8 @@ TEST_F(BatchRunTest, EveryShapeOfAFileLog) {
         {"size differs",
          [](BatchRunTest&, CDib& s) { skivtest::MakeGradient(s, 40, 31, 0); },
          [](CBatchOptions& o) {
-             o.bConditions = true;
-             o.bSizeEqual = true;
+             o.conditions.bConditions = true;
+             o.conditions.bSizeEqual = true;
          },
          false,
          {},
@@ -297,8 +293,9 @@ TEST_F(BatchRunTest, EveryShapeOfAFileLog) {
              skivtest::SetValue(s, 4, 10, 255);
          },
          [](CBatchOptions& o) {
-             o.bConditions = o.bColorEqual = o.bSizeEqual = o.bImageEqual = true;
-             o.nImageRegion = 0;
+             o.conditions.bConditions = o.conditions.bColorEqual = o.conditions.bSizeEqual = o.conditions.bImageEqual =
+                 true;
+             o.conditions.nImageRegion = 0;
          },
          false,
          {},
@@ -311,8 +308,9 @@ TEST_F(BatchRunTest, EveryShapeOfAFileLog) {
              skivtest::SetValue(s, 39, 0, 255);
          },
          [](CBatchOptions& o) {
-             o.bConditions = o.bColorEqual = o.bSizeEqual = o.bImageEqual = true;
-             o.nImageRegion = 1;
+             o.conditions.bConditions = o.conditions.bColorEqual = o.conditions.bSizeEqual = o.conditions.bImageEqual =
+                 true;
+             o.conditions.nImageRegion = 1;
          },
          false,
          {},
@@ -331,7 +329,7 @@ TEST_F(BatchRunTest, EveryShapeOfAFileLog) {
          [](BatchRunTest&, CDib& s) { skivtest::MakeGradient(s, 40, 30, 7); },
          [](CBatchOptions&) {},
          true,
-         {kOverwriteNo},
+         {EOverwriteAnswer::kNo},
          "-->OUT\r\n...Skip\r\n",
          false,
          {}},
@@ -339,7 +337,7 @@ TEST_F(BatchRunTest, EveryShapeOfAFileLog) {
          [](BatchRunTest&, CDib& s) { skivtest::MakeGradient(s, 40, 30, 7); },
          [](CBatchOptions&) {},
          true,
-         {kOverwriteYes},
+         {EOverwriteAnswer::kYes},
          "-->OUT\r\n...OK\r\n",
          true,
          CRect(5, 5, 25, 20)},
@@ -347,7 +345,7 @@ TEST_F(BatchRunTest, EveryShapeOfAFileLog) {
          [](BatchRunTest&, CDib& s) { skivtest::MakeGradient(s, 40, 30, 7); },
          [](CBatchOptions&) {},
          true,
-         {kOverwriteCancel},
+         {EOverwriteAnswer::kCancel},
          "-->OUT\r\n中断しました\r\n",
          false,
          {}},
@@ -355,7 +353,7 @@ TEST_F(BatchRunTest, EveryShapeOfAFileLog) {
          [](BatchRunTest&, CDib& s) { skivtest::MakeGradient(s, 4, 4, 7); },
          [](CBatchOptions&) {},
          true,
-         {kOverwriteYes},
+         {EOverwriteAnswer::kYes},
          "-->OUT\r\n...選択範囲に含まれる画像がありません\r\n",
          false,
          {}},
@@ -375,7 +373,7 @@ TEST_F(BatchRunTest, EveryShapeOfAFileLog) {
         if (c.bOutputExists) ASSERT_TRUE(skivtest::WriteWholeFile(strOutput, old));
         t.m_host.m_answers.assign(c.answers.begin(), c.answers.end());
         const CBatchRunResult r = t.Run(t.Files({strSource}));
-        const bool bCancel = !c.answers.empty() && c.answers[0] == kOverwriteCancel;
+        const bool bCancel = !c.answers.empty() && c.answers[0] == EOverwriteAnswer::kCancel;
         EXPECT_EQ(t.m_log.m_strText,
                   Expand(c.pszLog, strSource, strOutput) + (bCancel ? "" : kDone) + Saved(c.bSaved ? 1 : 0));
         EXPECT_EQ(t.m_host.m_asked, c.bOutputExists ? std::vector<std::string>{strOutput} : std::vector<std::string>{});
@@ -421,8 +419,8 @@ TEST_F(BatchRunTest, TargetListByKind) {
         {kKindAll, {"a.bmp", "A.PNG", "readme", "x.bm", "y.bmp.txt", "z.Bmp"}},
     };
     for (const auto& c : cases) {
-        std::string strPattern;
-        ASSERT_TRUE(FindKindPatternText(kFilter, c.kind, 4, strPattern));
+        const std::string strPattern = FindKindPatternText(kFilter, c.kind, 4);
+        ASSERT_FALSE(strPattern.empty());
         std::vector<std::string> names = skivtest::Names(BuildTargetList(m_strIn, strPattern));
         // In listing order: the order ListFolder gives, filtered.
         std::vector<CFolderEntry> entries;
@@ -441,7 +439,7 @@ TEST_F(BatchRunTest, TargetListByKind) {
 TEST_F(BatchRunTest, AllFilesKindTakesNamesWithoutExtension) {
     ASSERT_TRUE(skivtest::WriteGradientBmp(In("readme"), 40, 30, 5));
     m_dir.Folder(Join("in", "sub"));
-    m_options.nFormat = 1;
+    m_options.nFormat = EBatchFormat::kPng;
     const CBatchRunResult r = Run(Folder(m_strIn, kKindAll));
     EXPECT_EQ(m_log.m_strText, In("readme") + "-->" + Out("readme_s.png") + "\r\n...OK\r\n" + kDone + Saved(1));
     EXPECT_EQ(r.nSaved, 1);
@@ -453,7 +451,7 @@ TEST_F(BatchRunTest, UpperCaseExtensionUnderLowerCasePattern) {
     skivtest::MakeGradient(pic, 40, 30, 9);
     ASSERT_EQ(pic.SavePng(In("A.PNG").c_str(), 0, 0, 40, 30), kDibOk);
     ASSERT_TRUE(skivtest::WriteGradientBmp(In("b.bmp"), 40, 30));
-    m_options.nFormat = 1;
+    m_options.nFormat = EBatchFormat::kPng;
     Run(Folder(m_strIn, kKindPng));
     EXPECT_EQ(m_log.m_strText, In("A.PNG") + "-->" + Out("A_s.png") + "\r\n...OK\r\n" + kDone + Saved(1));
     ExpectCrop(Out("A_s.png"), pic, m_options.rcSelection);
@@ -481,7 +479,7 @@ TEST_F(BatchRunTest, OutputIsTheSource) {
     ASSERT_EQ(pic.SaveBmp(In("a.bmp").c_str(), 0, 0, 40, 30), kDibOk);
     m_options.strSaveFolder = m_strIn;
     m_options.strSuffix = "";
-    m_host.m_answers = {kOverwriteYes};
+    m_host.m_answers = {EOverwriteAnswer::kYes};
     Run(Files({In("a.bmp")}));
     EXPECT_EQ(m_host.m_asked, std::vector<std::string>{In("a.bmp")});
     EXPECT_EQ(m_log.m_strText, In("a.bmp") + "-->" + In("a.bmp") + "\r\n...OK\r\n" + kDone + Saved(1));
@@ -496,7 +494,7 @@ TEST_F(BatchRunTest, OverwriteAllForOneRun) {
         ASSERT_TRUE(skivtest::WriteWholeFile(Out(std::string(n) + "_s.bmp"), old));
     }
     const CBatchRequest request = Files({In("a.bmp"), In("b.bmp"), In("c.bmp")});
-    m_host.m_answers = {kOverwriteAll};
+    m_host.m_answers = {EOverwriteAnswer::kAll};
     EXPECT_EQ(Run(request).nSaved, 3);
     EXPECT_EQ(m_host.m_asked, std::vector<std::string>{Out("a_s.bmp")});
     for (const char* n : {"a", "b", "c"})
@@ -504,9 +502,8 @@ TEST_F(BatchRunTest, OverwriteAllForOneRun) {
 
     CTestLog log2;
     CTestHost host2(log2);
-    host2.m_answers = {kOverwriteNo, kOverwriteNo, kOverwriteNo};
-    std::string strPattern;
-    EXPECT_EQ(RunBatch(request, strPattern, log2, host2).nSaved, 0);
+    host2.m_answers = {EOverwriteAnswer::kNo, EOverwriteAnswer::kNo, EOverwriteAnswer::kNo};
+    EXPECT_EQ(RunBatch(request, log2, host2).nSaved, 0);
     EXPECT_EQ(host2.m_asked, (std::vector<std::string>{Out("a_s.bmp"), Out("b_s.bmp"), Out("c_s.bmp")}));
     EXPECT_EQ(log2.m_strText, In("a.bmp") + "-->" + Out("a_s.bmp") + "\r\n...Skip\r\n" + In("b.bmp") + "-->" +
                                   Out("b_s.bmp") + "\r\n...Skip\r\n" + In("c.bmp") + "-->" + Out("c_s.bmp") +
@@ -518,7 +515,7 @@ TEST_F(BatchRunTest, CancelOnTheFirstQuestion) {
     ASSERT_TRUE(skivtest::WriteGradientBmp(In("b.bmp"), 40, 30, 2));
     ASSERT_TRUE(skivtest::WriteGradientBmp(Out("a_s.bmp"), 3, 3));
     const std::vector<uint8_t> old = FileBytes(Out("a_s.bmp"));
-    m_host.m_answers = {kOverwriteCancel};
+    m_host.m_answers = {EOverwriteAnswer::kCancel};
     const CBatchRunResult r = Run(Files({In("a.bmp"), In("b.bmp")}));
     EXPECT_EQ(m_log.m_strText, In("a.bmp") + "-->" + Out("a_s.bmp") + "\r\n" + kStopped + Saved(0));
     EXPECT_FALSE(r.bLastResult);
@@ -547,15 +544,14 @@ TEST_F(BatchRunTest, SuffixTemplates) {
     ExpectCropOfFile(Out("pic_pic.bmp"), In("pic.bmp"), m_options.rcSelection);
     ExpectCropOfFile(Out("x_pic_y.bmp"), In("pic.bmp"), m_options.rcSelection);
     m_options.strSuffix = "_;";
-    std::string strPattern;
-    EXPECT_STREQ(ValidateBatchRequest(Files({In("pic.bmp")}), strPattern), kBatchBadSuffix);
+    EXPECT_EQ(ValidateBatchRequest(Files({In("pic.bmp")})), EBatchProblem::kBadSuffix);
 }
 
 // A name without extension gets one appended, also in a save folder with a ".".
 TEST_F(BatchRunTest, NameWithoutExtensionInFilesMode) {
     ASSERT_TRUE(skivtest::WriteGradientBmp(In("readme"), 40, 30, 1));
     m_options.strSaveFolder = m_dir.Folder("out.d");
-    m_options.nFormat = 1;
+    m_options.nFormat = EBatchFormat::kPng;
     Run(Files({In("readme")}));
     const std::string strOutput = Join(m_options.strSaveFolder, "readme_s.png");
     EXPECT_EQ(m_log.m_strText, In("readme") + "-->" + strOutput + "\r\n...OK\r\n" + kDone + Saved(1));
@@ -571,7 +567,7 @@ TEST_F(BatchRunTest, DoubleByteNames) {
     ASSERT_TRUE(skivtest::WriteGradientBmp(Join(strIn, HYO), 40, 30, 2));
     m_options.strSaveFolder = strOut;
     m_options.strSuffix = "*" HYO;
-    m_options.nFormat = 1;
+    m_options.nFormat = EBatchFormat::kPng;
     CBatchRequest request = Folder(strIn, kKindAll);
     const CBatchRunResult r = Run(request);
     EXPECT_EQ(r.nSaved, 2);
@@ -591,15 +587,15 @@ TEST_F(BatchRunTest, EachConditionNeedsItsChain) {
     // Colour equal on, size equal off: a file of another size is taken.
     ASSERT_TRUE(skivtest::WriteGradientBmp(In("wide.bmp"), 50, 30, 1));
     CBatchOptions& o = m_options;
-    o.bConditions = true;
-    o.bSizeEqual = true;
+    o.conditions.bConditions = true;
+    o.conditions.bSizeEqual = true;
     Run(Files({In("deep.bmp")}));
-    o.bSizeEqual = false;
-    o.bColorEqual = true;
+    o.conditions.bSizeEqual = false;
+    o.conditions.bColorEqual = true;
     Run(Files({In("wide.bmp")}));
     // Conditions off: neither requirement is made.
-    o.bConditions = false;
-    o.bSizeEqual = true;
+    o.conditions.bConditions = false;
+    o.conditions.bSizeEqual = true;
     o.strSuffix = "_t";
     Run(Files({In("deep.bmp"), In("wide.bmp")}));
     EXPECT_EQ(std::count(m_log.m_texts.begin(), m_log.m_texts.end(), "...OK\r\n"), 4) << m_log.m_strText;
@@ -614,7 +610,7 @@ TEST_F(BatchRunTest, ImageEqualWithoutSizeEqualComparesNothing) {
     skivtest::MakeGradient(pic, 40, 30, 0);
     skivtest::SetValue(pic, 4, 10, 255);
     ASSERT_EQ(pic.SaveBmp(In("ring.bmp").c_str(), 0, 0, 40, 30), kDibOk);
-    m_options.bConditions = m_options.bColorEqual = m_options.bImageEqual = true;
+    m_options.conditions.bConditions = m_options.conditions.bColorEqual = m_options.conditions.bImageEqual = true;
     Run(Files({In("ring.bmp")}));
     EXPECT_EQ(m_log.m_strText, In("ring.bmp") + "-->" + Out("ring_s.bmp") + "\r\n...OK\r\n" + kDone + Saved(1));
     EXPECT_EQ(m_host.m_nWaitBegin, 0);
@@ -623,8 +619,8 @@ TEST_F(BatchRunTest, ImageEqualWithoutSizeEqualComparesNothing) {
     CTestLog log2;
     CTestHost host2(log2);
     CBatchRequest request = Files({In("ring.bmp")});
-    request.options.bSizeEqual = true;
-    RunBatch(request, "", log2, host2);
+    request.options.conditions.bSizeEqual = true;
+    RunBatch(request, log2, host2);
     EXPECT_EQ(host2.m_nWaitBegin, 1);
     EXPECT_EQ(host2.m_nWaitEnd, 1);
     EXPECT_NE(log2.m_strText.find("選択範囲の周囲1ドット分のイメージに違いがありました"), std::string::npos);
@@ -640,15 +636,16 @@ TEST_F(BatchRunTest, RegionOutsideZeroAndOneIsTheRing) {
     skivtest::SetValue(ring, 25, 10, 255);  // the column just right of the selection
     ASSERT_EQ(inside.SaveBmp(In("inside.bmp").c_str(), 0, 0, 40, 30), kDibOk);
     ASSERT_EQ(ring.SaveBmp(In("ring.bmp").c_str(), 0, 0, 40, 30), kDibOk);
-    m_options.bConditions = m_options.bColorEqual = m_options.bSizeEqual = m_options.bImageEqual = true;
+    m_options.conditions.bConditions = m_options.conditions.bColorEqual = m_options.conditions.bSizeEqual =
+        m_options.conditions.bImageEqual = true;
     for (int32_t nRegion : {-1, 2, 99}) {
         SCOPED_TRACE(nRegion);
         CTestLog log;
         CTestHost host(log);
         CBatchRequest request = Files({In("inside.bmp"), In("ring.bmp")});
-        request.options.nImageRegion = nRegion;
+        request.options.conditions.nImageRegion = nRegion;
         request.options.strSuffix = "_" + std::to_string(nRegion);
-        const CBatchRunResult r = RunBatch(request, "", log, host);
+        const CBatchRunResult r = RunBatch(request, log, host);
         EXPECT_EQ(log.m_strText, In("inside.bmp") + "-->" + Out("inside" + request.options.strSuffix + ".bmp") +
                                      "\r\n...OK\r\n" + In("ring.bmp") +
                                      "\r\n...選択範囲の周囲1ドット分のイメージに違いがありました\r\n" + kDone +
@@ -660,7 +657,7 @@ TEST_F(BatchRunTest, RegionOutsideZeroAndOneIsTheRing) {
 TEST_F(BatchRunTest, IllegalFormatEndsTheRunWithoutLoggingTheFile) {
     ASSERT_TRUE(skivtest::WriteGradientBmp(In("a.bmp"), 40, 30, 1));
     ASSERT_TRUE(skivtest::WriteGradientBmp(In("b.bmp"), 40, 30, 2));
-    m_options.nFormat = 2;
+    m_options.nFormat = static_cast<EBatchFormat>(2);
     const CBatchRunResult r = Run(Files({In("a.bmp"), In("b.bmp")}));
     EXPECT_EQ(m_host.m_nIllegal, 1);
     EXPECT_EQ(m_log.m_strText, Saved(0));
@@ -689,8 +686,7 @@ TEST_F(BatchRunTest, QuitWhilePumping) {
     CTestLog log2;
     CTestHost host2(log2);
     host2.m_bQuit = true;
-    std::string strPattern;
-    const CBatchRunResult r2 = RunBatch(Files({In("a.bmp")}), strPattern, log2, host2);
+    const CBatchRunResult r2 = RunBatch(Files({In("a.bmp")}), log2, host2);
     EXPECT_TRUE(r2.bQuit);
     EXPECT_FALSE(r2.bStarted);
     EXPECT_EQ(log2.m_strText, "");
@@ -704,7 +700,7 @@ TEST_F(BatchRunTest, UnknownAnswerSkips) {
     ASSERT_TRUE(skivtest::WriteGradientBmp(In("a.bmp"), 40, 30, 1));
     const std::vector<uint8_t> old = {'o', 'l', 'd'};
     ASSERT_TRUE(skivtest::WriteWholeFile(Out("a_s.bmp"), old));
-    m_host.m_answers = {-1};
+    m_host.m_answers = {static_cast<EOverwriteAnswer>(-1)};
     Run(Files({In("a.bmp")}));
     EXPECT_EQ(m_log.m_strText, In("a.bmp") + "-->" + Out("a_s.bmp") + "\r\n...Skip\r\n" + kDone + Saved(0));
     EXPECT_EQ(FileBytes(Out("a_s.bmp")), old);
@@ -726,7 +722,7 @@ TEST_F(BatchRunTest, FailedSaveKeepsTheOldOutput) {
     ASSERT_TRUE(skivtest::WriteGradientBmp(In("b.bmp"), 40, 30, 2));
     // A folder in the output's place cannot be written over.
     m_dir.Folder(Join("out", "a_s.bmp"));
-    m_host.m_answers = {kOverwriteYes};
+    m_host.m_answers = {EOverwriteAnswer::kYes};
     const CBatchRunResult r = Run(Files({In("a.bmp"), In("b.bmp")}));
     EXPECT_EQ(m_log.m_strText, In("a.bmp") + "-->" + Out("a_s.bmp") + "\r\n..." + CDib::ErrorMessage(kDibCannotOpen) +
                                    "\r\n" + In("b.bmp") + "-->" + Out("b_s.bmp") + "\r\n...OK\r\n" + kDone + Saved(1));
@@ -746,10 +742,10 @@ TEST_F(BatchRunTest, FailuresAreCountedConditionsAreNot) {
     ASSERT_TRUE(skivtest::WriteGradientBmp(Out("b_s.bmp"), 4, 3));
     ASSERT_TRUE(skivtest::WriteGradientBmp(In("c.bmp"), 40, 30, 3));
     m_dir.Folder(Join("out", "c_s.bmp"));  // cannot be saved over
-    m_options.bConditions = true;
-    m_options.bSizeEqual = true;
-    m_options.bColorEqual = true;
-    m_host.m_answers = {kOverwriteNo, kOverwriteYes};
+    m_options.conditions.bConditions = true;
+    m_options.conditions.bSizeEqual = true;
+    m_options.conditions.bColorEqual = true;
+    m_host.m_answers = {EOverwriteAnswer::kNo, EOverwriteAnswer::kYes};
     const CBatchRunResult r = Run(Files(
         {In("a.bmp"), In("wide.bmp"), In("deep.bmp"), In("broken.bmp"), In("missing.bmp"), In("b.bmp"), In("c.bmp")}));
     EXPECT_EQ(r.nSaved, 1);
@@ -758,7 +754,7 @@ TEST_F(BatchRunTest, FailuresAreCountedConditionsAreNot) {
 
     CBatchStepResult step;
     for (const EBatchOutcome n : {EBatchOutcome::kSaved, EBatchOutcome::kSkipped, EBatchOutcome::kImageDiffers,
-                                  EBatchOutcome::kNoPart, EBatchOutcome::kStopped, EBatchOutcome::kCancelled}) {
+                                  EBatchOutcome::kNoPart, EBatchOutcome::kCancelled}) {
         step.nOutcome = n;
         EXPECT_FALSE(BatchOutcomeIsFailure(step)) << static_cast<int>(n);
     }
@@ -777,15 +773,6 @@ TEST_F(BatchRunTest, FailuresAreCountedConditionsAreNot) {
     EXPECT_TRUE(BatchOutcomeIsFailure(step));
 }
 
-// The texts a caller that runs the steps itself puts around them are the run's.
-TEST_F(BatchRunTest, TextsAroundTheSteps) {
-    CTestLog log;
-    LogNoBatchTargets(log);
-    LogBatchEnd(log, true, 3);
-    LogBatchEnd(log, false, 0);
-    EXPECT_EQ(log.m_strText, std::string("...対象となるファイルはありません\r\n") + kDone + Saved(3) + Saved(0));
-}
-
 // Files of one run processed side by side, each thread with its own log, host and
 // state, give the same logs and outputs as one after the other.
 TEST_F(BatchRunTest, StepsRunSideBySide) {
@@ -796,10 +783,10 @@ TEST_F(BatchRunTest, StepsRunSideBySide) {
         files.push_back(In("f" + std::to_string(i) + ".bmp"));
         ASSERT_TRUE(skivtest::WriteGradientBmp(files.back(), 40 + i % 3, 30, i));
     }
-    m_options.bConditions = true;
-    m_options.bSizeEqual = true;
+    m_options.conditions.bConditions = true;
+    m_options.conditions.bSizeEqual = true;
     m_options.bExcludeMargins = true;
-    m_options.nFormat = 1;
+    m_options.nFormat = EBatchFormat::kPng;
     std::vector<std::string> logs(kFiles);
     std::vector<int> saved(kThreads);
     std::vector<std::thread> workers;

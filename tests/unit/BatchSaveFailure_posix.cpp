@@ -43,11 +43,11 @@ TEST(BatchSaveFailure, OldOutputSurvivesAFailedWrite) {
         request.files = {strBig, strSmall};
         request.options.strSaveFolder = strOut;
         request.options.strSuffix = "_s";
-        request.options.nFormat = nFormat;
+        request.options.nFormat = static_cast<EBatchFormat>(nFormat);
         request.options.rcSelection = CRect(0, 0, 300, 300);
         skivtest::CTestLog log;
         skivtest::CTestHost host(log);
-        host.m_answers = {kOverwriteYes};
+        host.m_answers = {EOverwriteAnswer::kYes};
 
         rlimit saved{};
         ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -55,7 +55,7 @@ TEST(BatchSaveFailure, OldOutputSurvivesAFailedWrite) {
         rlimit small = saved;
         small.rlim_cur = 20000;
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const CBatchRunResult r = RunBatch(request, "", log, host);
+        const CBatchRunResult r = RunBatch(request, log, host);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
 
@@ -82,11 +82,12 @@ TEST(BatchNativeNames, Utf8FoldersAndNames) {
     request.strTargetFolder = strIn;
     request.options.strSaveFolder = strOut;
     request.options.strSuffix = "*_像";
-    request.options.nFormat = 1;
+    request.options.nFormat = EBatchFormat::kPng;
     request.options.rcSelection = CRect(2, 2, 10, 10);
     skivtest::CTestLog log;
     skivtest::CTestHost host(log);
-    const CBatchRunResult r = RunBatch(request, "*.*;", log, host);
+    request.strPatternText = "*.*;";
+    const CBatchRunResult r = RunBatch(request, log, host);
     const std::string strOutput = skivtest::Join(strOut, "像_像.png");
     EXPECT_EQ(log.m_strText, skivtest::Join(strIn, "像") + "-->" + strOutput +
                                  "\r\n...OK\r\n...完了\r\n 1個のファイルをセーブしました\r\n");

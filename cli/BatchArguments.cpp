@@ -1,0 +1,177 @@
+#include "cli/BatchArguments.h"
+
+#include <cstring>
+
+#include "cli/Arguments.h"
+#include "core/Mbcs.h"
+
+const char kBatchUsage[] =
+    "usage: skivcrop --batch --rect L,T,R,B --out DIR\n"
+    "                (--folder DIR [--kind PATTERNS] | --files-from FILE|- | FILE...)\n"
+    "                [--suffix S] [--format bmp|png] [--trim CORNER]\n"
+    "                [--like PICTURE [--same-depth] [--same-size] [--same-ring|--same-outside]]\n"
+    "                [--overwrite ask|all|never] [--jobs N] [--dry-run]\n";
+
+namespace {
+
+constexpr int kMaxJobs = 256;
+
+bool Fail(std::string& strError, const char* pszOption, const char* pszProblem) {
+    strError = std::string(pszOption) + ": " + pszProblem;
+    return false;
+}
+
+// --same-ring and --same-outside choose the region of one comparison.
+bool SetImageRegion(CBatchConditions& cond, int32_t nRegion, const char* pszOption, std::string& strError) {
+    if (cond.bImageEqual && cond.nImageRegion != nRegion)
+        return Fail(strError, pszOption,
+                    nRegion == 0 ? "cannot be combined with --same-outside" : "cannot be combined with --same-ring");
+    cond.bImageEqual = true;
+    cond.nImageRegion = nRegion;
+    return true;
+}
+
+}  // namespace
+
+bool ParseBatchCommandLine(int argc, char** argv, CBatchCommandLine& cmd, std::string& strError) {
+    CBatchRequest& request = cmd.request;
+    CBatchOptions& options = request.options;
+    CBatchConditions& cond = options.conditions;
+    bool bOptionsEnd = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* pszArg = argv[i];
+        if (bOptionsEnd || pszArg[0] != '-' || std::strcmp(pszArg, "-") == 0) {
+            request.files.push_back(pszArg);
+            continue;
+        }
+        if (std::strcmp(pszArg, "--") == 0) {
+            bOptionsEnd = true;
+            continue;
+        }
+        // Flags first, then the options that take a value.
+        if (std::strcmp(pszArg, "--batch") == 0) continue;
+        if (std::strcmp(pszArg, "--dry-run") == 0) {
+            options.bDryRun = true;
+            continue;
+        }
+        if (std::strcmp(pszArg, "--same-depth") == 0) {
+            cond.bColorEqual = true;
+            continue;
+        }
+        if (std::strcmp(pszArg, "--same-size") == 0) {
+            cond.bSizeEqual = true;
+            continue;
+        }
+        if (std::strcmp(pszArg, "--same-ring") == 0) {
+            if (!SetImageRegion(cond, 0, pszArg, strError)) return false;
+            continue;
+        }
+        if (std::strcmp(pszArg, "--same-outside") == 0) {
+            if (!SetImageRegion(cond, 1, pszArg, strError)) return false;
+            continue;
+        }
+
+        static const char* const s_apszValued[] = {"--rect",       "--out",       "--folder", "--kind",
+                                                   "--files-from", "--suffix",    "--format", "--trim",
+                                                   "--like",       "--overwrite", "--jobs"};
+        bool bKnown = false;
+        for (const char* psz : s_apszValued) bKnown = bKnown || std::strcmp(pszArg, psz) == 0;
+        if (!bKnown) return Fail(strError, pszArg, "unknown option");
+        if (i + 1 >= argc) return Fail(strError, pszArg, "needs a value");
+        const char* pszValue = argv[++i];
+
+        if (std::strcmp(pszArg, "--rect") == 0) {
+            if (!ParseRectArgument(pszValue, options.rcSelection))
+                return Fail(strError, pszArg, "expects L,T,R,B with R greater than L and B greater than T");
+            cmd.bRect = true;
+        } else if (std::strcmp(pszArg, "--out") == 0) {
+            cmd.bOut = true;
+            options.strSaveFolder = pszValue;
+        } else if (std::strcmp(pszArg, "--folder") == 0) {
+            cmd.bFolder = true;
+            request.strTargetFolder = pszValue;
+        } else if (std::strcmp(pszArg, "--kind") == 0) {
+            // The patterns are a pattern list of the Open filter's syntax.
+            if (*pszValue == '\0' || MbcsFind(pszValue, '|') != std::string::npos)
+                return Fail(strError, pszArg, "expects patterns such as *.bmp;*.png");
+            cmd.bKind = true;
+            request.strPatternText = std::string(pszValue) + ";";
+        } else if (std::strcmp(pszArg, "--files-from") == 0) {
+            if (cmd.bFilesFrom) return Fail(strError, pszArg, "may be given once");
+            cmd.bFilesFrom = true;
+            cmd.strFilesFrom = pszValue;
+        } else if (std::strcmp(pszArg, "--suffix") == 0) {
+            options.strSuffix = pszValue;
+        } else if (std::strcmp(pszArg, "--format") == 0) {
+            if (CompareNoCaseAscii(pszValue, "bmp") == 0) {
+                options.nFormat = EBatchFormat::kBmp;
+            } else if (CompareNoCaseAscii(pszValue, "png") == 0) {
+                options.nFormat = EBatchFormat::kPng;
+            } else {
+                return Fail(strError, pszArg, "expects bmp or png");
+            }
+        } else if (std::strcmp(pszArg, "--trim") == 0) {
+            if (!ParseWholeIntArgument(pszValue, options.nColorPoint) || options.nColorPoint < 0 ||
+                options.nColorPoint > 3)
+                return Fail(strError, pszArg, "expects a corner 0 to 3");
+            options.bExcludeMargins = true;
+        } else if (std::strcmp(pszArg, "--like") == 0) {
+            if (*pszValue == '\0') return Fail(strError, pszArg, "needs a picture");
+            cmd.strLike = pszValue;
+        } else if (std::strcmp(pszArg, "--overwrite") == 0) {
+            if (std::strcmp(pszValue, "ask") == 0) {
+                cmd.nOverwrite = EOverwriteMode::kAsk;
+            } else if (std::strcmp(pszValue, "all") == 0) {
+                cmd.nOverwrite = EOverwriteMode::kAll;
+            } else if (std::strcmp(pszValue, "never") == 0) {
+                cmd.nOverwrite = EOverwriteMode::kNever;
+            } else {
+                return Fail(strError, pszArg, "expects ask, all or never");
+            }
+        } else {  // --jobs
+            int32_t n = 0;
+            if (!ParseWholeIntArgument(pszValue, n) || n < 1 || n > kMaxJobs)
+                return Fail(strError, pszArg, "expects a number of workers from 1 to 256");
+            cmd.nJobs = n;
+        }
+    }
+
+    if (!cmd.bRect) return Fail(strError, "--rect", "the rectangle to crop is required");
+    if (!cmd.bOut) return Fail(strError, "--out", "the save folder is required");
+    if (cmd.bFolder && (cmd.bFilesFrom || !request.files.empty()))
+        return Fail(strError, "--folder", "takes no file arguments and no --files-from");
+    if (!cmd.bFolder && !cmd.bFilesFrom && request.files.empty())
+        return Fail(strError, "--folder", "no targets: give --folder DIR, --files-from FILE or files");
+    if (cmd.bKind && !cmd.bFolder) return Fail(strError, "--kind", "needs --folder");
+    request.bFolderMode = cmd.bFolder;
+    const bool bSame = cond.bColorEqual || cond.bSizeEqual || cond.bImageEqual;
+    if (bSame && cmd.strLike.empty()) return Fail(strError, "--same-*", "needs --like PICTURE");
+    if (!cmd.strLike.empty() && !bSame)
+        return Fail(strError, "--like", "needs --same-depth, --same-size, --same-ring or --same-outside");
+    // The comparison of pixels is only made between pictures of one depth and size.
+    if (cond.bImageEqual && !(cond.bColorEqual && cond.bSizeEqual))
+        return Fail(strError, cond.nImageRegion == 0 ? "--same-ring" : "--same-outside",
+                    "needs --same-depth and --same-size");
+    cond.bConditions = bSame;
+    return true;
+}
+
+bool ReadTargetList(std::FILE* pFile, std::vector<std::string>& paths) {
+    std::string strLine;
+    char aBuffer[4096];
+    size_t n;
+    while ((n = std::fread(aBuffer, 1, sizeof aBuffer, pFile)) > 0) {
+        for (size_t i = 0; i < n; ++i) {
+            if (aBuffer[i] != '\n') {
+                strLine += aBuffer[i];
+                continue;
+            }
+            if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
+            if (!strLine.empty()) paths.push_back(strLine);
+            strLine.clear();
+        }
+    }
+    if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
+    if (!strLine.empty()) paths.push_back(strLine);
+    return std::ferror(pFile) == 0;
+}

@@ -1,0 +1,34 @@
+// skivcrop --batch's command line: the options straight into the batch run's own
+// request, and the list of targets read from a file or standard input.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "batch/BatchOptions.h"
+
+enum class EOverwriteMode { kDefault, kAsk, kAll, kNever };
+
+struct CBatchCommandLine {
+    // What the run takes, paths as typed; --kind's patterns are the pattern text.
+    CBatchRequest request;
+    bool bRect = false;
+    bool bOut = false;
+    bool bFolder = false;
+    bool bKind = false;
+    bool bFilesFrom = false;
+    std::string strFilesFrom;  // "-" for standard input
+    std::string strLike;       // the picture the conditions compare with
+    EOverwriteMode nOverwrite = EOverwriteMode::kDefault;
+    int nJobs = 0;  // 0: one per processor
+};
+
+// Reads the arguments after the program name (--batch among them). False with
+// strError naming the bad option and what is wrong with it.
+bool ParseBatchCommandLine(int argc, char** argv, CBatchCommandLine& cmd, std::string& strError);
+
+// Appends one path a line; a carriage return before the line break and empty
+// lines are dropped. False when the list cannot be read to its end.
+bool ReadTargetList(std::FILE* pFile, std::vector<std::string>& paths);
+
+extern const char kBatchUsage[];
