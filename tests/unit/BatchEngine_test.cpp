@@ -1,0 +1,290 @@
+// The batch engine with one worker and with several: every case's log and every
+// output byte must be those of the one-worker run. The rules that several workers
+// need (two targets naming one file met in target order, questions in target
+// order with one "overwrite all" memory) are held to every time: the host holds
+// a chosen earlier file at its load until the later one has either finished
+// (the rule is missing) or been made to wait for it (the rule is there).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "BatchFixture.h"
+#include "batch/BatchRun.h"
+#include "batch/BatchTargets.h"
+#include "folder/FolderNavigation.h"
+#include "folder/OpenFilter.h"
+
+namespace {
+
+using skivtest::Join;
+
+// A log whose stop flag is found set from a chosen look on: the run looks once
+// before it takes each target, so "from the (k+1)-th look" stops after k files
+// whatever the number of workers.
+class CEngineLog : public skivtest::CTestLog {
+public:
+    bool IsStopped() const override {
+        const size_t n = ++m_nLooks;
+        return m_bStop || (m_nStopAtLook != 0 && n >= m_nStopAtLook);
+    }
+    size_t m_nStopAtLook = 0;  // 0: never
+    mutable std::atomic<size_t> m_nLooks{0};
+};
+
+// A host for workers: answers from a queue, and holds one file at its load until
+// another has finished its step or waits for an earlier one.
+class CEngineHost : public IBatchHost {
+public:
+    bool PumpMessages() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // The pump after a save ends that worker's file.
+        auto it = m_current.find(std::this_thread::get_id());
+        if (it != m_current.end()) {
+            m_ended.push_back(it->second);
+            m_current.erase(it);
+            m_wake.notify_all();
+        }
+        return true;
+    }
+    EOverwriteAnswer AskOverwrite(const std::string& strPath) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_asked.push_back(strPath);
+        if (m_answers.empty()) return EOverwriteAnswer::kNo;  // the test's own check sees the extra question
+        const EOverwriteAnswer n = m_answers.front();
+        m_answers.pop_front();
+        return n;
+    }
+    void ShowIllegalFormat() override {}
+    bool PathExists(const std::string& strPath) override { return PlatformPathExists(strPath.c_str()); }
+    void OnLoad(const std::string& strSource) override {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_current[std::this_thread::get_id()] = strSource;
+        if (strSource != m_strHeld) return;
+        m_wake.wait(lock, [&] {
+            return std::find(m_ended.begin(), m_ended.end(), m_strAwaited) != m_ended.end() ||
+                   std::find(m_waited.begin(), m_waited.end(), m_nAwaited) != m_waited.end();
+        });
+    }
+    void OnTargetWaits(size_t nTarget) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_waited.push_back(nTarget);
+        m_wake.notify_all();
+    }
+
+    // Holds strHeld's load until target nAwaited (source strAwaited) is done or waits.
+    void Hold(const std::string& strHeld, size_t nAwaited, const std::string& strAwaited) {
+        m_strHeld = strHeld;
+        m_nAwaited = nAwaited;
+        m_strAwaited = strAwaited;
+    }
+
+    std::deque<EOverwriteAnswer> m_answers;
+    std::vector<std::string> m_asked;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::map<std::thread::id, std::string> m_current;
+    std::vector<std::string> m_ended;
+    std::vector<size_t> m_waited;
+    std::string m_strHeld;
+    size_t m_nAwaited = 0;
+    std::string m_strAwaited;
+};
+
+// What one run left: its log, its questions, its result and every output file.
+struct CRunOutcome {
+    std::string strLog;
+    std::vector<std::string> asked;
+    int nSaved = 0;
+    int nFailed = 0;
+    bool bLastResult = true;
+    size_t nFinished = 0;
+    std::map<std::string, std::vector<uint8_t>> outputs;  // name in the save folder -> bytes
+    std::map<std::string, std::vector<uint8_t>> inputs;   // and in the target folder
+};
+
+class BatchEngineTest : public ::testing::Test {
+public:
+    void SetUp() override { ASSERT_TRUE(m_dir.Ok()); }
+
+    // The case's files, made afresh in the same folders before every run.
+    struct CCase {
+        const char* pszName;
+        std::function<void(BatchEngineTest&)> makeFiles;
+        std::function<void(BatchEngineTest&, CBatchRequest&)> request;
+        std::vector<EOverwriteAnswer> answers;
+        size_t nStopAtLook;
+        // The hold that makes a missing ordering rule show every time: the
+        // earlier target's source, the later target and its source.
+        std::function<void(BatchEngineTest&, CEngineHost&)> hold;
+    };
+
+    std::string In(const std::string& s) const { return Join(m_strIn, s); }
+    std::string Out(const std::string& s) const { return Join(m_strOut, s); }
+
+    static std::map<std::string, std::vector<uint8_t>> Files(const std::string& strFolder) {
+        std::map<std::string, std::vector<uint8_t>> files;
+        std::vector<CFolderEntry> entries;
+        ListFolder(strFolder, entries);
+        for (const CFolderEntry& e : entries)
+            if (!e.bFolder) files[e.strName] = skivtest::FileBytes(Join(strFolder, e.strName));
+        return files;
+    }
+
+    CRunOutcome RunCase(const CCase& c, int nWorkers) {
+        // The same folder names for every run, so the logs compare as they are.
+        const std::string strRun = "run";
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir.Path(strRun), ec);
+        m_dir.Folder(strRun);
+        m_strIn = m_dir.Folder(Join(strRun, "in"));
+        m_strOut = m_dir.Folder(Join(strRun, "out"));
+        skivtest::MakeGradient(m_picture, 40, 30);
+        c.makeFiles(*this);
+
+        CBatchRequest request;
+        request.bFolderMode = false;
+        request.options.strSaveFolder = m_strOut;
+        request.options.strSuffix = "_s";
+        request.options.pPicture = &m_picture;
+        request.options.rcSelection = CRect(5, 5, 25, 20);
+        c.request(*this, request);
+
+        CEngineLog log;
+        log.m_nStopAtLook = c.nStopAtLook;
+        CEngineHost host;
+        host.m_answers.assign(c.answers.begin(), c.answers.end());
+        if (nWorkers > 1 && c.hold) c.hold(*this, host);
+        EXPECT_EQ(ValidateBatchRequest(request), EBatchProblem::kNone);
+        const CBatchRunResult r = RunBatch(request, log, host, nWorkers);
+
+        CRunOutcome o;
+        o.strLog = log.m_strText;
+        o.asked = host.m_asked;
+        o.nSaved = r.nSaved;
+        o.nFailed = r.nFailed;
+        o.bLastResult = r.bLastResult;
+        o.nFinished = log.m_nFinished;
+        o.outputs = Files(m_strOut);
+        o.inputs = Files(m_strIn);
+        EXPECT_TRUE(log.m_bStop);
+        EXPECT_EQ(log.m_nRunOver, 1);
+        return o;
+    }
+
+    skivtest::CBatchDir m_dir;
+    std::string m_strIn, m_strOut;
+    CDib m_picture;
+};
+
+TEST_F(BatchEngineTest, SeveralWorkersGiveTheOneWorkerRunsLogAndBytes) {
+    using T = BatchEngineTest;
+    const CCase cases[] = {
+        {"saved, failed and skipped files",
+         [](T& t) {
+             ASSERT_TRUE(skivtest::WriteGradientBmp(t.In("a.bmp"), 40, 30, 1));
+             ASSERT_TRUE(skivtest::WriteGradientBmp(t.In("wide.bmp"), 41, 30, 2));  // another size
+             ASSERT_TRUE(skivtest::WriteWholeFile(t.In("broken.bmp"), {'B', 'M', '1'}));
+             ASSERT_TRUE(skivtest::WriteGradientBmp(t.In("b.bmp"), 40, 30, 3));
+             ASSERT_TRUE(skivtest::WriteWholeFile(t.Out("b_s.bmp"), {'o', 'l', 'd'}));  // answered no
+             ASSERT_TRUE(skivtest::WriteGradientBmp(t.In("c.bmp"), 40, 30, 4));
+             for (int i = 0; i < 8; ++i)
+                 ASSERT_TRUE(skivtest::WriteGradientBmp(t.In("n" + std::to_string(i) + ".bmp"), 40, 30, 10 + i));
+         },
+         [](T& t, CBatchRequest& r) {
+             r.options.conditions.bConditions = true;
+             r.options.conditions.bSizeEqual = true;
+             for (const char* n : {"a.bmp", "wide.bmp", "broken.bmp", "missing.bmp", "b.bmp", "c.bmp"})
+                 r.files.push_back(t.In(n));
+             for (int i = 0; i < 8; ++i) r.files.push_back(t.In("n" + std::to_string(i) + ".bmp"));
+         },
+         {EOverwriteAnswer::kNo},
+         0,
+         nullptr},
+        {"two targets with one output: the later writes last",
+         [](T& t) {
+             ASSERT_TRUE(skivtest::WriteGradientBmp(t.In("a.bmp"), 40, 30, 1));
+             ASSERT_TRUE(skivtest::WriteGradientBmp(t.In("x.bmp"), 40, 30, 5));
+             ASSERT_TRUE(skivtest::WriteGradientBmp(t.In("a.png"), 40, 30, 2));  // a BMP all the same
+         },
+         [](T& t, CBatchRequest& r) {
+             // a.bmp and a.png both make a_s.bmp.
+             r.files = {t.In("a.bmp"), t.In("x.bmp"), t.In("a.png")};
+         },
+         {EOverwriteAnswer::kYes},
+         0,
+         [](T& t, CEngineHost& h) { h.Hold(t.In("a.bmp"), 2, t.In("a.png")); }},
+        {"a target whose source is an earlier target's output waits for it",
+         [](T& t) {
+             ASSERT_TRUE(skivtest::WriteGradientBmp(t.In("a.bmp"), 40, 30, 1));
+             ASSERT_TRUE(skivtest::WriteGradientBmp(t.In("a_s.bmp"), 40, 30, 9));  // the old output
+         },
+         [](T& t, CBatchRequest& r) {
+             r.options.strSaveFolder = t.m_strIn;
+             r.files = {t.In("a.bmp"), t.In("a_s.bmp")};
+         },
+         {EOverwriteAnswer::kYes},
+         0,
+         [](T& t, CEngineHost& h) { h.Hold(t.In("a.bmp"), 1, t.In("a_s.bmp")); }},
+        {"a stop after three files",
+         [](T& t) {
+             for (int i = 0; i < 12; ++i)
+                 ASSERT_TRUE(skivtest::WriteGradientBmp(t.In("f" + std::to_string(i) + ".bmp"), 40, 30, i));
+         },
+         [](T& t, CBatchRequest& r) {
+             for (int i = 0; i < 12; ++i) r.files.push_back(t.In("f" + std::to_string(i) + ".bmp"));
+         },
+         {},
+         4,
+         nullptr},
+        {"an empty folder",
+         [](T&) {},
+         [](T& t, CBatchRequest& r) {
+             r.bFolderMode = true;
+             r.strTargetFolder = t.m_strIn;
+             r.strPatternText = "*.bmp;";
+         },
+         {},
+         0,
+         nullptr},
+        {"a question answered すべて上書き holds for every later file",
+         [](T& t) {
+             for (const char* n : {"a", "b", "c", "d", "e"}) {
+                 ASSERT_TRUE(skivtest::WriteGradientBmp(t.In(std::string(n) + ".bmp"), 40, 30, n[0]));
+                 ASSERT_TRUE(skivtest::WriteWholeFile(t.Out(std::string(n) + "_s.bmp"), {'o', 'l', 'd'}));
+             }
+         },
+         [](T& t, CBatchRequest& r) {
+             r.bFolderMode = false;
+             for (const char* n : {"a", "b", "c", "d", "e"}) r.files.push_back(t.In(std::string(n) + ".bmp"));
+         },
+         {EOverwriteAnswer::kAll},
+         0,
+         [](T& t, CEngineHost& h) { h.Hold(t.In("a.bmp"), 1, t.In("b.bmp")); }},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const CRunOutcome one = RunCase(c, 1);
+        for (int nWorkers : {2, 4}) {
+            SCOPED_TRACE(nWorkers);
+            const CRunOutcome several = RunCase(c, nWorkers);
+            EXPECT_EQ(several.strLog, one.strLog);
+            EXPECT_EQ(several.asked, one.asked);
+            EXPECT_EQ(several.nSaved, one.nSaved);
+            EXPECT_EQ(several.nFailed, one.nFailed);
+            EXPECT_EQ(several.bLastResult, one.bLastResult);
+            EXPECT_EQ(several.nFinished, one.nFinished);
+            EXPECT_TRUE(several.outputs == one.outputs) << "the outputs differ";
+            EXPECT_TRUE(several.inputs == one.inputs) << "the target folder differs";
+        }
+    }
+}
+
+}  // namespace
