@@ -45,6 +45,7 @@ public:
     void NoteViewOnScreen(const CRect& rcScreen) override;
     // Builds the two submenus again.
     void StoredSelectionsChanged() override;
+    void RunPendingMessages() override;
 
     // Builds the recall and store submenus of the Edit menu from the stored list;
     // bRebuild first removes the two built before.

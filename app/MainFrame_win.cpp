@@ -144,6 +144,10 @@ void CMainFrame::NoteViewOnScreen(const CRect& rcScreen) {
 
 void CMainFrame::StoredSelectionsChanged() { BuildStoredSelectionMenus(TRUE); }
 
+void CMainFrame::RunPendingMessages() {
+    if (CUiApp* pApp = UiGetApp()) pApp->PumpPendingMessages();
+}
+
 void CMainFrame::GetMessageString(UINT nID, std::string& rMessage) const {
     if (nID == IDS_IDLE_MESSAGE)
         rMessage = m_strStatusText;

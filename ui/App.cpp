@@ -1,11 +1,13 @@
 // The application object: message loop with idle processing, registry profile,
 // command line, and the single-document template.
 #include "ui/App.h"
+
 #include "core/Mbcs.h"
 #include "core/Untitled.h"
 #include "ui/Dialog.h"
 #include "ui/Document.h"
 #include "ui/Frame.h"
+#include "ui/RegKey.h"
 #include "ui/ScrollView.h"
 #include "ui/Strings.h"
 #include "ui/UiIds.h"
@@ -271,13 +273,11 @@ std::string CUiApp::GetSectionKeyPath(const char* pszSection) const {
 }
 
 int CUiApp::GetProfileInt(const char* pszSection, const char* pszEntry, int nDefault) const {
-    std::string strKey = GetSectionKeyPath(pszSection);
-    HKEY hKey;
-    if (strKey.empty() || ::RegOpenKeyExA(HKEY_CURRENT_USER, strKey.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+    CUiRegKey key;
+    if (!key.Open(GetSectionKeyPath(pszSection)))
         return nDefault;
     DWORD dwType = 0, dwValue = 0, cb = sizeof(dwValue);
-    LONG r = ::RegQueryValueExA(hKey, pszEntry, nullptr, &dwType, reinterpret_cast<BYTE*>(&dwValue), &cb);
-    ::RegCloseKey(hKey);
+    LONG r = ::RegQueryValueExA(key.Get(), pszEntry, nullptr, &dwType, reinterpret_cast<BYTE*>(&dwValue), &cb);
     if (r != ERROR_SUCCESS || dwType != REG_DWORD || cb != sizeof(dwValue))
         return nDefault;
     return static_cast<int>(dwValue);
@@ -285,17 +285,16 @@ int CUiApp::GetProfileInt(const char* pszSection, const char* pszEntry, int nDef
 
 std::string CUiApp::GetProfileString(const char* pszSection, const char* pszEntry, const char* pszDefault) const {
     std::string strDefault = pszDefault ? pszDefault : "";
-    std::string strKey = GetSectionKeyPath(pszSection);
-    HKEY hKey;
-    if (strKey.empty() || ::RegOpenKeyExA(HKEY_CURRENT_USER, strKey.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+    CUiRegKey key;
+    if (!key.Open(GetSectionKeyPath(pszSection)))
         return strDefault;
     DWORD dwType = 0, cb = 0;
-    LONG r = ::RegQueryValueExA(hKey, pszEntry, nullptr, &dwType, nullptr, &cb);
+    LONG r = ::RegQueryValueExA(key.Get(), pszEntry, nullptr, &dwType, nullptr, &cb);
     std::string s;
     if (r == ERROR_SUCCESS && (dwType == REG_SZ || dwType == REG_EXPAND_SZ)) {
         std::vector<char> buf(static_cast<size_t>(cb) + 1, '\0');
         DWORD cb2 = cb;
-        r = ::RegQueryValueExA(hKey, pszEntry, nullptr, &dwType, reinterpret_cast<BYTE*>(buf.data()), &cb2);
+        r = ::RegQueryValueExA(key.Get(), pszEntry, nullptr, &dwType, reinterpret_cast<BYTE*>(buf.data()), &cb2);
         if (r == ERROR_SUCCESS) {
             buf[std::min<size_t>(cb2, cb)] = '\0';
             s = buf.data();
@@ -303,38 +302,32 @@ std::string CUiApp::GetProfileString(const char* pszSection, const char* pszEntr
     } else {
         r = ERROR_FILE_NOT_FOUND;
     }
-    ::RegCloseKey(hKey);
     return r == ERROR_SUCCESS ? s : strDefault;
 }
 
 BOOL CUiApp::WriteProfileInt(const char* pszSection, const char* pszEntry, int nValue) const {
-    std::string strKey = GetSectionKeyPath(pszSection);
-    HKEY hKey;
-    if (strKey.empty() || ::RegCreateKeyExA(HKEY_CURRENT_USER, strKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &hKey,
-                                            nullptr) != ERROR_SUCCESS)
+    CUiRegKey key;
+    if (!key.Create(GetSectionKeyPath(pszSection), KEY_WRITE))
         return FALSE;
     DWORD dwValue = static_cast<DWORD>(nValue);
-    LONG r = ::RegSetValueExA(hKey, pszEntry, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwValue), sizeof(dwValue));
-    ::RegCloseKey(hKey);
+    LONG r =
+        ::RegSetValueExA(key.Get(), pszEntry, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwValue), sizeof(dwValue));
     return r == ERROR_SUCCESS;
 }
 
 BOOL CUiApp::WriteProfileString(const char* pszSection, const char* pszEntry, const char* pszValue) const {
-    std::string strKey = GetSectionKeyPath(pszSection);
-    HKEY hKey;
-    if (strKey.empty() || ::RegCreateKeyExA(HKEY_CURRENT_USER, strKey.c_str(), 0, nullptr, 0, KEY_WRITE | KEY_READ,
-                                            nullptr, &hKey, nullptr) != ERROR_SUCCESS)
+    CUiRegKey key;
+    if (!key.Create(GetSectionKeyPath(pszSection), KEY_WRITE | KEY_READ))
         return FALSE;
     LONG r;
     if (!pszValue) {
-        r = ::RegDeleteValueA(hKey, pszEntry);
+        r = ::RegDeleteValueA(key.Get(), pszEntry);
         if (r == ERROR_FILE_NOT_FOUND)
             r = ERROR_SUCCESS;
     } else {
-        r = ::RegSetValueExA(hKey, pszEntry, 0, REG_SZ, reinterpret_cast<const BYTE*>(pszValue),
+        r = ::RegSetValueExA(key.Get(), pszEntry, 0, REG_SZ, reinterpret_cast<const BYTE*>(pszValue),
                              static_cast<DWORD>(std::strlen(pszValue) + 1));
     }
-    ::RegCloseKey(hKey);
     return r == ERROR_SUCCESS;
 }
 

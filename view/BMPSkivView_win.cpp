@@ -8,7 +8,6 @@
 #include "document/DocumentTitle.h"
 #include "res/resource.h"
 #include "settings/Settings.h"
-#include "ui/App.h"
 #include "ui/Frame.h"
 #include "ui/Prompts.h"
 #include "view/DisplayFailure.h"
@@ -166,7 +165,7 @@ void CBMPSkivView::OnUpdate(CUiScrollView* pSender, LPARAM lHint, void* pHint) {
         if (IsPaletteDevice(dc)) {
             m_host.SetStatusText(kPaletteNotice);
             // Let the notice and pending repaints show before the long computation.
-            if (CUiApp* pApp = UiGetApp()) pApp->PumpPendingMessages();
+            m_host.RunPendingMessages();
             // What ran in between may have opened or dropped a picture, and built a
             // display of its own: start again from the document as it is now.
             FreeDisplay();

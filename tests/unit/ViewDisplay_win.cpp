@@ -529,6 +529,7 @@ TEST_F(ViewDisplayTest, NothingIsRecordedBeforeTheFirstUpdate) {
         void SetStatusText(const char*) override {}
         void NoteViewOnScreen(const CRect&) override {}
         void StoredSelectionsChanged() override {}
+        void RunPendingMessages() override {}
     } host;
     CSettings settings;
     CBMPSkivView view(settings, host, m_prompts);
