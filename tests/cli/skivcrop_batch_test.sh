@@ -373,7 +373,7 @@ if [ -z "$windows" ]; then
   rm -rf prog; mkdir prog
   term tty.txt log.txt -- $cmd --batch --rect 0,0,16,16 --out prog --folder many --jobs 2
   r=$?
-  [ "$r" = 0 ] && grep -a -q 'files/s' tty.txt && grep -a -q '600/600 files\|/600 files' tty.txt || fail "progress: exit $r, terminal: $(tr '\r' '\n' <tty.txt | tail -3)"
+  [ "$r" = 0 ] && grep -a -q 'files/s' tty.txt && grep -a -q '600/600 files' tty.txt || fail "progress: exit $r, terminal: $(tr '\r' '\n' <tty.txt | tail -3)"
   [ "$(tr -d ' ' <tty.txt | tail -c 1 | od -An -c | tr -d ' ')" = '\r' ] || fail "progress: the line was not wiped"
   [ "$(tail -1 log.txt)" = " 600個のファイルをセーブしました" ] || fail "progress: log $(tail -2 log.txt)"
 fi

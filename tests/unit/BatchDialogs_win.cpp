@@ -849,87 +849,101 @@ TEST_F(BatchWindowRunTest, RunLogsEachFileAndWaitsForTheLogWindowWithTheDialogHi
     EXPECT_FALSE(dlg.IsRunning());
 }
 
-TEST_F(BatchWindowRunTest, TheCloseRequestIsIgnoredWhileRunningAndStopEndsTheRunAtTheNextFile) {
-    CBatchDlg dlg;
-    Prepare(dlg, 3);
-    // The first question holds the run while the script presses its buttons.
-    for (const std::string& strName : m_names)
-        ASSERT_TRUE(WriteBmp24(m_strOut + "\\" + strName.substr(0, 3) + "_s.png", 2, 2, Pattern));
-    bool bSurvivedClose = false;
-    std::string strLog;
-    m_prompts.m_onPrompt = [&](const CPromptRecord&) {
-        HWND h = CDialogScript::FindDialog(kRun, true);
-        // Neither the frame's close nor a disabled 閉じる ends a run that goes on.
-        ::SendMessageA(h, WM_CLOSE, 0, 0);
-        ::SendMessageA(::GetDlgItem(h, IDCANCEL), BM_CLICK, 0, 0);
-        ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        bSurvivedClose = ::IsWindow(h) && dlg.RunWindow() != nullptr;
-        ::SendMessageA(::GetDlgItem(h, IDOK), BM_CLICK, 0, 0);  // 中止
+// What the user does while the run waits for the answer to its first question,
+// which is yes: the file asked about is written whatever comes meanwhile, and
+// nothing after it.
+TEST_F(BatchWindowRunTest, WhatHappensDuringTheQuestionKeepsItsYes) {
+    struct CCase {
+        const char* pszName;
+        std::function<void(HWND hLog)> during;  // inside the question
+        bool bLogClosed;                        // the log window is gone before the run ends
+        bool bQuit;                             // the quit message came
+    } const cases[] = {
+        {"the frame's close and a disabled 閉じる are ignored, 中止 stops at the next file",
+         [](HWND h) {
+             ::SendMessageA(h, WM_CLOSE, 0, 0);
+             ::SendMessageA(::GetDlgItem(h, IDCANCEL), BM_CLICK, 0, 0);
+             ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+             ::SendMessageA(::GetDlgItem(h, IDOK), BM_CLICK, 0, 0);  // 中止
+         },
+         false, false},
+        {"中止, then the frame's close, honoured once the flag is set",
+         [](HWND h) {
+             ::SendMessageA(::GetDlgItem(h, IDOK), BM_CLICK, 0, 0);
+             ::SendMessageA(h, WM_CLOSE, 0, 0);
+         },
+         true, false},
+        {"the quit message", [](HWND) { ::PostQuitMessage(5); }, false, true},
     };
-    m_prompts.PushAnswer(static_cast<int>(EOverwriteAnswer::kYes));
-    CDialogScript script;
-    script.On(kBatch, [](HWND h) { Click(h, IDC_BATCH_EXECUTE); })
-        .On(
-            kRun,
-            [&](HWND h) {
-                strLog = Text(h, IDC_BATCH_LOG);
-                Click(h, IDCANCEL);
-            },
-            RunOver, true)
-        .On(kBatch, [](HWND h) { Click(h, IDCANCEL); });
-    dlg.DoModal();
-    ASSERT_TRUE(script.Done()) << script.StepsRun();
-    EXPECT_TRUE(bSurvivedClose);
-    EXPECT_EQ(Lines(strLog), (std::vector<std::string>{m_strIn + "\\p00.bmp-->" + m_strOut + "\\p00_s.png", "...OK",
-                                                       "中断しました", " 1個のファイルをセーブしました", ""}));
-}
-
-TEST_F(BatchWindowRunTest, ALogWindowClosedAfterStopBeforeTheNextCheckIsNeverTouchedAgain) {
-    CBatchDlg dlg;
-    Prepare(dlg, 3);
-    ASSERT_TRUE(WriteBmp24(m_strOut + "\\p00_s.png", 2, 2, Pattern));
-    m_prompts.m_onPrompt = [&](const CPromptRecord&) {
-        HWND h = CDialogScript::FindDialog(kRun, true);
-        ::SendMessageA(::GetDlgItem(h, IDOK), BM_CLICK, 0, 0);  // 中止
-        ::SendMessageA(h, WM_CLOSE, 0, 0);                      // honoured: the flag is set
-    };
-    m_prompts.PushAnswer(static_cast<int>(EOverwriteAnswer::kYes));
-    bool bShownAgain = false, bLogGone = false;
-    CDialogScript script;
-    script.On(kBatch, [](HWND h) { Click(h, IDC_BATCH_EXECUTE); })
-        .On(
-            kBatch,
-            [&](HWND h) {
-                bShownAgain = true;
-                bLogGone = CDialogScript::FindDialog(kRun, true) == nullptr && dlg.RunWindow() == nullptr;
-                Click(h, IDCANCEL);
-            },
-            [&](HWND) { return !m_prompts.m_records.empty(); });
-    dlg.DoModal();
-    ASSERT_TRUE(script.Done()) << script.StepsRun();
-    EXPECT_TRUE(bShownAgain);
-    EXPECT_TRUE(bLogGone);
-    EXPECT_FALSE(dlg.IsRunning());
-    // The file asked about was finished; nothing after it.
-    EXPECT_TRUE(::GetFileAttributesA((m_strOut + "\\p01_s.png").c_str()) == INVALID_FILE_ATTRIBUTES);
-}
-
-TEST_F(BatchWindowRunTest, TheQuitMessageEndsTheRunAndStaysPostedForTheApplication) {
-    CBatchDlg dlg;
-    Prepare(dlg, 3);
-    ASSERT_TRUE(WriteBmp24(m_strOut + "\\p00_s.png", 2, 2, Pattern));
-    std::string strLog;
-    m_prompts.m_onPrompt = [&](const CPromptRecord&) { ::PostQuitMessage(5); };
-    m_prompts.PushAnswer(static_cast<int>(EOverwriteAnswer::kYes));
-    CDialogScript script;
-    script.On(kBatch, [](HWND h) { Click(h, IDC_BATCH_EXECUTE); });
-    // The batch dialog's own loop ends on the quit message too.
-    dlg.DoModal();
-    MSG msg;
-    const bool bQuitQueued = ::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
-    EXPECT_TRUE(bQuitQueued);
-    if (bQuitQueued) EXPECT_EQ(msg.wParam, 5u);
-    EXPECT_TRUE(::GetFileAttributesA((m_strOut + "\\p01_s.png").c_str()) == INVALID_FILE_ATTRIBUTES);
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CBatchDlg dlg;
+        m_names.clear();
+        Prepare(dlg, 3);
+        for (const char* pszName : {"p00_s.png", "p01_s.png", "p02_s.png"})
+            ::DeleteFileA((m_strOut + "\\" + pszName).c_str());
+        ASSERT_TRUE(WriteBmp24(m_strOut + "\\p00_s.png", 2, 2, Pattern));
+        m_prompts.m_records.clear();
+        bool bLogStayed = false;
+        m_prompts.m_onPrompt = [&](const CPromptRecord&) {
+            HWND h = CDialogScript::FindDialog(kRun, true);
+            c.during(h);
+            bLogStayed = ::IsWindow(h) && dlg.RunWindow() != nullptr;
+        };
+        m_prompts.PushAnswer(static_cast<int>(EOverwriteAnswer::kYes));
+        std::string strLog;
+        bool bShownAgain = false, bLogGone = false;
+        CDialogScript script;
+        script.On(kBatch, [](HWND h) { Click(h, IDC_BATCH_EXECUTE); });
+        if (!c.bLogClosed && !c.bQuit)
+            script.On(
+                kRun,
+                [&](HWND h) {
+                    strLog = Text(h, IDC_BATCH_LOG);
+                    Click(h, IDCANCEL);
+                },
+                RunOver, true);
+        if (!c.bQuit)
+            script.On(
+                kBatch,
+                [&](HWND h) {
+                    bShownAgain = true;
+                    bLogGone = CDialogScript::FindDialog(kRun, true) == nullptr && dlg.RunWindow() == nullptr;
+                    Click(h, IDCANCEL);
+                },
+                [&](HWND) { return !m_prompts.m_records.empty(); });
+        dlg.DoModal();
+        m_prompts.m_onPrompt = nullptr;
+        MSG msg;
+        const bool bQuitQueued = ::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+        ASSERT_TRUE(script.Done()) << script.StepsRun();
+        EXPECT_EQ(bQuitQueued, c.bQuit);
+        if (bQuitQueued) EXPECT_EQ(msg.wParam, 5u);
+        EXPECT_EQ(m_prompts.m_records.size(), 1u);
+        EXPECT_EQ(bLogStayed, !c.bLogClosed);
+        if (!c.bQuit) {
+            EXPECT_TRUE(bShownAgain);
+            EXPECT_TRUE(bLogGone);
+        }
+        if (!c.bLogClosed && !c.bQuit)
+            EXPECT_EQ(Lines(strLog),
+                      (std::vector<std::string>{m_strIn + "\\p00.bmp-->" + m_strOut + "\\p00_s.png", "...OK",
+                                                "中断しました", " 1個のファイルをセーブしました", ""}));
+        EXPECT_FALSE(dlg.IsRunning());
+        // The yes was kept: the file asked about holds the selection's pixels.
+        CDib out;
+        ASSERT_EQ(out.Load((m_strOut + "\\p00_s.png").c_str()), 0);
+        ASSERT_EQ(out.Width(), 20);
+        ASSERT_EQ(out.Height(), 15);
+        for (int y = 0; y < 15; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const COLORREF want = Pattern(5 + x, 6 + y);
+                const DibRgbQuad got = out.GetPixelQuad(x, y);
+                ASSERT_EQ(RGB(got.rgbRed, got.rgbGreen, got.rgbBlue), want) << x << "," << y;
+            }
+        for (const char* pszName : {"p01_s.png", "p02_s.png"})
+            EXPECT_EQ(::GetFileAttributesA((m_strOut + "\\" + pszName).c_str()), INVALID_FILE_ATTRIBUTES) << pszName;
+    }
 }
 
 // ------------------------------------------------------------------ the log window

@@ -265,7 +265,28 @@ TEST_F(MainFrameTest, BarsCarryTheirIdsAndTheToolBarButtons) {
     ASSERT_NE(m_pFrame->GetControlBar(ID_VIEW_STATUS_BAR), nullptr);
     EXPECT_EQ(::GetDlgCtrlID(m_pFrame->m_wndToolBar.m_hWnd), ID_VIEW_TOOLBAR);
     EXPECT_EQ(::GetDlgCtrlID(m_pFrame->m_wndStatusBar.m_hWnd), ID_VIEW_STATUS_BAR);
-    const std::vector<UINT> expected = {TOOLBAR_BUTTONS};
+    // Written out, not the list the frame is built from: a button moved there must fail here.
+    const std::vector<UINT> expected = {ID_FILE_OPEN,
+                                        ID_FILE_SAVE_AS,
+                                        0,
+                                        ID_EDIT_CLEAR_SELECTION,
+                                        ID_EDIT_SELECT_RANGE,
+                                        ID_EDIT_REMOVE_MARGINS,
+                                        0,
+                                        ID_MOVE_LEFT,
+                                        ID_MOVE_RIGHT,
+                                        ID_MOVE_UP,
+                                        ID_MOVE_DOWN,
+                                        0,
+                                        ID_RESIZE_LEFT,
+                                        ID_RESIZE_RIGHT,
+                                        ID_RESIZE_UP,
+                                        ID_RESIZE_DOWN,
+                                        0,
+                                        ID_VIEW_INSIDE,
+                                        ID_VIEW_OUTSIDE,
+                                        0,
+                                        ID_APP_ABOUT};
     EXPECT_EQ(m_pFrame->m_wndToolBar.GetButtonIDs(), expected);
     // The strip of images holds one 16 x 15 image per button, no more and no less.
     size_t nImages = 0;
