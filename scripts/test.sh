@@ -25,6 +25,7 @@ required=(
   build/windows/tests/skiv_e2e_hook.dll
   scripts/include-graph.sh
   scripts/check-format.sh
+  scripts/check-resource-deps.sh
   tests/cli/skivcrop_test.sh
   tests/cli/skivcrop_batch_test.sh
   tests/data/pngsuite_golden.csv
@@ -125,6 +126,8 @@ fuzz() {  # name
 check include-graph bash scripts/include-graph.sh
 # Every C and C++ source is laid out as .clang-format says.
 check format bash scripts/check-format.sh
+# An incremental build rebuilds the resources when a file they read changes.
+check resource-deps bash scripts/check-resource-deps.sh
 
 gtest native-unit 600 build/native/tests/skiv_tests
 gtest native-sanitized 900 env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
