@@ -103,6 +103,8 @@ check() {  # name, command...
   local log="$logs/$name.log"
   if "$@" >"$log" 2>&1; then
     passed=$((passed + 1)); echo "== $name: passed"
+    # What the check could not do in this build, as it says itself.
+    grep -a '^not run here:' "$log" | sed 's/^/   /'
   else
     failed=$((failed + 1)); failures+=("$name"); echo "== $name: FAILED"; tail -30 "$log"
   fi

@@ -19,8 +19,11 @@ cd "$work"
 if [ -n "$windows" ]; then sep='\'; else sep=/; fi
 fails=0
 checks=0
+notrun=()
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 check() { checks=$((checks + 1)); }
+# A check this build cannot make, named in the summary.
+not_run() { notrun+=("$1"); }
 run() { timeout -k 5 120 $cmd "$@" >out.raw 2>err.raw </dev/null; echo $? >rc.txt; decode; }
 run_stdin() { local input=$1; shift; timeout -k 5 120 $cmd "$@" >out.raw 2>err.raw <"$input"; echo $? >rc.txt; decode; }
 # The texts as UTF-8 with plain line breaks, whatever the build.
@@ -332,7 +335,9 @@ for jobs in 1 3 2; do
 done
 
 # ---- a reader of the log that goes away (| head) stops the run as Ctrl+C does
-if [ -z "$windows" ]; then
+if [ -n "$windows" ]; then
+  not_run "a log reader that goes away"
+else
   check
   rm -rf stopped; mkdir stopped
   timeout -k 5 120 $cmd --batch --rect 0,0,16,16 --out stopped --folder many --jobs 2 2>err.raw </dev/null | head -1 >out.raw
@@ -342,7 +347,11 @@ if [ -z "$windows" ]; then
 fi
 
 # ---- on a terminal (natively, through a pty): the question, and the progress line on standard error
-if [ -z "$windows" ]; then
+# (Wine's console sees the pty but never hands the typed answer to the program)
+if [ -n "$windows" ]; then
+  not_run "ask y n c on a terminal"; not_run "ask all on a terminal"; not_run "ask, Enter on a terminal"
+  not_run "the progress line on a terminal"
+else
   term() { local t=$1 o=$2; shift 2; timeout -k 5 90 python3 "$top/tests/cli/on_terminal.py" "$t" "$o" "$@"; }
   rm -f out/*
   for n in a b c; do echo old >out/$n.bmp; done
@@ -378,5 +387,6 @@ if [ -z "$windows" ]; then
   [ "$(tail -1 log.txt)" = " 600個のファイルをセーブしました" ] || fail "progress: log $(tail -2 log.txt)"
 fi
 
-[ "$fails" -eq 0 ] && echo "skivcrop --batch: all $checks checks passed"
+for n in "${notrun[@]}"; do echo "not run here: $n"; done
+[ "$fails" -eq 0 ] && echo "skivcrop --batch: all $checks checks passed, ${#notrun[@]} not run here"
 exit $((fails > 0))
