@@ -20,8 +20,8 @@ void ShowBarWindow(HWND hWnd, int bShow) {
                    SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | (bShow ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
 
-void AppendItems(HMENU hMenu, const std::vector<CMenuItemSpec>& items) {
-    for (const CMenuItemSpec& item : items) {
+void AppendItems(HMENU hMenu, const std::vector<CMenuEntry>& items) {
+    for (const CMenuEntry& item : items) {
         if (item.bSeparator)
             ::AppendMenuA(hMenu, MF_SEPARATOR, 0, nullptr);
         else

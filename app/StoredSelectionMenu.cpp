@@ -16,17 +16,17 @@ std::string StoredSelectionMenuLabel(const std::string& strText) {
     return n == std::string::npos ? std::string() : strText.substr(0, n);
 }
 
-std::vector<CMenuItemSpec> BuildRecallMenuItems(int nCount, const std::string* pSlots) {
-    std::vector<CMenuItemSpec> items;
+std::vector<CMenuEntry> BuildRecallMenuItems(int nCount, const std::string* pSlots) {
+    std::vector<CMenuEntry> items;
     for (int i = 0; i < Clamp(nCount); ++i)
         items.push_back(
             {false, static_cast<unsigned>(ID_RECALL_SELECTION_FIRST + i), StoredSelectionMenuLabel(pSlots[i])});
     return items;
 }
 
-std::vector<CMenuItemSpec> BuildStoreMenuItems(int nCount, const std::string* pSlots) {
+std::vector<CMenuEntry> BuildStoreMenuItems(int nCount, const std::string* pSlots) {
     int n = Clamp(nCount);
-    std::vector<CMenuItemSpec> items;
+    std::vector<CMenuEntry> items;
     for (int i = 0; i < n; ++i)
         items.push_back(
             {false, static_cast<unsigned>(ID_STORE_SELECTION_FIRST + i), StoredSelectionMenuLabel(pSlots[i])});

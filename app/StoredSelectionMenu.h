@@ -13,7 +13,8 @@ constexpr int kEditMenuPosition = 1;       // in the menu bar
 constexpr int kRecallSubmenuPosition = 2;  // in the Edit menu
 constexpr int kStoreSubmenuPosition = 3;
 
-struct CMenuItemSpec {
+// One item of a submenu the frame builds: a separator, or a command with its text.
+struct CMenuEntry {
     bool bSeparator = false;
     unsigned nId = 0;
     std::string strText;
@@ -25,7 +26,7 @@ std::string StoredSelectionMenuLabel(const std::string& strText);
 
 // The recall submenu: slot i as command ID_RECALL_SELECTION_FIRST + i. Empty for
 // no slots.
-std::vector<CMenuItemSpec> BuildRecallMenuItems(int nCount, const std::string* pSlots);
+std::vector<CMenuEntry> BuildRecallMenuItems(int nCount, const std::string* pSlots);
 
 // Whether the two submenus can be opened: recalling needs a picture to put the
 // rectangle on, storing a selection to store.
@@ -38,4 +39,4 @@ CStoredSubmenuState StoredSubmenuState(bool bPicture, bool bSelected);
 // The store submenu: slot i as command ID_STORE_SELECTION_FIRST + i, then while
 // fewer than sixteen are in use a separator (only after some slots) and "新規(&N)"
 // with ID_STORE_SELECTION_FIRST + count.
-std::vector<CMenuItemSpec> BuildStoreMenuItems(int nCount, const std::string* pSlots);
+std::vector<CMenuEntry> BuildStoreMenuItems(int nCount, const std::string* pSlots);
