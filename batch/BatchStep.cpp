@@ -39,7 +39,9 @@ std::string BatchProgressCaption(size_t n, size_t total) {
 }
 
 bool BatchOutcomeIsFailure(const CBatchStepResult& step) {
-    if (step.nOutcome == EBatchOutcome::kSaveFailed) return true;
+    // Nothing to save in the file (nothing left inside its margins, or the
+    // rectangle outside it, which the save reports) counts as a failure both ways.
+    if (step.nOutcome == EBatchOutcome::kSaveFailed || step.nOutcome == EBatchOutcome::kNoPart) return true;
     return step.nOutcome == EBatchOutcome::kLoadFailed && step.nResult != kDibColorMismatch &&
            step.nResult != kDibSizeMismatch;
 }

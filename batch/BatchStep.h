@@ -35,7 +35,7 @@ CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::strin
                                   IBatchHost& host, CBatchRunState& state);
 
 // The file could not be loaded for another reason than a condition (depth or
-// size), or could not be saved: what a script must hear about.
+// size), could not be saved, or had nothing to save: what a script must hear about.
 bool BatchOutcomeIsFailure(const CBatchStepResult& step);
 
 // "中断しました": a stop seen before a file, or the answer cancel.

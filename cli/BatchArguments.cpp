@@ -4,10 +4,11 @@
 
 #include "cli/Arguments.h"
 #include "core/Mbcs.h"
+#include "core/Platform.h"
 
 const char kBatchUsage[] =
     "usage: skivcrop --batch --rect L,T,R,B --out DIR\n"
-    "                (--folder DIR [--kind PATTERNS] | --files-from FILE|- | FILE...)\n"
+    "                (--folder DIR [--kind PATTERNS] | --files-from FILE|- [--null] | FILE...)\n"
     "                [--suffix S] [--format bmp|png] [--trim CORNER]\n"
     "                [--like PICTURE [--same-depth] [--same-size] [--same-ring|--same-outside]]\n"
     "                [--overwrite ask|all|never] [--jobs N] [--dry-run]\n";
@@ -28,6 +29,37 @@ bool SetImageRegion(CBatchConditions& cond, int32_t nRegion, const char* pszOpti
                     nRegion == 0 ? "cannot be combined with --same-outside" : "cannot be combined with --same-ring");
     cond.bImageEqual = true;
     cond.nImageRegion = nRegion;
+    return true;
+}
+
+// --kind's patterns as the run's pattern text: each "*.*" or "*.EXT", lowered
+// as the Open filter's are, since a file's kind is its lowered extension looked
+// up in that text; empty entries between ";" are dropped. A pattern with a name
+// part, a second ".", a wildcard or a blank in its extension could only match
+// something else than the user meant, so it is refused.
+bool KindPatternText(const std::string& strValue, std::string& strText, std::string& strError) {
+    strText.clear();
+    size_t nFrom = 0;
+    while (nFrom <= strValue.size()) {
+        size_t nEnd = MbcsFind(strValue, ';', nFrom);
+        if (nEnd == std::string::npos) nEnd = strValue.size();
+        std::string strPattern = strValue.substr(nFrom, nEnd - nFrom);
+        nFrom = nEnd + 1;
+        if (strPattern.empty()) continue;
+        MbcsMakeLower(strPattern);
+        const std::string strExtension = strPattern.size() > 2 ? strPattern.substr(2) : std::string();
+        const bool bAll = strPattern == "*.*";
+        if (!bAll && (strPattern.compare(0, 2, "*.") != 0 || strExtension.empty() ||
+                      strExtension.find_first_of("*?. \t|/\\") != std::string::npos)) {
+            strError = "--kind: '" + strPattern + "' is not a pattern *.EXT or *.* (patterns such as *.bmp;*.png)";
+            return false;
+        }
+        strText += strPattern + ";";
+    }
+    if (strText.empty()) {
+        strError = "--kind: expects patterns such as *.bmp;*.png";
+        return false;
+    }
     return true;
 }
 
@@ -52,6 +84,10 @@ bool ParseBatchCommandLine(int argc, char** argv, CBatchCommandLine& cmd, std::s
         if (std::strcmp(pszArg, "--batch") == 0) continue;
         if (std::strcmp(pszArg, "--dry-run") == 0) {
             options.bDryRun = true;
+            continue;
+        }
+        if (std::strcmp(pszArg, "--null") == 0) {
+            cmd.bNull = true;
             continue;
         }
         if (std::strcmp(pszArg, "--same-depth") == 0) {
@@ -91,11 +127,8 @@ bool ParseBatchCommandLine(int argc, char** argv, CBatchCommandLine& cmd, std::s
             cmd.bFolder = true;
             request.strTargetFolder = pszValue;
         } else if (std::strcmp(pszArg, "--kind") == 0) {
-            // The patterns are a pattern list of the Open filter's syntax.
-            if (*pszValue == '\0' || MbcsFind(pszValue, '|') != std::string::npos)
-                return Fail(strError, pszArg, "expects patterns such as *.bmp;*.png");
+            if (!KindPatternText(pszValue, request.strPatternText, strError)) return false;
             cmd.bKind = true;
-            request.strPatternText = std::string(pszValue) + ";";
         } else if (std::strcmp(pszArg, "--files-from") == 0) {
             if (cmd.bFilesFrom) return Fail(strError, pszArg, "may be given once");
             cmd.bFilesFrom = true;
@@ -143,6 +176,7 @@ bool ParseBatchCommandLine(int argc, char** argv, CBatchCommandLine& cmd, std::s
     if (!cmd.bFolder && !cmd.bFilesFrom && request.files.empty())
         return Fail(strError, "--folder", "no targets: give --folder DIR, --files-from FILE or files");
     if (cmd.bKind && !cmd.bFolder) return Fail(strError, "--kind", "needs --folder");
+    if (cmd.bNull && !cmd.bFilesFrom) return Fail(strError, "--null", "needs --files-from");
     request.bFolderMode = cmd.bFolder;
     const bool bSame = cond.bColorEqual || cond.bSizeEqual || cond.bImageEqual;
     if (bSame && cmd.strLike.empty()) return Fail(strError, "--same-*", "needs --like PICTURE");
@@ -156,22 +190,48 @@ bool ParseBatchCommandLine(int argc, char** argv, CBatchCommandLine& cmd, std::s
     return true;
 }
 
-bool ReadTargetList(std::FILE* pFile, std::vector<std::string>& paths) {
-    std::string strLine;
+bool ReadTargetList(std::FILE* pFile, bool bNull, std::vector<std::string>& paths, std::string& strError) {
+    const char chEnd = bNull ? '\0' : '\n';
+    const char* pszRecord = bNull ? "name " : "line ";
+    // A line may hold its carriage return besides the longest path.
+    const size_t nLongest = PlatformMaxPathLength() + (bNull ? 0 : 1);
+    std::string strRecord;
+    size_t nRecord = 1;
+    auto fail = [&](const char* pszProblem) {
+        strError = pszRecord + std::to_string(nRecord) + pszProblem;
+        return false;
+    };
+    // The end of one record; false when it is refused.
+    auto finish = [&]() {
+        if (!bNull && !strRecord.empty() && strRecord.back() == '\r') strRecord.pop_back();
+        if (strRecord.empty()) {
+            if (bNull) return fail(" is empty");
+        } else {
+            paths.push_back(strRecord);
+        }
+        strRecord.clear();
+        ++nRecord;
+        return true;
+    };
     char aBuffer[4096];
     size_t n;
     while ((n = std::fread(aBuffer, 1, sizeof aBuffer, pFile)) > 0) {
         for (size_t i = 0; i < n; ++i) {
-            if (aBuffer[i] != '\n') {
-                strLine += aBuffer[i];
+            const char ch = aBuffer[i];
+            if (ch == chEnd) {
+                if (!finish()) return false;
                 continue;
             }
-            if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
-            if (!strLine.empty()) paths.push_back(strLine);
-            strLine.clear();
+            if (ch == '\0') return fail(" holds a NUL byte (a list of names ended by NUL bytes needs --null)");
+            if (strRecord.size() == nLongest) return fail(" is longer than the longest path");
+            strRecord += ch;
         }
     }
-    if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
-    if (!strLine.empty()) paths.push_back(strLine);
-    return std::ferror(pFile) == 0;
+    if (std::ferror(pFile) != 0) {
+        strError = "cannot read the list";
+        return false;
+    }
+    // The last record may end without its line break.
+    if (!strRecord.empty() && !finish()) return false;
+    return true;
 }

@@ -83,9 +83,10 @@ int RunCommand(CBatchCommandLine& cmd) {
             const bool bStdin = cmd.strFilesFrom == "-";
             std::FILE* pList = bStdin ? stdin : std::fopen(cmd.strFilesFrom.c_str(), "rb");
             if (!pList) return UsageError("--files-from: cannot open " + cmd.strFilesFrom);
-            const bool bRead = ReadTargetList(pList, request.files);
+            std::string strError;
+            const bool bRead = ReadTargetList(pList, cmd.bNull, request.files, strError);
             if (!bStdin) std::fclose(pList);
-            if (!bRead) return UsageError("--files-from: cannot read " + cmd.strFilesFrom);
+            if (!bRead) return UsageError("--files-from: " + cmd.strFilesFrom + ": " + strError);
         }
         for (std::string& strPath : request.files) strPath = PathFromCommandLine(strPath);
     }

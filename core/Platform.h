@@ -1,6 +1,7 @@
 // The few platform facts the portable code needs, each with one Windows body
 // (Platform_win.cpp) and one native body (Platform_posix.cpp).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -33,6 +34,10 @@ char PlatformPathSeparator();
 
 // Something (a file or a folder) exists at the path.
 bool PlatformPathExists(const char* pszPath);
+
+// The longest path the platform's file functions take, in bytes without the
+// terminating zero: 259 on Windows (MAX_PATH), PATH_MAX - 1 natively.
+size_t PlatformMaxPathLength();
 
 // The path as the platform's file system compares it: on Windows with the letters
 // A to Z folded (double-byte aware); natively as it is.

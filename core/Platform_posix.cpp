@@ -1,5 +1,6 @@
 #include "core/Platform.h"
 
+#include <limits.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -26,6 +27,8 @@ bool PlatformReplaceFile(const char* pszTemp, const char* pszTarget) { return st
 bool PlatformRemoveFile(const char* pszPath) { return std::remove(pszPath) == 0; }
 
 char PlatformPathSeparator() { return '/'; }
+
+size_t PlatformMaxPathLength() { return PATH_MAX - 1; }
 
 std::string PlatformPathCompareKey(const std::string& strPath) { return strPath; }
 

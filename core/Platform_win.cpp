@@ -25,3 +25,5 @@ std::string PlatformPathCompareKey(const std::string& strPath) {
     MbcsMakeLower(s);
     return s;
 }
+
+size_t PlatformMaxPathLength() { return MAX_PATH - 1; }

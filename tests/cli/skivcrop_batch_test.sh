@@ -91,6 +91,12 @@ done <<EOF
 --same-outside|--batch --rect $sel --out out --like in/a.bmp --same-depth --same-size --same-ring --same-outside in/b.bmp
 --files-from|--batch --rect $sel --out out --files-from missing.txt
 --files-from|--batch --rect $sel --out out --files-from list.txt --files-from list.txt
+--null|--batch --rect $sel --out out --null in/a.bmp
+--kind|--batch --rect $sel --out out --folder in --kind 'a*.png'
+--kind|--batch --rect $sel --out out --folder in --kind png
+--kind|--batch --rect $sel --out out --folder in --kind '*.png ; *.bmp'
+--kind|--batch --rect $sel --out out --folder in --kind '*.tar.gz'
+--kind|--batch --rect $sel --out out --folder in --kind ';'
 EOF
 check
 run --batch --help
@@ -204,6 +210,37 @@ for jobs in 1 2; do
   rm -f out/*
 done
 
+# ---- lists of names ended by NUL bytes (find -print0): read as lines they are
+# a usage error naming the line, never one target of many; with --null the
+# names in their order. A line longer than the longest path is refused too.
+printf 'in/a.bmp\0in/c.bmp\0' >names0.txt
+check
+run --batch --rect $sel --out out --files-from names0.txt
+[ "$(rc)" = 64 ] && grep -q -F -- '--files-from: names0.txt: line 1 holds a NUL byte' err.txt && [ -z "$(ls out)" ] ||
+  fail "NUL in a line: exit $(rc): $(head -1 err.txt), wrote $(ls out)"
+check
+printf 'in/b.bmp\nin/a.bmp\0in/c.bmp\n' >mixed.txt
+run --batch --rect $sel --out out --files-from mixed.txt
+[ "$(rc)" = 64 ] && grep -q -F 'line 2 holds a NUL byte' err.txt && [ -z "$(ls out)" ] ||
+  fail "NUL in line 2: exit $(rc): $(head -1 err.txt), wrote $(ls out)"
+for jobs in 1 2; do
+  check
+  run --batch --rect $sel --out out --files-from names0.txt --null --jobs $jobs
+  [ "$(rc)" = 0 ] && [ "$(head -1 out.txt)" = "$(p in/a.bmp)-->$(p out/a.bmp)" ] && [ "$(sed -n 3p out.txt)" = "$(p in/c.bmp)-->$(p out/c.bmp)" ] &&
+    [ "$(dump out/a.bmp)" = "$(dump in/a.bmp $sel)" ] && [ "$(dump out/c.bmp)" = "$(dump in/c.bmp $sel)" ] ||
+    fail "--null --jobs $jobs: exit $(rc):"$'\n'"$(cat out.txt)"
+  rm -f out/*
+done
+check
+printf 'in/a.bmp\0\0in/c.bmp\0' >empty-name.txt
+run --batch --rect $sel --out out --files-from empty-name.txt --null
+[ "$(rc)" = 64 ] && grep -q -F 'name 2 is empty' err.txt || fail "--null, an empty name: exit $(rc): $(head -1 err.txt)"
+check
+python3 -c 'print("a" * 5000)' >long.txt
+run --batch --rect $sel --out out --files-from long.txt
+[ "$(rc)" = 64 ] && grep -q -F 'line 1 is longer than the longest path' err.txt ||
+  fail "a line longer than a path: exit $(rc): $(head -1 err.txt)"
+
 # ---- folder mode: kinds, folders never taken, one worker and several print the same
 check
 run --batch --rect $sel --out out --folder in --jobs 1
@@ -228,6 +265,13 @@ run --batch --rect $sel --out out --folder in --kind '*.png' --format png
   fail "--kind *.png: exit $(rc):"$'\n'"$(cat out.txt)"
 [ "$(dump out/a.png)" = "$(dump in/a.bmp $sel)" ] || fail "--kind *.png: pixels $(dump out/a.png)"
 rm -f out/*
+# Patterns are lowered as the Open filter's are: *.BMP takes what *.bmp takes.
+check
+run --batch --rect $sel --out out --folder in --kind '*.bmp' --dry-run
+cp out.txt lower.txt
+run --batch --rect $sel --out out --folder in --kind '*.BMP;' --dry-run
+[ "$(rc)" = 1 ] && cmp -s out.txt lower.txt && grep -q -F "$(p in/a.bmp)-->" out.txt ||
+  fail "--kind *.BMP: exit $(rc):"$'\n'"$(diff lower.txt out.txt)"
 check
 run --batch --rect $sel --out out --folder in --kind '*.*' --dry-run
 grep -q -x -F "$(p in/notes.txt)" out.txt && ! grep -q inner out.txt || fail "--kind *.*: $(cat out.txt)"
@@ -248,8 +292,14 @@ check
 $pictures bmp white.bmp 6 4 plain 0,0=255,255,255
 $pictures bmp blank.bmp 6 4 border
 run --batch --rect 0,0,6,4 --out out --trim 1 --suffix '*_*' blank.bmp
-[ "$(rc)" = 0 ] && [ "$(cat out.txt)" = "blank.bmp"$'\n'"...選択できる部分がありません"$'\n'"...完了"$'\n'" 0個のファイルをセーブしました" ] ||
+# Nothing to save in a file is a failure whether the margins or the rectangle
+# left nothing.
+[ "$(rc)" = 1 ] && [ "$(cat out.txt)" = "blank.bmp"$'\n'"...選択できる部分がありません"$'\n'"...完了"$'\n'" 0個のファイルをセーブしました" ] ||
   fail "--trim, nothing left: exit $(rc):"$'\n'"$(cat out.txt)"
+check
+run --batch --rect 20,20,30,30 --out out in/a.bmp
+[ "$(rc)" = 1 ] && [ "$(sed -n 2p out.txt)" = "...選択範囲に含まれる画像がありません" ] && [ ! -e out/a.bmp ] ||
+  fail "a rectangle outside the picture: exit $(rc):"$'\n'"$(cat out.txt)"
 check
 run --batch --rect $sel --out out --suffix '*_*' in/b.bmp
 [ -f out/b_b.bmp ] || fail "--suffix *_*: $(cat out.txt)"

@@ -36,6 +36,7 @@
 namespace {
 
 using skivtest::DrainQueue;
+using skivtest::MakeFreshTempFolder;
 using skivtest::TempPath;
 using skivtest::WriteBmp24;
 
@@ -211,9 +212,8 @@ protected:
         m_pApp = std::make_unique<CUiApp>("skiv");
         m_pApp->m_bQuitOnMainClose = false;
         m_pApp->Enable3dControlsStatic();
-        m_strFolder =
-            TempPath("skiv_batchdlg_" + std::to_string(::GetCurrentProcessId()) + "_" + std::to_string(s_nFolder++));
-        ASSERT_TRUE(::CreateDirectoryA(m_strFolder.c_str(), nullptr));
+        m_strFolder = MakeFreshTempFolder("skiv_batchdlg_");
+        ASSERT_FALSE(m_strFolder.empty());
         m_strCurrentBefore = CurrentFolder();
     }
     void TearDown() override {
@@ -262,9 +262,7 @@ protected:
     std::string m_strFolder;
     std::string m_strCurrentBefore;
     CDib m_picture;
-    static int s_nFolder;
 };
-int BatchDialogTest::s_nFolder = 0;
 
 // ------------------------------------------------------------------ conditions
 

@@ -753,8 +753,8 @@ TEST_F(BatchRunTest, FailuresAreCountedConditionsAreNot) {
     EXPECT_TRUE(r.bLastResult);
 
     CBatchStepResult step;
-    for (const EBatchOutcome n : {EBatchOutcome::kSaved, EBatchOutcome::kSkipped, EBatchOutcome::kImageDiffers,
-                                  EBatchOutcome::kNoPart, EBatchOutcome::kCancelled}) {
+    for (const EBatchOutcome n :
+         {EBatchOutcome::kSaved, EBatchOutcome::kSkipped, EBatchOutcome::kImageDiffers, EBatchOutcome::kCancelled}) {
         step.nOutcome = n;
         EXPECT_FALSE(BatchOutcomeIsFailure(step)) << static_cast<int>(n);
     }
@@ -770,6 +770,13 @@ TEST_F(BatchRunTest, FailuresAreCountedConditionsAreNot) {
     }
     step.nOutcome = EBatchOutcome::kSaveFailed;
     step.nResult = kDibCannotOpen;
+    EXPECT_TRUE(BatchOutcomeIsFailure(step));
+    // Nothing to save in the file counts alike whether the margins or the
+    // rectangle left nothing.
+    step.nOutcome = EBatchOutcome::kNoPart;
+    EXPECT_TRUE(BatchOutcomeIsFailure(step));
+    step.nOutcome = EBatchOutcome::kSaveFailed;
+    step.nResult = kDibNoSelection;
     EXPECT_TRUE(BatchOutcomeIsFailure(step));
 }
 

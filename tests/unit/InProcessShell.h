@@ -91,6 +91,20 @@ inline std::string TempPath(const std::string& strName) {
     return s + strName;
 }
 
+// A new empty folder in the temporary folder, its name made from strPrefix. Wine
+// hands out process ids again, and a folder left by an earlier run must not make
+// a test fail: a name that exists is passed over. Empty when none could be made.
+inline std::string MakeFreshTempFolder(const std::string& strPrefix) {
+    static unsigned s_nCounter = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string strPath = TempPath(strPrefix + std::to_string(::GetCurrentProcessId()) + "_" +
+                                             std::to_string(::GetTickCount()) + "_" + std::to_string(++s_nCounter));
+        if (::CreateDirectoryA(strPath.c_str(), nullptr)) return strPath;
+        if (::GetLastError() != ERROR_ALREADY_EXISTS) return std::string();
+    }
+    return std::string();
+}
+
 // A bottom-up 24-bit BMP of w x h, color(x, y) at each pixel, top row 0.
 inline bool WriteBmp24(const std::string& strPath, int w, int h, const std::function<COLORREF(int, int)>& color) {
     const int nStride = (w * 3 + 3) & ~3;

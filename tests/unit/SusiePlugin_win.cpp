@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "InProcessShell.h"
 #include "formats/Dib.h"
 #include "formats/SusiePlugin.h"
 
@@ -38,12 +39,8 @@ void WriteBytes(const std::string& strPath, const std::string& strData) {
 class SusiePluginDll : public ::testing::Test {
 protected:
     void SetUp() override {
-        char szTemp[MAX_PATH];
-        GetTempPathA(MAX_PATH, szTemp);
-        static int s_nFolder = 0;
-        m_strFolder =
-            std::string(szTemp) + "skivspi" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++s_nFolder);
-        ASSERT_TRUE(CreateDirectoryA(m_strFolder.c_str(), nullptr)) << m_strFolder;
+        m_strFolder = skivtest::MakeFreshTempFolder("skivspi");
+        ASSERT_FALSE(m_strFolder.empty());
 
         HKEY hKey;
         if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &hKey) == ERROR_SUCCESS) {
