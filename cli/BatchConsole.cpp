@@ -19,7 +19,9 @@ void CConsoleLog::AppendLog(const std::string& strText) {
         if (!(strText[i] == '\r' && i + 1 < strText.size() && strText[i + 1] == '\n')) s += strText[i];
     std::fwrite(s.data(), 1, s.size(), stdout);
     m_bMidLine = s.back() != '\n';
-    if (!m_bMidLine) Flush();
+    // Also the source line before its load: a file that takes long, or never
+    // ends loading, is named in the log while it is read.
+    Flush();
 }
 
 void CConsoleLog::Flush() {

@@ -210,6 +210,18 @@ for jobs in 1 2; do
   rm -f out/*
 done
 
+# ---- with one worker the source line goes out before the file is opened, so a
+# file that takes long (or never ends) to read is named in the log meanwhile
+if [ -n "$windows" ]; then
+  not_run "the source line written before its file is opened (strace)"
+else
+  check
+  strace -f -e trace=write,openat -o trace.txt $cmd --batch --rect $sel --out out --jobs 1 in/a.bmp >/dev/null 2>&1 </dev/null
+  first=$(grep -n -E 'write\(1, "in/a.bmp"|openat\(.*"in/a.bmp"' trace.txt | head -1)
+  case "$first" in *'write(1, "in/a.bmp", 8)'*) ;; *) fail "source line before the open: $(grep -E 'write\(1|in/a.bmp' trace.txt | head -3)" ;; esac
+  rm -f out/*
+fi
+
 # ---- lists of names ended by NUL bytes (find -print0): read as lines they are
 # a usage error naming the line, never one target of many; with --null the
 # names in their order. A line longer than the longest path is refused too.
