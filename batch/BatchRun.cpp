@@ -49,6 +49,7 @@ CBatchRunResult RunBatch(const CBatchRequest& request, IBatchLog& log, IBatchHos
     run.bStarted = true;
     const CBatchTargets targets(request);
     run.nTargets = static_cast<int>(targets.size());
+    host.OnTargetsListed(request.options, targets);
     if (targets.empty()) log.AppendLog("...対象となるファイルはありません\r\n");
 
     size_t nFinished = 0;

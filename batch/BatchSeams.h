@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <string>
 
+struct CBatchOptions;
+class CBatchTargets;
+
 // Answers of the overwrite question; the values are the question's button ids.
 enum class EOverwriteAnswer : int {
     kYes = 1,
@@ -57,6 +60,9 @@ public:
     // The run has started (the log is shown and a first pump went through): the
     // batch dialog hides until the log is closed.
     virtual void HideBatchDialog() {}
+    // The target list is made, before the first file: the command line warns of
+    // outputs that several targets write.
+    virtual void OnTargetsListed(const CBatchOptions& /*options*/, const CBatchTargets& /*targets*/) {}
     // The step is about to read this source.
     virtual void OnLoad(const std::string& /*strSourcePath*/) {}
     // Several workers only: the worker that took target nTarget (from 0) waits

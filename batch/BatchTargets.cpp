@@ -1,5 +1,9 @@
 #include "batch/BatchTargets.h"
 
+#include <algorithm>
+
+#include "core/Platform.h"
+
 #include "batch/BatchOutputName.h"
 #include "folder/FolderNavigation.h"
 #include "folder/OpenFilter.h"
@@ -52,4 +56,33 @@ CBatchTargets::CBatchTargets(const CBatchRequest& request)
 
 std::string CBatchTargets::operator[](size_t k) const {
     return m_bFolder ? BatchJoinPath(m_strFolder, m_names[k]) : m_files[k];
+}
+
+std::vector<CSharedOutput> FindSharedOutputs(const CBatchOptions& options, const CBatchTargets& targets) {
+    // (key of the output, target), sorted: the targets of one output stand together.
+    std::vector<std::pair<std::string, size_t>> keys;
+    keys.reserve(targets.size());
+    for (size_t k = 0; k < targets.size(); ++k) {
+        std::string strOutput;
+        if (BuildOutputPath(targets[k], options.strSaveFolder, options.strSuffix, options.nFormat, strOutput))
+            keys.emplace_back(PlatformPathCompareKey(strOutput), k);
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::pair<size_t, CSharedOutput>> shared;  // first target, output
+    for (size_t i = 0; i < keys.size();) {
+        size_t j = i;
+        while (j < keys.size() && keys[j].first == keys[i].first) ++j;
+        if (j - i > 1) {
+            CSharedOutput out;
+            BuildOutputPath(targets[keys[i].second], options.strSaveFolder, options.strSuffix, options.nFormat,
+                            out.strOutput);
+            for (size_t m = i; m < j; ++m) out.sources.push_back(targets[keys[m].second]);
+            shared.emplace_back(keys[i].second, std::move(out));
+        }
+        i = j;
+    }
+    std::sort(shared.begin(), shared.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<CSharedOutput> result;
+    for (auto& s : shared) result.push_back(std::move(s.second));
+    return result;
 }

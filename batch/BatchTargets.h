@@ -35,6 +35,17 @@ EBatchProblem ValidateBatchRequest(const CBatchRequest& request);
 // the bytes of the names it takes.
 CNameList BuildTargetList(const std::string& strFolder, const std::string& strPatternText);
 
+class CBatchTargets;
+
+// Each output that more than one target writes, with those targets' sources in
+// target order; outputs in the order of their first target. Paths compare by the
+// platform's key (PlatformPathCompareKey).
+struct CSharedOutput {
+    std::string strOutput;
+    std::vector<std::string> sources;
+};
+std::vector<CSharedOutput> FindSharedOutputs(const CBatchOptions& options, const CBatchTargets& targets);
+
 // The targets of a run in their order: a folder's names, joined to the folder
 // only when a file is taken, or the paths given. Built in full before the first
 // file, so outputs written into the target folder never become targets of it.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "batch/BatchStep.h"
+#include "batch/BatchTargets.h"
 #include "cli/Console.h"
 #include "core/Platform.h"
 
@@ -93,3 +94,12 @@ EOverwriteAnswer CConsoleHost::AskOverwrite(const std::string& strPath) {
 void CConsoleHost::ShowIllegalFormat() { std::fprintf(stderr, "skivcrop: %s\n", kBatchIllegalFormat); }
 
 bool CConsoleHost::PathExists(const std::string& strPath) { return PlatformPathExists(strPath.c_str()); }
+
+void CConsoleHost::OnTargetsListed(const CBatchOptions& options, const CBatchTargets& targets) {
+    for (const CSharedOutput& shared : FindSharedOutputs(options, targets)) {
+        std::string strSources;
+        for (const std::string& strSource : shared.sources) strSources += (strSources.empty() ? "" : ", ") + strSource;
+        std::fprintf(stderr, "skivcrop: warning: %d targets write %s: %s\n", static_cast<int>(shared.sources.size()),
+                     shared.strOutput.c_str(), strSources.c_str());
+    }
+}

@@ -54,6 +54,9 @@ public:
     EOverwriteAnswer AskOverwrite(const std::string& strPath) override;
     void ShowIllegalFormat() override;
     bool PathExists(const std::string& strPath) override;
+    // Names on standard error each output that several targets write: the later
+    // ones find it there, and with --overwrite all the last one is what stays.
+    void OnTargetsListed(const CBatchOptions& options, const CBatchTargets& targets) override;
 
 private:
     EOverwriteMode m_nMode;

@@ -127,7 +127,9 @@ for jobs in 1 3; do
   run --batch --rect $sel --out out --suffix _s --jobs $jobs in/a.bmp in/broken.bmp in/wide.bmp in/b.bmp in/a.png in/missing.bmp
   [ "$(rc)" = 1 ] || fail "files --jobs $jobs: exit $(rc), expected 1 (a file failed)"
   [ "$(cat out.txt)" = "$(expected_files)" ] || fail "files --jobs $jobs: log:"$'\n'"$(cat out.txt)"
-  [ ! -s err.txt ] || fail "files --jobs $jobs: standard error: $(cat err.txt)"
+  # a.bmp and a.png both make a_s.bmp: named before the first file, nothing else.
+  [ "$(cat err.txt)" = "skivcrop: warning: 2 targets write $(p out/a_s.bmp): $(p in/a.bmp), $(p in/a.png)" ] ||
+    fail "files --jobs $jobs: standard error: $(cat err.txt)"
   for n in a b wide; do
     [ "$(dump out/${n}_s.bmp)" = "$(dump in/$n.bmp $sel)" ] || fail "files --jobs $jobs: pixels of ${n}_s.bmp: $(dump out/${n}_s.bmp)"
   done
@@ -179,6 +181,15 @@ run --batch --rect $sel --out same_out --overwrite all --jobs 4 --files-from sam
 for i in 1 2 3 4 5 6 7 8 9 10 11 12; do
   [ "$(dump same_out/p$i.bmp)" = "$(dump same/p$i.png $sel)" ] || { fail "one output, two targets: p$i.bmp is not the later target's crop"; break; }
 done
+# Standard error names each output that several targets write, before the first file.
+check
+[ "$(grep -c '^skivcrop: warning: 2 targets write ' err.txt)" = 12 ] &&
+  grep -q -F -x "skivcrop: warning: 2 targets write $(p same_out/p7.bmp): $(p same/p7.bmp), $(p same/p7.png)" err.txt ||
+  fail "one output, two targets: the warning: $(head -3 err.txt)"
+check
+run --batch --rect $sel --out out --overwrite all in/a.bmp in/b.bmp
+[ "$(rc)" = 0 ] && [ ! -s err.txt ] || fail "no shared output: exit $(rc), standard error: $(cat err.txt)"
+rm -f out/*
 
 # ---- dry run: the same log, nothing written
 rm -f out/*
