@@ -1,8 +1,9 @@
-// Every dialog resource linked into the program, made in-process as the program
-// makes it: each static text, check box, radio button and push button label must
-// fit its control in the font the dialog is drawn with. A label that does not fit
-// is cut off or wraps out of sight, and the dialog's size is fixed in dialog units
-// that follow the font, so this is where a font that measures wrong shows first.
+// Every dialog resource linked into this binary (the program's own from
+// res/skiv.rc, and the framework tests' one), made in-process as the program makes
+// it: each static text, check box, radio button and push button label must fit its
+// control in the font the dialog is drawn with. A label that does not fit is cut
+// off or wraps out of sight, and the dialog's size is fixed in dialog units that
+// follow the font, so this is where a font that measures wrong shows first.
 #include <windows.h>
 #include <commctrl.h>
 
