@@ -2,7 +2,8 @@
 # The download as a user gets it: unpacked into a new empty folder and run in a
 # new Wine prefix, made as every prefix of the project is (skiv_wine_prefix of
 # scripts/wine-env.sh) but not the build's. Checks what the zip holds, that the
-# readme is Shift-JIS with CR LF, that `skiv.exe PICTURE` shows its window
+# readme is Shift-JIS with CR LF, that both programs' file properties carry the
+# version the zip is named for, that `skiv.exe PICTURE` shows its window
 # captioned with the picture, that `skivcrop.exe --info PICTURE` answers, and
 # that both programs import the system DLLs they import today and no other.
 #   tests/dist/zip_test.sh ZIP [PREFIX]
@@ -78,6 +79,15 @@ echo "skiv.exe imports: $got_skiv"
 echo "skivcrop.exe imports: $got_skivcrop"
 [ "$got_skiv" = "$want_skiv" ] || fail "skiv.exe imports $got_skiv instead of $want_skiv"
 [ "$got_skivcrop" = "$want_skivcrop" ] || fail "skivcrop.exe imports $got_skivcrop instead of $want_skivcrop"
+
+# ---- Their file properties carry the version the zip is named for.
+for exe in skiv.exe skivcrop.exe; do
+  props=$(i686-w64-mingw32-windres -i "$folder/$exe" -O rc 2>/dev/null)
+  for value in FileVersion ProductVersion; do
+    got=$(sed -n "s/^ *VALUE \"$value\", \"\(.*\)\"\$/\1/p" <<<"$props")
+    [ "$got" = "$version" ] || fail "$exe: $value is \"$got\", the zip is named for $version"
+  done
+done
 
 # ---- Run in the new prefix, as a user would start them.
 skiv_start_xvfb || { echo "FAIL: no display"; exit 1; }
