@@ -188,9 +188,3 @@ static_assert(UI_ID_APP_EXIT == ID_APP_EXIT, "the framework carries out the prog
 static_assert(UI_IDW_TOOLBAR == ID_VIEW_TOOLBAR, "the tool bar's window id is its show/hide command");
 static_assert(UI_IDW_STATUS_BAR == ID_VIEW_STATUS_BAR, "the status bar's window id is its show/hide command");
 #endif
-
-// ---- Version ----------------------------------------------------------------
-#define SKIV_VERSION_MAJOR 1
-#define SKIV_VERSION_MINOR 0
-#define SKIV_VERSION_PATCH 0
-#define SKIV_VERSION_TEXT "1.0.0"

@@ -7,7 +7,7 @@ third="$top/build/third_party"
 
 need=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev
       g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
-      locales libz-mingw-w64-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
+      locales zip unzip libz-mingw-w64-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
       wine wine32 fonts-wine xvfb xauth fonts-ipafont-gothic x11-utils imagemagick python3-png dpkg-dev strace)
 
 missing=()

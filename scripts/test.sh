@@ -46,12 +46,15 @@ failures=()
 skips=()
 logs="$top/build/test-logs"
 
-if ! bash scripts/build.sh all; then
+if ! bash scripts/build.sh all || ! bash scripts/dist.sh >/dev/null; then
   echo "build failed"
   echo "0 passed, 1 failed, 0 skipped"
   exit 1
 fi
 rm -rf "$logs"; mkdir -p "$logs"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' build/windows/CMakeCache.txt)
+dist_zip="build/dist/skiv-$version-win32.zip"
+required+=("$dist_zip" tests/dist/zip_test.sh build/windows/tests/skiv_waitwindow.exe)
 
 fail() {  # name, message
   failed=$((failed + 1)); failures+=("$1"); echo "== $1: FAILED ($2)"
@@ -67,7 +70,22 @@ pngsuite=$(ls -d build/third_party/libpng1.6-*/contrib/pngsuite 2>/dev/null | he
 ((${#fuzz_targets[@]})) || fail "missing:fuzz-targets" "no tests/fuzz/fuzz_*.cpp"
 
 . "$top/scripts/wine-env.sh"
-trap skiv_cleanup EXIT
+dist_work=$(mktemp -d)
+trap 'skiv_cleanup; rm -rf "$dist_work"' EXIT
+# A private display for every Wine step, when there is none.
+have_display=
+skiv_start_xvfb && have_display=1
+# The download is tried in a new prefix of its own, not the build's. Making one
+# takes wineboot's time, so it is made now, beside the native steps.
+dist_prefix_pid=
+if [ -n "$have_display" ]; then
+  (
+    export WINEPREFIX="$dist_work/wine"
+    start=$EPOCHREALTIME
+    skiv_wine_prefix && awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f\n", b - a }' >"$dist_work/seconds"
+  ) >"$logs/dist-prefix.log" 2>&1 &
+  dist_prefix_pid=$!
+fi
 
 # Adds a GoogleTest run's counts and names its skipped tests; a run that ends
 # without its summary (a crash, a time-out) counts as one failure more, and so
@@ -138,19 +156,27 @@ gtest native-sanitized 900 env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_s
 [ -e tests/cli/skivcrop_batch_test.sh ] && check skivcrop-batch-native bash tests/cli/skivcrop_batch_test.sh build/native/skivcrop
 for name in "${fuzz_targets[@]}"; do fuzz "$name"; done
 
-# Windows tests under Wine, on a private display when there is none.
-if skiv_start_xvfb; then
+# Windows tests under Wine.
+if [ -n "$have_display" ]; then
   skiv_wine_prefix
   gtest windows-unit 900 env SKIV_SOURCE_DIR="$top" wine build/windows/tests/skiv_tests.exe
   [ -e build/windows/tests/skiv_e2e.exe ] && gtest windows-e2e 1200 wine build/windows/tests/skiv_e2e.exe
   [ -e tests/cli/skivcrop_test.sh ] && check skivcrop-windows bash tests/cli/skivcrop_test.sh "wine build/windows/skivcrop.exe"
   [ -e tests/cli/skivcrop_batch_test.sh ] &&
     check skivcrop-batch-windows bash tests/cli/skivcrop_batch_test.sh "wine build/windows/skivcrop.exe"
+  wait "$dist_prefix_pid"
+  if [ -s "$dist_work/seconds" ]; then
+    check dist-zip bash tests/dist/zip_test.sh "$dist_zip" "$dist_work/wine"
+    echo "   its new Wine prefix was made in $(cat "$dist_work/seconds") s, beside the steps before"
+  else
+    fail dist-zip "no new Wine prefix for the download; see $logs/dist-prefix.log"
+  fi
 else
   fail xvfb "no X server for the Windows tests"
 fi
 
 skiv_cleanup
+rm -rf "$dist_work"
 trap - EXIT
 for t in "${skips[@]}"; do echo "skipped: $t"; done
 if ((${#failures[@]})); then echo "failed: ${failures[*]}"; fi

@@ -31,13 +31,32 @@ skiv_start_xvfb() {
   return 1
 }
 
-# The 32-bit prefix, made once (wineboot takes some seconds the first time).
+# What every prefix of the project holds besides what wineboot makes, as values
+# "KEY|NAME|DATA" below HKEY_CURRENT_USER:
+# - Without a window manager Wine waits two seconds on every closing window
+#   unless its windows are unmanaged.
+# - Dialogs are laid out in dialog units of their font, "ＭＳ Ｐゴシック" 9 pt. Wine
+#   has none of the Japanese Windows fonts and draws them with the fixed-pitch
+#   IPAGothic, wider than the proportional original, so labels are cut and the
+#   dialogs measure otherwise than on Windows. The IPA fonts are made to the
+#   Windows fonts' metrics; under the Windows names the dialogs measure as there.
+skiv_prefix_values=(
+  'Software\Wine\X11 Driver|Managed|N'
+  'Software\Wine\Fonts\Replacements|ＭＳ Ｐゴシック|IPAPGothic'
+  'Software\Wine\Fonts\Replacements|MS PGothic|IPAPGothic'
+  'Software\Wine\Fonts\Replacements|MS UI Gothic|IPAPGothic'
+  'Software\Wine\Fonts\Replacements|ＭＳ ゴシック|IPAGothic'
+)
+
+# The 32-bit prefix, made once (wineboot takes some seconds the first time); a
+# prefix made before a value joined the list above gets it now.
 skiv_wine_prefix() {
   skiv_wine_started=1
+  local made=
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
     timeout 180 wineboot -i >/dev/null 2>&1 || true
-    timeout 60 wineserver -w >/dev/null 2>&1 || true
+    made=1
   fi
   # Debian's Wine does not find its own font folder, so the caption buttons would
   # come out as letters: give the prefix the symbol font they are drawn with.
@@ -45,11 +64,21 @@ skiv_wine_prefix() {
   if [ -f /usr/share/wine/fonts/marlett.ttf ] && [ -d "$fonts" ] && [ ! -f "$fonts/marlett.ttf" ]; then
     cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
   fi
-  # Without a window manager Wine waits two seconds on every closing window unless
-  # its windows are unmanaged.
-  if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
-    timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
-    timeout 60 wineserver -w >/dev/null 2>&1 || true
+  # A new prefix's user.reg is written when its server ends: until then it
+  # lacks every value, and all go in with the one regedit.
+  local values="$top/scripts/wine-prefix-values.py" reg
+  reg=$(python3 "$values" "$WINEPREFIX/user.reg" "${skiv_prefix_values[@]}")
+  [ -z "$reg" ] && [ -z "$made" ] && return 0
+  local file="$WINEPREFIX/drive_c/skiv-prefix-values.reg"
+  if [ -n "$reg" ]; then
+    { printf '\xff\xfe'; printf '%s\n' "$reg" | sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16LE; } >"$file"
+    timeout 60 wine regedit /S 'C:\skiv-prefix-values.reg' >/dev/null 2>&1 || true
+  fi
+  timeout 60 wineserver -w >/dev/null 2>&1 || true
+  rm -f "$file"
+  if [ -n "$(python3 "$values" "$WINEPREFIX/user.reg" "${skiv_prefix_values[@]}")" ]; then
+    echo "wine-env: the prefix $WINEPREFIX did not take its registry values" >&2
+    return 1
   fi
 }
 

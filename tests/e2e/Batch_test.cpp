@@ -190,7 +190,7 @@ TEST_F(BatchTest, FolderRunThenOverwriteAllThenCancel) {
     ASSERT_TRUE(WaitUntil([&] { return batch.ItemCheck(IDC_BATCH_FORMAT_PNG) == BST_CHECKED; }));
     ASSERT_TRUE(batch.SetItemText(IDC_BATCH_SUFFIX, "_s"));
     WaitPainted(batch.Handle());
-    Screenshot("batch_dialog");
+    Screenshot("batch_dialog", batch.Handle());
 
     const std::vector<std::string> order = ListedPictures(m_strIn);
     ASSERT_EQ(order.size(), sources.size());
@@ -206,7 +206,7 @@ TEST_F(BatchTest, FolderRunThenOverwriteAllThenCancel) {
     ASSERT_TRUE(WaitForRunOver(m_skiv, &log));
     EXPECT_FALSE(IsWindowVisible(batch.Handle()));
     EXPECT_EQ(log.Caption(), "バッチ処理 - 実行(3/3)");
-    Screenshot("batch_log_after");
+    Screenshot("batch_log_after", log.Handle());
     {
         std::vector<std::string> want;
         for (const std::string& strName : order) {
@@ -243,6 +243,7 @@ TEST_F(BatchTest, FolderRunThenOverwriteAllThenCancel) {
     EXPECT_EQ(question.ItemText(IDC_OVERWRITE_ALL), "すべて上書き");
     EXPECT_EQ(question.ItemText(IDCANCEL), "ｷｬﾝｾﾙ");
     Screenshot("batch_run_during_with_question");
+    Screenshot("overwrite_question", question.Handle());
     ASSERT_TRUE(question.Press(IDC_OVERWRITE_ALL));
     ASSERT_TRUE(question.WaitForClose());
     ASSERT_TRUE(WaitForRunOver(m_skiv, &log));
@@ -342,7 +343,7 @@ TEST_F(BatchTest, ConditionsNarrowAFolderOfMixedSizesAndDepths) {
         ASSERT_TRUE(PressWhenEnabled(conditions, nId));
     ASSERT_TRUE(WaitUntil([&] { return conditions.IsItemEnabled(IDC_CONDITION_REGION_RING); }));
     WaitPainted(conditions.Handle());
-    Screenshot("batch_conditions");
+    Screenshot("batch_conditions", conditions.Handle());
     ASSERT_TRUE(conditions.Press(IDOK));
     ASSERT_TRUE(conditions.WaitForClose());
 

@@ -75,7 +75,7 @@ TEST_F(SkivTest, RubberBandAdjustedByKeysIsSavedAsPng) {
     ASSERT_TRUE(m_skiv.Drag(POINT{20, 30}, POINT{79, 69}));
     ASSERT_TRUE(m_skiv.WaitForStatusText(" 60 x 40 : (20, 30) - (79, 69)"));
     EXPECT_TRUE(ShowsOneFrame(m_skiv, Pattern, 200, 150, 20, 30, 79, 69));
-    Screenshot("selection_frame");
+    Screenshot("selection_frame", m_skiv.Frame());
 
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(m_skiv.PressKey(VK_RIGHT, kShift));
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(m_skiv.PressKey(VK_DOWN, kShift));
@@ -97,7 +97,7 @@ TEST_F(SkivTest, RubberBandAdjustedByKeysIsSavedAsPng) {
     EXPECT_EQ(range.ItemCheck(IDC_RANGE_MODE_COORDINATES), BST_CHECKED);
     EXPECT_FALSE(range.IsItemEnabled(IDC_RANGE_WIDTH));
     EXPECT_EQ(range.DefaultButton(), IDOK);
-    Screenshot("range_dialog");
+    Screenshot("range_dialog", range.Handle());
     ASSERT_TRUE(range.Press(IDCANCEL));
     ASSERT_TRUE(range.WaitForClose());
 
@@ -122,7 +122,7 @@ TEST_F(SkivTest, MarginRemovalTakesOffAWhiteBorder) {
     WaitPainted(dialog.Handle());
     EXPECT_EQ(dialog.ItemCheck(IDC_MARGIN_TOP_LEFT), BST_CHECKED);
     EXPECT_EQ(dialog.ItemText(IDC_MARGIN_BOTTOM_RIGHT), "右下点のピクセル");
-    Screenshot("margin_dialog");
+    Screenshot("margin_dialog", dialog.Handle());
     ASSERT_TRUE(dialog.Press(IDC_MARGIN_BOTTOM_RIGHT));  // the bottom-right pixel is white as well
     ASSERT_TRUE(dialog.Press(IDOK));
     ASSERT_TRUE(dialog.WaitForClose());

@@ -118,13 +118,18 @@ testing::AssertionResult WaitForFile(const std::string& strPath) {
     return testing::AssertionFailure() << strPath << " was not written";
 }
 
-void Screenshot(const char* pszName) {
+void Screenshot(const char* pszName, HWND hWnd) {
     const char* pszDir = std::getenv("SKIV_SHOTS");
     if (!pszDir || !*pszDir) return;
     CCapture cap;
     if (!CaptureWindow(GetDesktopWindow(), &cap)) return;
-    std::vector<uint8_t> bytes =
-        MakeBmp24(cap.m_nWidth, cap.m_nHeight, [&](int x, int y) { return cap.At(x, y) & 0xFFFFFF; });
+    RECT rc = {0, 0, cap.m_nWidth, cap.m_nHeight};
+    if (hWnd) {
+        RECT rcWindow;
+        if (!GetWindowRect(hWnd, &rcWindow) || !IntersectRect(&rc, &rc, &rcWindow)) return;
+    }
+    std::vector<uint8_t> bytes = MakeBmp24(rc.right - rc.left, rc.bottom - rc.top,
+                                           [&](int x, int y) { return cap.At(rc.left + x, rc.top + y) & 0xFFFFFF; });
     std::string strPath = std::string(pszDir) + "\\" + pszName + ".bmp";
     if (FILE* f = std::fopen(strPath.c_str(), "wb")) {
         std::fwrite(bytes.data(), 1, bytes.size(), f);

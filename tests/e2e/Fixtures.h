@@ -29,9 +29,9 @@ testing::AssertionResult HoldsRect(const std::string& strPath, const ColorFn& co
 // Waits until the file reads as a picture.
 testing::AssertionResult WaitForFile(const std::string& strPath);
 
-// The whole screen as a 24-bit BMP into $SKIV_SHOTS/<name>.bmp, when that names a
-// folder; nothing otherwise.
-void Screenshot(const char* pszName);
+// The whole screen, or only the window hWnd with its frame, as a 24-bit BMP into
+// $SKIV_SHOTS/<name>.bmp, when that names a folder; nothing otherwise.
+void Screenshot(const char* pszName, HWND hWnd = nullptr);
 
 // Writes a 24-bit PNG of nWidth x nHeight into the folder (through skivcore's
 // own reader and writer, from a BMP made as above).

@@ -1,9 +1,11 @@
 // The application shell from outside: what a first start shows and writes,
 // settings that come back from the registry and go into it again at exit, the
 // bars shown and hidden by the menu, a command-line name the shell cannot
-// resolve, and the About box.
+// resolve, the About box (with SKIV_SHOTS, its screenshot) and the version both
+// executables' file properties show.
 #include "tests/e2e/Fixtures.h"
 
+#include "SkivVersion.h"
 #include "res/resource.h"
 
 #include <set>
@@ -349,13 +351,12 @@ TEST_F(SkivTest, AboutBoxShowsTheVersionAndClosesWithOk) {
     CDialogWindow about;
     ASSERT_TRUE(m_skiv.WaitForDialog(&about));
     EXPECT_NE(about.Caption(), "skiv") << "the About box is no message box";
-    bool bVersion = false;
-    for (const std::string& strText : about.StaticTexts())
-        bVersion = bVersion || strText.compare(0, 13, "skiv Version ") == 0;
-    EXPECT_TRUE(bVersion) << "no line \"skiv Version ...\"";
+    EXPECT_EQ(about.ItemText(IDC_ABOUT_VERSION), "skiv Version " SKIV_VERSION_TEXT);
+    EXPECT_EQ(about.ItemText(IDC_ABOUT_COPYRIGHT), SKIV_COPYRIGHT_TEXT);
     EXPECT_EQ(about.DefaultButton(), IDOK);
     // The box is modal: the frame takes no input while it is open.
     EXPECT_FALSE(IsWindowEnabled(m_skiv.Frame()));
+    Screenshot("about_box", about.Handle());
 
     ASSERT_TRUE(about.Press(IDOK));
     ASSERT_TRUE(about.WaitForClose());
@@ -364,6 +365,41 @@ TEST_F(SkivTest, AboutBoxShowsTheVersionAndClosesWithOk) {
     EXPECT_TRUE(m_skiv.IsRunning());
     EXPECT_TRUE(m_skiv.WaitForCaption("Untitled - skiv"));
     ASSERT_TRUE(m_skiv.CloseAndExpectExit(0));
+}
+
+// A string of a file's version resource (the Japanese block the build writes).
+std::string VersionString(const std::vector<char>& info, const char* pszName) {
+    char* pValue = nullptr;
+    UINT nLength = 0;
+    const std::string strPath = std::string("\\StringFileInfo\\041104b0\\") + pszName;
+    if (!VerQueryValueA(info.data(), strPath.c_str(), reinterpret_cast<void**>(&pValue), &nLength) || !pValue)
+        return "(none)";
+    return std::string(pValue);
+}
+
+TEST_F(SkivTest, FilePropertiesOfBothExecutablesShowTheVersion) {
+    const std::string strSkiv = SkivExePath();
+    const std::string strFolder = strSkiv.substr(0, strSkiv.find_last_of('\\') + 1);
+    for (const char* pszName : {"skiv", "skivcrop"}) {
+        SCOPED_TRACE(pszName);
+        const std::string strExe = strFolder + pszName + ".exe";
+        DWORD dwHandle = 0;
+        const DWORD cb = GetFileVersionInfoSizeA(strExe.c_str(), &dwHandle);
+        ASSERT_GT(cb, 0u) << strExe << " has no version resource";
+        std::vector<char> info(cb);
+        ASSERT_TRUE(GetFileVersionInfoA(strExe.c_str(), 0, cb, info.data()));
+        VS_FIXEDFILEINFO* pFixed = nullptr;
+        UINT nFixed = 0;
+        ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&pFixed), &nFixed) && pFixed);
+        EXPECT_EQ(pFixed->dwFileVersionMS, static_cast<DWORD>(MAKELONG(SKIV_VERSION_MINOR, SKIV_VERSION_MAJOR)));
+        EXPECT_EQ(pFixed->dwFileVersionLS, static_cast<DWORD>(MAKELONG(0, SKIV_VERSION_PATCH)));
+        EXPECT_EQ(pFixed->dwProductVersionMS, pFixed->dwFileVersionMS);
+        EXPECT_EQ(pFixed->dwProductVersionLS, pFixed->dwFileVersionLS);
+        EXPECT_EQ(VersionString(info, "FileVersion"), SKIV_VERSION_TEXT);
+        EXPECT_EQ(VersionString(info, "ProductVersion"), SKIV_VERSION_TEXT);
+        EXPECT_EQ(VersionString(info, "LegalCopyright"), SKIV_COPYRIGHT_TEXT);
+        EXPECT_EQ(VersionString(info, "OriginalFilename"), std::string(pszName) + ".exe");
+    }
 }
 
 }  // namespace

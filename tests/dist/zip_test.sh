@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The download as a user gets it: unpacked into a new empty folder and run in a
+# new Wine prefix, made as every prefix of the project is (skiv_wine_prefix of
+# scripts/wine-env.sh) but not the build's. Checks what the zip holds, that the
+# readme is Shift-JIS with CR LF, that both programs' file properties carry the
+# version the zip is named for, that `skiv.exe PICTURE` shows its window
+# captioned with the picture, that `skivcrop.exe --info PICTURE` answers, and
+# that both programs import the system DLLs they import today and no other.
+#   tests/dist/zip_test.sh ZIP [PREFIX]
+# PREFIX: a new prefix made for this run by skiv_wine_prefix (scripts/test.sh
+# makes it while its other steps run); without it the script makes its own and
+# says how long that took. Needs a display (DISPLAY, else a private Xvfb).
+set -u
+top=$(cd "$(dirname "$0")/../.." && pwd)
+zip=${1:?usage: tests/dist/zip_test.sh ZIP [PREFIX]}
+case "$zip" in /*) ;; *) zip="$PWD/$zip" ;; esac
+given_prefix=${2:-}
+version=$(basename "$zip" | sed -n 's/^skiv-\(.*\)-win32\.zip$/\1/p')
+waitwindow="$top/build/windows/tests/skiv_waitwindow.exe"
+
+work=$(mktemp -d)
+. "$top/scripts/wine-env.sh"
+export WINEPREFIX=${given_prefix:-$work/wine}
+trap 'skiv_cleanup; rm -rf "$work"' EXIT
+
+fails=0
+fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+[ -f "$zip" ] || { echo "FAIL: no $zip"; exit 1; }
+[ -n "$version" ] || fail "$zip is not named skiv-VERSION-win32.zip"
+[ "$(cd "$WINEPREFIX" 2>/dev/null && pwd -P)" != "$(cd "$top/build/wine" 2>/dev/null && pwd -P)" ] ||
+  { echo "FAIL: $WINEPREFIX is the build's prefix"; exit 1; }
+
+# ---- What the zip holds, unpacked where nothing else is.
+folder="$work/新しいフォルダー"
+mkdir "$folder"
+(cd "$folder" && unzip -q "$zip") || fail "unzip $zip"
+want="LICENSE-libpng.txt
+LICENSE-mingw-w64.txt
+LICENSE-zlib.txt
+LICENSE.txt
+readme.txt
+skiv.exe
+skiv.html
+skivcrop.exe"
+got=$(cd "$folder" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort)
+[ "$got" = "$want" ] || fail "the zip holds"$'\n'"$got"$'\n'"instead of"$'\n'"$want"
+
+for f in "$folder"/*.txt; do
+  [ -s "$f" ] || { fail "$(basename "$f") is empty"; continue; }
+  # Every line ends with CR LF, the last one too.
+  if LC_ALL=C grep -q $'[^\r]$\|^$' "$f" || [ "$(tail -c 2 "$f" | od -An -tx1 | tr -d ' ')" != 0d0a ]; then
+    fail "$(basename "$f") has a line that does not end with CR LF"
+  fi
+done
+readme="$folder/readme.txt"
+if [ -f "$readme" ]; then
+  # Shift-JIS, not UTF-8: the Japanese text reads right only from code page 932.
+  iconv -f UTF-8 -t UTF-8 "$readme" >/dev/null 2>&1 && fail "readme.txt is UTF-8, not Shift-JIS"
+  text=$(iconv -f CP932 -t UTF-8 "$readme" 2>/dev/null) || fail "readme.txt is not Shift-JIS"
+  for phrase in "skiv $version" "起動のしかた" "HKEY_CURRENT_USER\\Software\\Vaskerol\\Susie\\Plug-in" \
+                "skivcrop --rect" "skivcrop --trim" "skivcrop --batch" "LICENSE.txt"; do
+    grep -qF -- "$phrase" <<<"$text" || fail "readme.txt does not say \"$phrase\""
+  done
+fi
+grep -q 'MIT License' "$folder/LICENSE.txt" 2>/dev/null || fail "LICENSE.txt is not the MIT license"
+grep -q 'PNG Reference Library License' "$folder/LICENSE-libpng.txt" 2>/dev/null || fail "LICENSE-libpng.txt"
+grep -q 'Jean-loup Gailly and Mark Adler' "$folder/LICENSE-zlib.txt" 2>/dev/null || fail "LICENSE-zlib.txt"
+grep -q 'winpthreads' "$folder/LICENSE-mingw-w64.txt" 2>/dev/null || fail "LICENSE-mingw-w64.txt"
+
+# ---- The system DLLs each program imports; anything else would have to lie beside it.
+imports() { i686-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr a-z A-Z | LC_ALL=C sort | tr '\n' ' '; }
+want_skiv="ADVAPI32.DLL COMCTL32.DLL COMDLG32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL OLE32.DLL SHELL32.DLL USER32.DLL "
+want_skivcrop="ADVAPI32.DLL KERNEL32.DLL MSVCRT.DLL USER32.DLL "
+got_skiv=$(imports "$folder/skiv.exe")
+got_skivcrop=$(imports "$folder/skivcrop.exe")
+echo "skiv.exe imports: $got_skiv"
+echo "skivcrop.exe imports: $got_skivcrop"
+[ "$got_skiv" = "$want_skiv" ] || fail "skiv.exe imports $got_skiv instead of $want_skiv"
+[ "$got_skivcrop" = "$want_skivcrop" ] || fail "skivcrop.exe imports $got_skivcrop instead of $want_skivcrop"
+
+# ---- Their file properties carry the version the zip is named for.
+for exe in skiv.exe skivcrop.exe; do
+  props=$(i686-w64-mingw32-windres -i "$folder/$exe" -O rc 2>/dev/null)
+  for value in FileVersion ProductVersion; do
+    got=$(sed -n "s/^ *VALUE \"$value\", \"\(.*\)\"\$/\1/p" <<<"$props")
+    [ "$got" = "$version" ] || fail "$exe: $value is \"$got\", the zip is named for $version"
+  done
+done
+
+# ---- Run in the new prefix, as a user would start them.
+skiv_start_xvfb || { echo "FAIL: no display"; exit 1; }
+if [ -z "$given_prefix" ]; then
+  start=$EPOCHREALTIME
+  skiv_wine_prefix || fail "making the prefix $WINEPREFIX"
+  awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "new prefix made in %.1f s\n", b - a }'
+else
+  skiv_wine_started=1
+fi
+[ -f "$WINEPREFIX/system.reg" ] || { echo "FAIL: no prefix at $WINEPREFIX"; exit 1; }
+mkdir "$work/写真"
+python3 "$top/tests/cli/pictures.py" bmp "$work/写真/sample.bmp" 64 48
+caption="sample.bmp (64 x 48, 24ビットカラー) - skiv"
+
+(cd "$folder" && skiv_wine 120 skiv.exe "$(winpath "$work/写真/sample.bmp")" >/dev/null 2>&1) &
+app=$!
+shown=
+for i in $(seq 1 600); do
+  if xwininfo -root -tree 2>/dev/null | grep -qF "\"$caption\": (\"skiv.exe\""; then shown=1; break; fi
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -n "$shown" ]; then
+  echo "skiv.exe shows \"$caption\""
+  skiv_wine 30 "$waitwindow" 10000 --close >/dev/null 2>&1 || fail "skiv.exe did not close"
+else
+  fail "no window captioned \"$caption\"; the screen shows:"
+  xwininfo -root -tree 2>/dev/null | grep '"' | head -20
+fi
+wait "$app"
+rc=$?
+[ "$rc" -eq 0 ] || fail "skiv.exe ended with $rc"
+
+info=$(cd "$folder" && skiv_wine 60 skivcrop.exe --info "$(winpath "$work/写真/sample.bmp")" 2>&1 | tr -d '\r' | head -5)
+echo "skivcrop.exe --info: $info"
+[ "$info" = "64 48 24 3 1" ] || fail "skivcrop.exe --info answers \"$info\" instead of \"64 48 24 3 1\""
+
+if [ "$fails" -ne 0 ]; then echo "$fails check(s) failed"; exit 1; fi
+echo "the download works as unpacked"
