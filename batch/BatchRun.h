@@ -31,6 +31,9 @@ struct CBatchRunResult {
 //   stop or a step that ends the run lets the files already taken finish;
 // - a worker takes a file only within a window of files ahead of the oldest
 //   whose log is not yet printed;
+// - files start in target order, each only while its picture fits the memory
+//   budget beside those of the files in flight; one too large for the budget
+//   alone starts once it is alone;
 // - two targets that name one file (the same output, or one's output is the
 //   other's source) meet it in target order: the later waits for the earlier;
 // - questions are asked in target order, each once the earlier files are done,

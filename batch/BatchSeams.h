@@ -4,6 +4,7 @@
 // implements them on Win32, the tests and the command line with plain objects.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 struct CBatchOptions;
@@ -66,7 +67,14 @@ public:
     // The step is about to read this source.
     virtual void OnLoad(const std::string& /*strSourcePath*/) {}
     // Several workers only: the worker that took target nTarget (from 0) waits
-    // until an earlier target is done, because both name one file or its question
-    // must come after the earlier ones.
+    // until an earlier target is done, because both name one file, its question
+    // must come after the earlier ones, or its picture would not fit the memory
+    // beside the pictures of the files in flight.
     virtual void OnTargetWaits(size_t /*nTarget*/) {}
+    // Several workers only: the bytes the source's picture will take once loaded,
+    // from its header (0 when it cannot be told), and the bytes the pictures of
+    // the files in flight may take together: half of what the machine holds, or
+    // in the 32-bit build of the address space, whichever is less.
+    virtual uint64_t PictureMemory(const std::string& strSourcePath);
+    virtual uint64_t MemoryBudget();
 };

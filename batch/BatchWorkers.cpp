@@ -74,7 +74,8 @@ public:
           m_nWindow(static_cast<size_t>(nWorkers) * 4),
           m_slots(m_nWindow),
           m_done(targets.size(), 0),
-          m_earlier(FindEarlierTargets(options, targets)) {}
+          m_earlier(FindEarlierTargets(options, targets)),
+          m_nMemoryBudget(host.MemoryBudget()) {}
 
     bool Run(CBatchRunResult& run, size_t& nFinished) {
         std::vector<std::thread> workers;
@@ -162,15 +163,27 @@ private:
                 return;
             }
             const size_t k = m_nNext++;
+            const std::string strSource = m_targets[k];
+            lock.unlock();
+            // The header is read outside the lock; the files start in target
+            // order, each while its picture fits beside those in flight.
+            const uint64_t nMemory = m_host.PictureMemory(strSource);
+            lock.lock();
+            m_wake.wait(lock, [&] { return m_nAdmitted == k; });
+            WaitFor(lock, k, [&] { return m_nInMemory == 0 || m_nInMemory + nMemory <= m_nMemoryBudget; });
+            m_nInMemory += nMemory;
+            ++m_nAdmitted;
+            m_wake.notify_all();
             WaitFor(lock, k, [&] { return EarlierDone(k); });
             lock.unlock();
 
             CBufferedLog log;
             CWorkerHost host(*this, k);
             CBatchRunState state;
-            CBatchStepResult step = ProcessBatchFile(m_options, m_targets[k], log, host, state);
+            CBatchStepResult step = ProcessBatchFile(m_options, strSource, log, host, state);
 
             lock.lock();
+            m_nInMemory -= nMemory;
             CSlot& slot = m_slots[k % m_nWindow];
             slot.strLog = std::move(log.m_strText);
             slot.step = step;
@@ -238,6 +251,9 @@ private:
     size_t m_nStoppedAt = kNoEarlierTarget;
     bool m_bOverwriteAll = false;
     bool m_bCancelled = false;
+    const uint64_t m_nMemoryBudget;
+    uint64_t m_nInMemory = 0;  // the pictures of the files in flight
+    size_t m_nAdmitted = 0;    // every target below has started
 };
 
 }  // namespace

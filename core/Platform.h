@@ -35,6 +35,10 @@ char PlatformPathSeparator();
 // Something (a file or a folder) exists at the path.
 bool PlatformPathExists(const char* pszPath);
 
+// The memory a process could hold pictures in: the machine's physical memory,
+// and in the 32-bit build no more than its address space.
+uint64_t PlatformMemorySize();
+
 // The longest path the platform's file functions take, in bytes without the
 // terminating zero: 259 on Windows (MAX_PATH), PATH_MAX - 1 natively.
 size_t PlatformMaxPathLength();

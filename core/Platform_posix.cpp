@@ -1,6 +1,7 @@
 #include "core/Platform.h"
 
 #include <limits.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -29,6 +30,12 @@ bool PlatformRemoveFile(const char* pszPath) { return std::remove(pszPath) == 0;
 char PlatformPathSeparator() { return '/'; }
 
 size_t PlatformMaxPathLength() { return PATH_MAX - 1; }
+
+uint64_t PlatformMemorySize() {
+    const long nPages = sysconf(_SC_PHYS_PAGES), nPageSize = sysconf(_SC_PAGESIZE);
+    if (nPages <= 0 || nPageSize <= 0) return uint64_t{1} << 30;
+    return uint64_t(nPages) * uint64_t(nPageSize);
+}
 
 std::string PlatformPathCompareKey(const std::string& strPath) { return strPath; }
 

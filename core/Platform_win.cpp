@@ -27,3 +27,10 @@ std::string PlatformPathCompareKey(const std::string& strPath) {
 }
 
 size_t PlatformMaxPathLength() { return MAX_PATH - 1; }
+
+uint64_t PlatformMemorySize() {
+    MEMORYSTATUSEX status = {};
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status)) return uint64_t{1} << 30;
+    return status.ullTotalPhys < status.ullTotalVirtual ? status.ullTotalPhys : status.ullTotalVirtual;
+}

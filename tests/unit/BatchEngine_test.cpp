@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -46,6 +47,7 @@ public:
         // The pump after a save ends that worker's file.
         auto it = m_current.find(std::this_thread::get_id());
         if (it != m_current.end()) {
+            m_nInMemory -= Memory(it->second);
             m_ended.push_back(it->second);
             m_current.erase(it);
             m_wake.notify_all();
@@ -64,38 +66,67 @@ public:
     bool PathExists(const std::string& strPath) override { return PlatformPathExists(strPath.c_str()); }
     void OnLoad(const std::string& strSource) override {
         std::unique_lock<std::mutex> lock(m_mutex);
+        // A later file that got ahead (the rule is missing) waits until the file
+        // held for it is in its load, so both are in flight together.
+        for (const CHold& hold : m_holds)
+            if (strSource == hold.strAwaited)
+                m_wake.wait(
+                    lock, [&] { return std::find(m_loaded.begin(), m_loaded.end(), hold.strHeld) != m_loaded.end(); });
+        m_loaded.push_back(strSource);
+        m_wake.notify_all();
         m_current[std::this_thread::get_id()] = strSource;
-        if (strSource != m_strHeld) return;
-        m_wake.wait(lock, [&] {
-            return std::find(m_ended.begin(), m_ended.end(), m_strAwaited) != m_ended.end() ||
-                   std::find(m_waited.begin(), m_waited.end(), m_nAwaited) != m_waited.end();
-        });
+        m_nInMemory += Memory(strSource);
+        // More than one picture in flight beyond the budget.
+        if (m_current.size() > 1 && m_nInMemory > m_nBudget) m_overBudget.push_back(strSource);
+        for (const CHold& hold : m_holds) {
+            if (strSource != hold.strHeld) continue;
+            m_wake.wait(lock, [&] {
+                return std::find(m_ended.begin(), m_ended.end(), hold.strAwaited) != m_ended.end() ||
+                       std::find(m_waited.begin(), m_waited.end(), hold.nAwaited) != m_waited.end();
+            });
+        }
     }
+    uint64_t PictureMemory(const std::string& strSource) override { return Memory(strSource); }
+    uint64_t MemoryBudget() override { return m_nBudget; }
     void OnTargetWaits(size_t nTarget) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_waited.push_back(nTarget);
         m_wake.notify_all();
     }
 
-    // Holds strHeld's load until target nAwaited (source strAwaited) is done or waits.
+    // Holds strHeld's load until target nAwaited (source strAwaited) is done or
+    // waits; that target's load does not begin before strHeld's.
     void Hold(const std::string& strHeld, size_t nAwaited, const std::string& strAwaited) {
-        m_strHeld = strHeld;
-        m_nAwaited = nAwaited;
-        m_strAwaited = strAwaited;
+        m_holds.push_back({strHeld, nAwaited, strAwaited});
     }
 
     std::deque<EOverwriteAnswer> m_answers;
     std::vector<std::string> m_asked;
+    // Pictures' sizes by source (the rest take 1) and the budget; the sources
+    // that started while others were in flight beyond the budget.
+    std::map<std::string, uint64_t> m_memory;
+    uint64_t m_nBudget = UINT64_MAX;
+    std::vector<std::string> m_overBudget;
 
 private:
+    struct CHold {
+        std::string strHeld;
+        size_t nAwaited;
+        std::string strAwaited;
+    };
+    uint64_t Memory(const std::string& strSource) const {
+        auto it = m_memory.find(strSource);
+        return it == m_memory.end() ? 1 : it->second;
+    }
+
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::map<std::thread::id, std::string> m_current;
     std::vector<std::string> m_ended;
     std::vector<size_t> m_waited;
-    std::string m_strHeld;
-    size_t m_nAwaited = 0;
-    std::string m_strAwaited;
+    std::vector<CHold> m_holds;
+    std::vector<std::string> m_loaded;
+    uint64_t m_nInMemory = 0;
 };
 
 // What one run left: its log, its questions, its result and every output file.
@@ -138,7 +169,8 @@ public:
         return files;
     }
 
-    CRunOutcome RunCase(const CCase& c, int nWorkers) {
+    // pSeen: the run's host, kept until the next run.
+    CRunOutcome RunCase(const CCase& c, int nWorkers, CEngineHost** pSeen = nullptr) {
         // The same folder names for every run, so the logs compare as they are.
         const std::string strRun = "run";
         std::error_code ec;
@@ -159,7 +191,9 @@ public:
 
         CEngineLog log;
         log.m_nStopAtLook = c.nStopAtLook;
-        CEngineHost host;
+        m_pHost = std::make_unique<CEngineHost>();
+        CEngineHost& host = *m_pHost;
+        if (pSeen) *pSeen = m_pHost.get();
         host.m_answers.assign(c.answers.begin(), c.answers.end());
         if (nWorkers > 1 && c.hold) c.hold(*this, host);
         EXPECT_EQ(ValidateBatchRequest(request), EBatchProblem::kNone);
@@ -182,6 +216,7 @@ public:
     skivtest::CBatchDir m_dir;
     std::string m_strIn, m_strOut;
     CDib m_picture;
+    std::unique_ptr<CEngineHost> m_pHost;
 };
 
 TEST_F(BatchEngineTest, SeveralWorkersGiveTheOneWorkerRunsLogAndBytes) {
@@ -284,6 +319,38 @@ TEST_F(BatchEngineTest, SeveralWorkersGiveTheOneWorkerRunsLogAndBytes) {
             EXPECT_TRUE(several.outputs == one.outputs) << "the outputs differ";
             EXPECT_TRUE(several.inputs == one.inputs) << "the target folder differs";
         }
+    }
+}
+
+// Pictures that would not fit the memory beside the files in flight wait for
+// them; one too large for the budget alone runs alone. The host holds the file
+// before each such picture until that one has finished (the rule is missing) or
+// waits (the rule is there).
+TEST_F(BatchEngineTest, FilesStartOnlyWhileTheirPicturesFitTheBudget) {
+    const char* const names[] = {"f0", "f1", "f2", "f3", "f4", "f5", "f6", "f7"};
+    const uint64_t sizes[] = {60, 60, 10, 10, 200, 10, 10, 10};
+    auto makeFiles = [&](BatchEngineTest& t) {
+        for (const char* n : names)
+            ASSERT_TRUE(skivtest::WriteGradientBmp(t.In(std::string(n) + ".bmp"), 40, 30, n[1]));
+    };
+    auto request = [&](BatchEngineTest& t, CBatchRequest& r) {
+        for (const char* n : names) r.files.push_back(t.In(std::string(n) + ".bmp"));
+    };
+    const CCase c = {"budget", makeFiles, request, {}, 0, [&](BatchEngineTest& t, CEngineHost& h) {
+                         for (size_t i = 0; i < 8; ++i) h.m_memory[t.In(std::string(names[i]) + ".bmp")] = sizes[i];
+                         h.m_nBudget = 100;
+                         h.Hold(t.In("f0.bmp"), 1, t.In("f1.bmp"));
+                         h.Hold(t.In("f3.bmp"), 4, t.In("f4.bmp"));
+                     }};
+    const CRunOutcome one = RunCase(c, 1);
+    for (int nWorkers : {2, 4}) {
+        SCOPED_TRACE(nWorkers);
+        CEngineHost* pSeen = nullptr;
+        const CRunOutcome several = RunCase(c, nWorkers, &pSeen);
+        EXPECT_EQ(several.strLog, one.strLog);
+        EXPECT_TRUE(several.outputs == one.outputs);
+        ASSERT_NE(pSeen, nullptr);
+        EXPECT_EQ(pSeen->m_overBudget, std::vector<std::string>{}) << "started beyond the budget";
     }
 }
 

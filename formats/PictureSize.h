@@ -1,0 +1,22 @@
+// What a picture file will take in memory once loaded, told from its header
+// before a pixel is read: the batch run's workers start a file only while the
+// pictures in flight fit their memory budget.
+#pragma once
+#include <cstdint>
+
+struct CPictureSize {
+    int32_t nWidth = 0;
+    int32_t nHeight = 0;
+    int32_t nBitCount = 0;  // of the loaded picture: 1, 4, 8 or 24
+};
+
+// The size a BMP or a PNG (also behind the prefixes the loader skips) declares;
+// false for anything else, a plug-in's format among them, and a file that cannot
+// be read. Nothing is checked that the loader checks: it tells, it refuses nothing.
+bool PeekPictureSize(const char* pszPath, CPictureSize& size);
+
+// The bytes of the loaded picture's rows (each padded to 4 bytes) and colour table.
+uint64_t PictureBytes(const CPictureSize& size);
+
+// PeekPictureSize and PictureBytes in one; 0 when the size cannot be told.
+uint64_t PeekPictureBytes(const char* pszPath);
