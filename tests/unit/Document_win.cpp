@@ -8,6 +8,7 @@
 #include <commdlg.h>
 
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -111,6 +112,18 @@ bool WritePicture(const std::string& strPath, int32_t nBits, int32_t w, int32_t 
     return n == kDibOk;
 }
 
+// The suite's application, telling a test each time an idle pass ends (OnIdle
+// says it wants no more), for the tests that run the real message loop.
+class CIdleWatchApp : public CBMPSkivApp {
+public:
+    BOOL OnIdle(LONG lCount) override {
+        const BOOL bMore = CBMPSkivApp::OnIdle(lCount);
+        if (!bMore && m_onIdleEnd) m_onIdleEnd();
+        return bMore;
+    }
+    std::function<void()> m_onIdleEnd;
+};
+
 // One application with its frame, document and view serves a whole suite: under
 // Wine without a window manager every closing top-level window waits two seconds,
 // and the view shows the frame as soon as it fits it to a picture. Each test starts
@@ -130,7 +143,7 @@ protected:
         m_pPrevPrompts = UiSetPrompts(&m_prompts);
         if (!s_pApp || !s_pApp->GetMainFrame() || !s_pApp->GetMainFrame()->m_hWnd) {
             s_pApp.reset();
-            s_pApp.reset(new CBMPSkivApp);
+            s_pApp.reset(new CIdleWatchApp);
             s_pApp->m_bQuitOnMainClose = false;
             s_pApp->Enable3dControlsStatic();
             s_pApp->m_bToolBar = 1;
@@ -510,6 +523,52 @@ TEST_F(DocumentTest, SaveWritesTheSelectionInTheFilesOwnFormatAndReadsItAgain) {
         EXPECT_EQ(Asked(), 1u);
         m_prompts.m_records.clear();
     }
+}
+
+// The loop must end should the idle pass it waits for never come.
+bool g_bLoopTimedOut = false;
+void CALLBACK EndTheLoop(HWND, UINT, UINT_PTR, DWORD) {
+    g_bLoopTimedOut = true;
+    ::PostQuitMessage(0);
+}
+
+// The reading routine lets waiting messages run for its notice; the last one it
+// takes (a paint, a timer tick) is no input. The loop must still bring the tool
+// bar up to date after the command, as after any input, though the pointer does
+// not move: no selection is left, and no button may look as if there were one.
+TEST_F(DocumentTest, ToolBarFollowsTheReloadOfASaveWithoutAnotherInput) {
+    ASSERT_TRUE(WritePicture(P("a.bmp"), 8, 6, 5));
+    ASSERT_TRUE(Open(P("a.bmp")));
+    Select(1, 2, 4, 5);
+    m_prompts.PushAnswer(IDYES);
+    CIdleWatchApp& app = static_cast<CIdleWatchApp&>(*m_pApp);
+    int nIdleEnds = 0;
+    app.m_onIdleEnd = [&] {
+        if (++nIdleEnds == 1) {
+            // The program has gone idle with the selection's buttons on: the user
+            // clicks Save.
+            ASSERT_TRUE(m_pFrame->m_wndToolBar.IsButtonEnabled(ID_FILE_SAVE_AS));
+            ::PostMessageA(m_pFrame->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_FILE_SAVE, 0), 0);
+            ::PostMessageA(m_pFrame->m_hWnd, WM_TIMER, 0x5C1F, 0);
+        } else {
+            ::PostQuitMessage(0);
+        }
+    };
+    g_bLoopTimedOut = false;
+    const UINT_PTR nGuard = ::SetTimer(nullptr, 0, 10000, EndTheLoop);
+    app.Run();
+    ::KillTimer(nullptr, nGuard);
+    app.m_onIdleEnd = nullptr;
+
+    EXPECT_FALSE(g_bLoopTimedOut) << "no idle pass after the Save";
+    EXPECT_EQ(nIdleEnds, 2);
+    ASSERT_EQ(m_pDoc->m_picture.Width(), 3);
+    EXPECT_EQ(m_pDoc->m_bSelected, 0);
+    for (UINT nID : m_pFrame->m_wndToolBar.GetButtonIDs()) {
+        if (nID == 0) continue;  // a separator
+        EXPECT_EQ(m_pFrame->m_wndToolBar.IsButtonEnabled(nID), m_pFrame->IsCommandEnabled(nID)) << "button " << nID;
+    }
+    EXPECT_FALSE(m_pFrame->m_wndToolBar.IsButtonEnabled(ID_FILE_SAVE_AS));
 }
 
 TEST_F(DocumentTest, SaveKeepsACarriedSelectionOnlyWhenItWasTheWholePicture) {
