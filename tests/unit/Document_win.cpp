@@ -426,6 +426,34 @@ TEST_F(DocumentTest, OpenCommandAsksWithTheFilterAndTakesTheDialogsFolder) {
     EXPECT_EQ(m_pView->m_hints.back(), 0);
 }
 
+// A full path typed into the dialog: the dialog (Wine's does) may leave the
+// current folder where it was. The working folder is the chosen file's all the
+// same, so Space steps through the folder on screen, and the process is there too
+// (the batch dialog and the folder browser start from it).
+TEST_F(DocumentTest, OpenTakesTheChosenFilesFolderWhereverTheDialogLeftTheCurrentOne) {
+    ASSERT_TRUE(skivtest::MakeFolder(P("sub")));
+    ASSERT_TRUE(WritePicture(P("sub\\a.bmp"), 8, 4, 3));
+    ASSERT_TRUE(WritePicture(P("sub\\b.bmp"), 8, 5, 3));
+    ASSERT_TRUE(WritePicture(P("other.bmp"), 8, 6, 3));
+    ::SetCurrentDirectoryA(Folder().c_str());
+    m_prompts.PushFileAnswer(CFileAnswer{true, P("sub\\a.bmp")});
+    Command(ID_FILE_OPEN);
+
+    EXPECT_EQ(m_pDoc->GetPathName(), P("sub\\a.bmp"));
+    EXPECT_STREQ(m_pApp->m_szCurrentDirectory, P("sub").c_str());
+    EXPECT_EQ(CurrentFolder(), P("sub"));
+    Step(ID_FILE_NEXT);
+    EXPECT_EQ(Asked(), 1u);  // the dialog only
+    EXPECT_EQ(m_pDoc->GetPathName(), P("sub\\b.bmp"));
+
+    // A file that cannot be read still names the folder the user went to.
+    ASSERT_TRUE(skivtest::MakeFolder(P("bad")));
+    ASSERT_TRUE(skivtest::WriteWholeFile(P("bad\\x.bmp"), {'B', 'M'}));
+    m_prompts.PushFileAnswer(CFileAnswer{true, P("bad\\x.bmp")});
+    Command(ID_FILE_OPEN);
+    EXPECT_STREQ(m_pApp->m_szCurrentDirectory, P("bad").c_str());
+}
+
 TEST_F(DocumentTest, CancelledOpenStillTakesTheCurrentFolder) {
     ::SetCurrentDirectoryA(Folder().c_str());
     const int nBefore = m_pView->m_nUpdates;
