@@ -27,6 +27,7 @@ required=(
   scripts/check-format.sh
   tests/cli/skivcrop_test.sh
   tests/cli/skivcrop_batch_test.sh
+  tests/cli/skivcrop_files_test.sh
   tests/data/pngsuite_golden.csv
 )
 # Every fuzz target the sources define, each with its seeds.
@@ -125,12 +126,21 @@ fuzz() {  # name
 check include-graph bash scripts/include-graph.sh
 # Every C and C++ source is laid out as .clang-format says.
 check format bash scripts/check-format.sh
+# Both executables may use the address space above 2 GB.
+large_address_aware() {
+  local f
+  for f in build/windows/skiv.exe build/windows/skivcrop.exe; do
+    i686-w64-mingw32-objdump -p "$f" | grep -q '^[[:space:]]*large address aware$' || { echo "$f is not large-address-aware"; return 1; }
+  done
+}
+check large-address-aware large_address_aware
 
 gtest native-unit 600 build/native/tests/skiv_tests
 gtest native-sanitized 900 env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   build/native/sanitized/tests/skiv_tests
 [ -e tests/cli/skivcrop_test.sh ] && check skivcrop-native bash tests/cli/skivcrop_test.sh build/native/skivcrop
 [ -e tests/cli/skivcrop_batch_test.sh ] && check skivcrop-batch-native bash tests/cli/skivcrop_batch_test.sh build/native/skivcrop
+check skivcrop-files-native bash tests/cli/skivcrop_files_test.sh build/native/skivcrop
 for name in "${fuzz_targets[@]}"; do fuzz "$name"; done
 
 # Windows tests under Wine, on a private display when there is none.
@@ -141,6 +151,7 @@ if skiv_start_xvfb; then
   [ -e tests/cli/skivcrop_test.sh ] && check skivcrop-windows bash tests/cli/skivcrop_test.sh "wine build/windows/skivcrop.exe"
   [ -e tests/cli/skivcrop_batch_test.sh ] &&
     check skivcrop-batch-windows bash tests/cli/skivcrop_batch_test.sh "wine build/windows/skivcrop.exe"
+  check skivcrop-files-windows bash tests/cli/skivcrop_files_test.sh "wine build/windows/skivcrop.exe"
 else
   fail xvfb "no X server for the Windows tests"
 fi

@@ -1151,6 +1151,44 @@ TEST_F(NavigationTest, EnabledWithAPathAndAWorkingFolder) {
 
 // ------------------------------------------------------------------ Shift-JIS names
 
+// A one-coloured 24-bit PNG of 4 x 3.
+bool WriteColourPng(const std::string& strPath, uint8_t r, uint8_t g, uint8_t b) {
+    CDib dib;
+    skivtest::MakeDib(dib, 24, 4, 3);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 4; ++x) skivtest::SetRgb(dib, x, y, r, g, b);
+    return dib.SavePng(strPath.c_str(), 0, 0, 4, 3) == kDibOk;
+}
+
+// é.png (red) beside e.png (blue): code page 932 has no é, and the ANSI listing
+// calls both e.png. A step never takes é.png's place for a second e.png, nor
+// opens the blue one under the red one's name: e.png is the folder's only
+// picture, so a step from it asks to go round, and shows it, blue.
+TEST_F(DocumentTest, StepsPassOverANameTheCodePageCannotHold) {
+    if (GetACP() != 932) GTEST_SKIP() << "needs code page 932";
+    ASSERT_TRUE(skivtest::MakeFolder(P("accents")));
+    ASSERT_TRUE(WriteColourPng(P("accents\\e.png"), 0, 0, 255));
+    ASSERT_TRUE(WriteColourPng(P("accents\\red.png"), 255, 0, 0));
+    wchar_t szFolder[MAX_PATH];
+    ASSERT_GT(::MultiByteToWideChar(CP_ACP, 0, P("accents").c_str(), -1, szFolder, MAX_PATH), 0);
+    ASSERT_TRUE(::MoveFileW((std::wstring(szFolder) + L"\\red.png").c_str(),
+                            (std::wstring(szFolder) + L"\\\u00e9.png").c_str()));
+    ASSERT_TRUE(Open(P("accents\\e.png")));
+
+    for (UINT nID : {ID_FILE_NEXT, ID_FILE_PREV}) {
+        m_prompts.m_records.clear();
+        m_prompts.PushAnswer(IDOK);
+        Step(nID);
+        ASSERT_EQ(Asked(), 1u) << nID;
+        EXPECT_EQ(LastText(), nID == ID_FILE_NEXT ? kNavNoNextFile : kNavNoPrevFile);
+        EXPECT_EQ(m_pDoc->GetPathName(), P("accents\\e.png"));
+        ASSERT_FALSE(m_pDoc->m_picture.IsEmpty());
+        const DibRgbQuad q = m_pDoc->m_picture.GetPixelQuad(1, 1);
+        EXPECT_EQ(q.rgbBlue, 255) << "not the blue e.png";
+        EXPECT_EQ(q.rgbRed, 0) << "not the blue e.png";
+    }
+}
+
 class DoubleByteTest : public DocumentTest {
 protected:
     void SetUp() override {
