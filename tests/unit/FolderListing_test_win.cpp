@@ -3,8 +3,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <map>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -149,10 +153,21 @@ TEST(FolderListing, DeviceNamesAreNoFiles) {
     EXPECT_EQ(BuildNameList(entries, "*.*;"), std::vector<std::string>{"a.bmp"});
 
     // Read, each fails at once: the names are refused before anything is opened.
+    // Should a read hang on the device, the watch ends the test program as failed
+    // rather than leave it hanging.
+    std::atomic<bool> bRead{false};
+    std::thread watch([&bRead] {
+        for (int i = 0; i < 100 && !bRead; ++i) Sleep(100);
+        if (bRead) return;
+        std::fprintf(stderr, "FolderListing.DeviceNamesAreNoFiles: reading a device name did not return\n");
+        std::_Exit(1);
+    });
     for (const char* pszName : {"com1.bmp", "AUX.png"}) {
         CDib dib;
         EXPECT_EQ(dib.Load(JoinFolderPath(folder, pszName).c_str()), kDibCannotOpen) << pszName;
     }
+    bRead = true;
+    watch.join();
     CDib dib;
     EXPECT_EQ(dib.Load(JoinFolderPath(folder, "a.bmp").c_str()), kDibOk);
 }
