@@ -128,9 +128,11 @@ check include-graph bash scripts/include-graph.sh
 check format bash scripts/check-format.sh
 # Both executables may use the address space above 2 GB.
 large_address_aware() {
-  local f
+  local f head
   for f in build/windows/skiv.exe build/windows/skivcrop.exe; do
-    i686-w64-mingw32-objdump -p "$f" | grep -q '^[[:space:]]*large address aware$' || { echo "$f is not large-address-aware"; return 1; }
+    # Read whole before the search: grep -q would end the pipe early.
+    head=$(i686-w64-mingw32-objdump -p "$f") || return 1
+    grep -q '^[[:space:]]*large address aware$' <<<"$head" || { echo "$f is not large-address-aware"; return 1; }
   done
 }
 check large-address-aware large_address_aware
