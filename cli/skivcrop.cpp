@@ -14,6 +14,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/BatchCommand.h"
+#include "cli/StandardStreams.h"
 #include "core/Mbcs.h"
 #include "core/Rect.h"
 #include "formats/Dib.h"
@@ -137,6 +138,7 @@ int Run(const Options& opt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    OpenClosedStandardStreams();
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--batch") == 0) return RunBatchCommand(argc, argv);
     Options opt;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/Dib.h"
+#include "core/Platform.h"
 #include "core/SafeFile.h"
 
 namespace {
@@ -21,7 +22,7 @@ constexpr int64_t kRleMaxRatio = 1024;
 
 class CReadFile {
 public:
-    explicit CReadFile(const char* pszPath) : m_pFile(std::fopen(pszPath, "rb")) {}
+    explicit CReadFile(const char* pszPath) : m_pFile(PlatformOpenForReading(pszPath)) {}
     ~CReadFile() { Close(); }
     CReadFile(const CReadFile&) = delete;
     CReadFile& operator=(const CReadFile&) = delete;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // Releases a memory block a plug-in handed over by its local memory handle
@@ -22,6 +23,30 @@ constexpr unsigned kCodePageUtf8 = 65001;
 constexpr unsigned kCodePageShiftJis = 932;
 unsigned PlatformChooseCodePage(unsigned nCodePage);
 #endif
+
+// Opens a picture file for reading without ever waiting: only a regular disk file
+// is opened. A FIFO, a device, a folder (and on Windows a device name such as
+// aux.png, refused before anything is opened) give null, as a file that cannot be
+// opened does.
+FILE* PlatformOpenForReading(const char* pszPath);
+
+// The target may be replaced by a new file: it does not exist, or it is a regular
+// file this process may write. Natively the write permission decides; on Windows
+// the read-only attribute (which the process's rights do not override, unlike a
+// POSIX write bit under Wine as root), and a file held by another program, a
+// folder or a device name is refused too.
+bool PlatformMayReplace(const char* pszTarget);
+
+// Creates pszTemp for writing, failing if anything of that name exists, so that no
+// two writers ever share a temporary. Natively it gets the permission bits of an
+// existing pszTarget (and its owner, where the process may give it), so that the
+// replacement is no more readable than the file it replaces. On failure null, with
+// bNameTaken telling whether the name was taken (try another) or the folder is
+// not writable.
+FILE* PlatformCreateTemporary(const char* pszTemp, const char* pszTarget, bool& bNameTaken);
+
+// The id of this process: other processes running now have other ids.
+unsigned long PlatformProcessId();
 
 // Moves the finished temporary file over the target in one step, replacing it.
 bool PlatformReplaceFile(const char* pszTemp, const char* pszTarget);

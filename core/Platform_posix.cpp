@@ -1,9 +1,11 @@
 #include "core/Platform.h"
 
+#include <fcntl.h>
 #include <limits.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 void PlatformReleaseLocalMemory(void*) {}
@@ -22,6 +24,69 @@ bool PlatformIsLeadByte(uint8_t ch) {
     if (g_nCodePage != kCodePageShiftJis) return false;
     return (ch >= 0x81 && ch <= 0x9F) || (ch >= 0xE0 && ch <= 0xFC);
 }
+
+FILE* PlatformOpenForReading(const char* pszPath) {
+    // A look first, so that no device is opened at all (opening one can have
+    // effects of its own); then, for what took the name since, O_NONBLOCK, as a
+    // FIFO without a writer would hold open() for ever.
+    struct stat st;
+    if (pszPath == nullptr || stat(pszPath, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    const int fd = open(pszPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    const int nFlags = fcntl(fd, F_GETFL);
+    if (nFlags != -1) fcntl(fd, F_SETFL, nFlags & ~O_NONBLOCK);
+    FILE* pFile = fdopen(fd, "rb");
+    if (pFile == nullptr) close(fd);
+    return pFile;
+}
+
+bool PlatformMayReplace(const char* pszTarget) {
+    struct stat st;
+    if (stat(pszTarget, &st) != 0) return errno == ENOENT;
+    if (!S_ISREG(st.st_mode)) return false;
+    // Opening for writing creates and truncates nothing, and is exactly the
+    // permission a write in place would need.
+    const int fd = open(pszTarget, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+FILE* PlatformCreateTemporary(const char* pszTemp, const char* pszTarget, bool& bNameTaken) {
+    bNameTaken = false;
+    struct stat st;
+    const bool bReplaces = stat(pszTarget, &st) == 0 && S_ISREG(st.st_mode);
+    // Never more open than the end result, not even for the moment before the
+    // bits are set: the umask can only take permissions away.
+    const mode_t nMode = bReplaces ? (st.st_mode & 0777) : 0666;
+    const int fd = open(pszTemp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, nMode);
+    if (fd < 0) {
+        bNameTaken = errno == EEXIST;
+        return nullptr;
+    }
+    if (bReplaces) {
+        // The owner first: a change of owner may clear permission bits. Only a
+        // privileged process may give a file away; a group the user is in is
+        // allowed to everyone. What cannot be given stays ours.
+        struct stat own;
+        if (fstat(fd, &own) == 0 && (own.st_uid != st.st_uid || own.st_gid != st.st_gid) &&
+            fchown(fd, st.st_uid, st.st_gid) != 0)
+            (void)!fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+        (void)!fchmod(fd, st.st_mode & 0777);
+    }
+    FILE* pFile = fdopen(fd, "wb");
+    if (pFile == nullptr) {
+        close(fd);
+        unlink(pszTemp);
+    }
+    return pFile;
+}
+
+unsigned long PlatformProcessId() { return static_cast<unsigned long>(getpid()); }
 
 bool PlatformReplaceFile(const char* pszTemp, const char* pszTarget) { return std::rename(pszTemp, pszTarget) == 0; }
 

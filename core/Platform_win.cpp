@@ -1,6 +1,12 @@
 #include "core/Platform.h"
 
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdint>
+
+#include "core/DeviceName.h"
 
 #include "core/Mbcs.h"
 
@@ -9,6 +15,72 @@ void PlatformReleaseLocalMemory(void* hMem) {
 }
 
 bool PlatformIsLeadByte(uint8_t ch) { return IsDBCSLeadByte(ch) != FALSE; }
+
+namespace {
+
+// A stream of the C runtime on a handle of our own opening; the handle is closed
+// with the stream, or here when no stream can be made.
+FILE* StreamOnHandle(HANDLE h, int nOpenFlags, const char* pszMode) {
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), nOpenFlags);
+    if (fd == -1) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    FILE* pFile = _fdopen(fd, pszMode);
+    if (pFile == nullptr) _close(fd);
+    return pFile;
+}
+
+}  // namespace
+
+FILE* PlatformOpenForReading(const char* pszPath) {
+    // A device name opens the device in any folder, and a serial port can hold
+    // the open or the first read for ever: it is never opened.
+    if (pszPath == nullptr || IsDeviceName(pszPath)) return nullptr;
+    HANDLE h = CreateFileA(pszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    // A pipe or a character device behind some other name.
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    return StreamOnHandle(h, _O_RDONLY | _O_BINARY, "rb");
+}
+
+bool PlatformMayReplace(const char* pszTarget) {
+    if (IsDeviceName(pszTarget)) return false;
+    const DWORD dwAttributes = GetFileAttributesA(pszTarget);
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD dwError = GetLastError();
+        return dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND;
+    }
+    if (dwAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return false;
+    // Held by another program that lets nobody write: the move over it would
+    // fail only once everything was written.
+    HANDLE h = CreateFileA(pszTarget, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool bDisk = GetFileType(h) == FILE_TYPE_DISK;
+    CloseHandle(h);
+    return bDisk;
+}
+
+FILE* PlatformCreateTemporary(const char* pszTemp, const char*, bool& bNameTaken) {
+    bNameTaken = false;
+    HANDLE h =
+        CreateFileA(pszTemp, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD dwError = GetLastError();
+        bNameTaken = dwError == ERROR_FILE_EXISTS || dwError == ERROR_ALREADY_EXISTS;
+        return nullptr;
+    }
+    FILE* pFile = StreamOnHandle(h, _O_WRONLY | _O_BINARY, "wb");
+    if (pFile == nullptr) DeleteFileA(pszTemp);
+    return pFile;
+}
+
+unsigned long PlatformProcessId() { return GetCurrentProcessId(); }
 
 bool PlatformReplaceFile(const char* pszTemp, const char* pszTarget) {
     return MoveFileExA(pszTemp, pszTarget, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;

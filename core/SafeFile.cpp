@@ -1,10 +1,9 @@
 #include "core/SafeFile.h"
 
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
-#include <ctime>
 
+#include "core/Mbcs.h"
 #include "core/Platform.h"
 
 std::string CSafeFileWriter::FolderOf(const char* pszPath) {
@@ -22,38 +21,46 @@ std::string CSafeFileWriter::FolderOf(const char* pszPath) {
     return std::string(pszPath, nEnd);
 }
 
+std::string CSafeFileWriter::TemporaryName(unsigned long nProcessId, unsigned nNumber) {
+    char szName[32];
+    std::snprintf(szName, sizeof szName, "~skv%08lx%08x.tmp", nProcessId & 0xFFFFFFFFul, nNumber);
+    return szName;
+}
+
+bool CSafeFileWriter::IsTemporaryName(const std::string& strName) {
+    static const char kPrefix[] = "~skv";
+    static const char kSuffix[] = ".tmp";
+    const size_t nPrefix = sizeof kPrefix - 1, nSuffix = sizeof kSuffix - 1;
+    if (strName.size() <= nPrefix + nSuffix) return false;
+    if (!EqualNoCaseAscii(strName.substr(0, nPrefix), kPrefix) ||
+        !EqualNoCaseAscii(strName.substr(strName.size() - nSuffix), kSuffix))
+        return false;
+    for (size_t i = nPrefix; i < strName.size() - nSuffix; ++i) {
+        const char ch = strName[i];
+        if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F'))) return false;
+    }
+    return true;
+}
+
 bool CSafeFileWriter::Open(const char* pszTarget) {
     Abandon();
     if (pszTarget == nullptr || *pszTarget == '\0') return false;
-    // A target that exists but could not be written in place (read-only, held by
-    // another program, a folder) is refused here, as creating it would be: moving
-    // the temporary over it would either fail only after all was written, or
-    // (POSIX, and Wine for read-only files) replace a file the user protected.
-    // Opening for update creates and changes nothing.
-    errno = 0;
-    if (FILE* pExisting = std::fopen(pszTarget, "r+b")) {
-        std::fclose(pExisting);
-    } else if (errno != ENOENT) {
-        return false;
-    }
+    // A target that may not be replaced (read-only, held by another program, a
+    // folder) is refused here, as creating it would be: moving the temporary over
+    // it would either fail only after all was written, or (POSIX, and Wine for
+    // read-only files) replace a file the user protected.
+    if (!PlatformMayReplace(pszTarget)) return false;
     m_strTarget = pszTarget;
-    std::string strFolder = FolderOf(pszTarget);
-    // A name of our own making, unique by a counter and the clock. The old C
-    // runtime of the Windows build knows no exclusive "x" mode, so a name already
-    // taken is skipped by looking first; nothing else writes these names. The
-    // counter is shared by writers on several threads (batch steps side by side).
+    const std::string strFolder = FolderOf(pszTarget);
+    // Several writers at once, in this process (batch steps side by side) and in
+    // others (several runs into one folder): the process id and the counter keep
+    // the names apart, the exclusive creation makes sure of it.
     static std::atomic<unsigned> s_nCounter{0};
-    unsigned nSeed =
-        static_cast<unsigned>(std::time(nullptr)) ^ static_cast<unsigned>(reinterpret_cast<uintptr_t>(this));
+    const unsigned long nProcessId = PlatformProcessId();
     for (int nTry = 0; nTry < 100; ++nTry) {
-        char szName[64];
-        std::snprintf(szName, sizeof szName, "~skv%08x%04x.tmp", nSeed, (++s_nCounter) & 0xFFFF);
-        std::string strTemp = strFolder + szName;
-        if (FILE* pExisting = std::fopen(strTemp.c_str(), "rb")) {
-            std::fclose(pExisting);
-            continue;
-        }
-        FILE* pFile = std::fopen(strTemp.c_str(), "wb");
+        const std::string strTemp = strFolder + TemporaryName(nProcessId, ++s_nCounter);
+        bool bNameTaken = false;
+        FILE* pFile = PlatformCreateTemporary(strTemp.c_str(), pszTarget, bNameTaken);
         if (pFile) {
             // Writers hand over a row at a time: a large buffer turns that into
             // few big writes.
@@ -63,7 +70,7 @@ bool CSafeFileWriter::Open(const char* pszTarget) {
             m_bFailed = false;
             return true;
         }
-        break;
+        if (!bNameTaken) break;
     }
     m_strTarget.clear();
     return false;

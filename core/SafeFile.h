@@ -14,7 +14,7 @@ public:
     CSafeFileWriter& operator=(const CSafeFileWriter&) = delete;
 
     // Creates the temporary file in the target's folder. False when it cannot be
-    // created, or when the target exists but cannot be written (callers report
+    // created, or when the target exists but may not be replaced (callers report
     // both as "cannot open").
     bool Open(const char* pszTarget);
     // The temporary file's stream, for writers that need one (libpng); null when
@@ -29,6 +29,15 @@ public:
     void Abandon();
 
     const std::string& TempPath() const { return m_strTemp; }
+
+    // The name of a temporary: "~skv", the process id and a number counted up in
+    // the process (eight hexadecimal digits each), ".tmp". No other process running
+    // makes the same name, and a name left by an ended process is passed over.
+    static std::string TemporaryName(unsigned long nProcessId, unsigned nNumber);
+    // The name is one this writer makes, or one an earlier version made ("~skv",
+    // hexadecimal digits, ".tmp", in any letter case): a leftover of a process that
+    // was killed, never a picture to work on.
+    static bool IsTemporaryName(const std::string& strName);
 
     // The folder part of an ANSI (double-byte aware) path, with its trailing
     // separator; empty when the path names no folder.

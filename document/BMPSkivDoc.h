@@ -84,6 +84,9 @@ private:
     void ReopenAfterWrite();
     // Next (bNext) or previous picture of the working folder.
     void StepFolder(bool bNext);
+    // The folder of an opened file becomes the working folder and the process's
+    // current folder.
+    void TrackFolderOf(const std::string& strPath);
     // The host's status line; nullptr puts the idle text back.
     void SetStatus(const char* pszText);
     // A message box through the document's prompts.

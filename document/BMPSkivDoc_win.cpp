@@ -62,14 +62,16 @@ BOOL CBMPSkivDoc::LoadPicture(const char* pszPath, BOOL bTrackFolder) {
 
     ApplyCarryOver(m_settings.m_bEnclosureSuccession != 0, m_picture.Width(), m_picture.Height());
 
-    if (bTrackFolder) {
-        std::string strCurrent;
-        const bool bKnown = ReadCurrentFolder(strCurrent);
-        const CFolderTracking t = TrackOpenedFile(strPath, bKnown, strCurrent, sizeof(m_settings.m_szCurrentDirectory));
-        if (t.bStore && (!t.bMakeCurrent || ::SetCurrentDirectoryA(t.strFolder.c_str())))
-            StoreFolderSetting(m_settings.m_szCurrentDirectory, t.strFolder);
-    }
+    if (bTrackFolder) TrackFolderOf(strPath);
     return TRUE;
+}
+
+void CBMPSkivDoc::TrackFolderOf(const std::string& strPath) {
+    std::string strCurrent;
+    const bool bKnown = ReadCurrentFolder(strCurrent);
+    const CFolderTracking t = TrackOpenedFile(strPath, bKnown, strCurrent, sizeof(m_settings.m_szCurrentDirectory));
+    if (t.bStore && (!t.bMakeCurrent || ::SetCurrentDirectoryA(t.strFolder.c_str())))
+        StoreFolderSetting(m_settings.m_szCurrentDirectory, t.strFolder);
 }
 
 void CBMPSkivDoc::ShowSelectionStatus() { SetStatus(StatusText().c_str()); }

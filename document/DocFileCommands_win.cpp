@@ -34,15 +34,21 @@ void CBMPSkivDoc::OnFileOpen() {
     request.nFilterIndex = m_settings.m_nLoadFilterIndex;
     const bool bOk = m_prompts.FileDialog(request);
 
-    // The dialog leaves the current folder where the user chose the file: that is
-    // the working folder from now on, whatever the outcome.
-    std::string strCurrent;
-    ReadCurrentFolder(strCurrent);
-    StoreFolderSetting(m_settings.m_szCurrentDirectory, strCurrent);
-    if (!bOk) return;
+    // The folder where the user chose the file is the working folder from now
+    // on, whether the file can be read or not. The dialog's current folder is not
+    // that folder when a full path was typed (Wine's dialog stays where it was):
+    // the chosen path says it. A cancelled dialog leaves only its current folder.
+    const std::string strPath = request.strFileName;
+    if (bOk) {
+        TrackFolderOf(strPath);
+    } else {
+        std::string strCurrent;
+        ReadCurrentFolder(strCurrent);
+        StoreFolderSetting(m_settings.m_szCurrentDirectory, strCurrent);
+        return;
+    }
     m_settings.m_nLoadFilterIndex = request.nFilterIndex;
 
-    const std::string strPath = request.strFileName;
     if (LoadPicture(strPath.c_str(), FALSE)) SetPathName(strPath.c_str(), false);
     UpdateAllViews(nullptr);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Mbcs.h"
+#include "core/SafeFile.h"
 
 const char kNavNoPictureFiles[] = "ディレクトリに画像ファイルが見つかりません";
 const char kNavNoNextFile[] = "次のファイルはありません\nディレクトリの先頭に移動します";
@@ -22,10 +23,19 @@ bool PatternTextAccepts(const std::string& strPatternText, const std::string& st
     return strPatternText == "*.*;" || strPatternText.find(ExtensionKey(strName)) != std::string::npos;
 }
 
+FolderEntryUse UseOfFolderEntry(const CFolderEntry& entry) {
+    if (entry.bFolder || entry.bSpecial) return FolderEntryUse::kSkip;
+    if (entry.bNameLost) return FolderEntryUse::kNameLost;
+    // A leftover of a writer that was killed holds part of a picture at best.
+    if (CSafeFileWriter::IsTemporaryName(entry.strName)) return FolderEntryUse::kSkip;
+    return FolderEntryUse::kOpen;
+}
+
 std::vector<std::string> BuildNameList(const std::vector<CFolderEntry>& entries, const std::string& strPatternText) {
     std::vector<std::string> names;
     for (const CFolderEntry& e : entries)
-        if (!e.bFolder && PatternTextAccepts(strPatternText, e.strName)) names.push_back(e.strName);
+        if (UseOfFolderEntry(e) == FolderEntryUse::kOpen && PatternTextAccepts(strPatternText, e.strName))
+            names.push_back(e.strName);
     // Stable, so names equal under the folding keep listing order, exactly as an
     // insertion after the last equal name would leave them.
     std::stable_sort(names.begin(), names.end(), NameLess);
@@ -88,12 +98,13 @@ CFolderTracking TrackOpenedFile(const std::string& strPath, bool bCurrentKnown, 
     return t;
 }
 
+bool VisitFolder(const std::string& strFolder,
+                 const std::function<void(const std::string& strName, bool bFolder)>& visit) {
+    return VisitFolder(
+        strFolder, [&visit](const CFolderEntry& e) { visit(e.strName, UseOfFolderEntry(e) == FolderEntryUse::kSkip); });
+}
+
 bool ListFolder(const std::string& strFolder, std::vector<CFolderEntry>& entries) {
     entries.clear();
-    return VisitFolder(strFolder, [&entries](const std::string& strName, bool bFolder) {
-        CFolderEntry e;
-        e.strName = strName;
-        e.bFolder = bFolder;
-        entries.push_back(std::move(e));
-    });
+    return VisitFolder(strFolder, [&entries](const CFolderEntry& e) { entries.push_back(e); });
 }

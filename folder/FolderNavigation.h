@@ -13,12 +13,31 @@
 
 // One entry of a folder listing, in the order the platform returns them.
 struct CFolderEntry {
-    std::string strName;  // without folder
-    bool bFolder = false;
+    std::string strName;     // without folder
+    bool bFolder = false;    // a folder, or a link to one
+    bool bSpecial = false;   // neither a folder nor a regular file: a FIFO, a socket, a device (on Windows also a
+                             // device name such as aux.png), a link to nothing
+    bool bNameLost = false;  // the name does not convert to the program's code page and back unchanged (Windows:
+                             // é.png under code page 932); strName then has "?" for each character the code page
+                             // lacks, so it names no file, and no path of the program reaches this one
 };
 
-// Hands every entry of the folder ("*.*") to visit, in the platform's order, without
-// keeping them. False when the listing cannot be started.
+// What a step or a batch run makes of an entry.
+enum class FolderEntryUse {
+    kSkip,      // a folder, a special file, or one of the program's own temporaries (CSafeFileWriter::IsTemporaryName)
+    kOpen,      // a regular file the program can open by strName
+    kNameLost,  // a regular file whose name the code page cannot hold: no path opens it
+};
+FolderEntryUse UseOfFolderEntry(const CFolderEntry& entry);
+
+// Hands every entry of the folder ("*.*") to visit, in the platform's order,
+// without keeping them. False when the listing cannot be started.
+bool VisitFolder(const std::string& strFolder, const std::function<void(const CFolderEntry& entry)>& visit);
+
+// The same listing as a name and a flag "no file to open" (bFolder) per entry:
+// every entry but FolderEntryUse::kOpen and kNameLost comes with the flag set;
+// a lost name comes as a file, so that opening its "?" name fails as any file
+// that cannot be opened, rather than some other file being taken for it.
 bool VisitFolder(const std::string& strFolder,
                  const std::function<void(const std::string& strName, bool bFolder)>& visit);
 
@@ -37,9 +56,10 @@ bool PatternTextAccepts(const std::string& strPatternText, const std::string& st
 // Names order: byte by byte, A-Z folded to a-z, bytes unsigned.
 inline bool NameLess(const std::string& a, const std::string& b) { return CompareNoCaseAscii(a, b) < 0; }
 
-// The passing non-folder names of a listing in name order; equal names (by the
-// order above) stay in listing order, as if each had been inserted after the
-// last name not greater than it, in one sort rather than one insertion per name.
+// The passing names of the listing's files to open (FolderEntryUse::kOpen) in
+// name order; equal names (by the order above) stay in listing order, as if each
+// had been inserted after the last name not greater than it, in one sort rather
+// than one insertion per name.
 std::vector<std::string> BuildNameList(const std::vector<CFolderEntry>& entries, const std::string& strPatternText);
 
 // Where a step goes.

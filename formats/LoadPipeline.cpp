@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include "core/Platform.h"
 #include "formats/Dib.h"
 #include "formats/PngGuards.h"
 
@@ -23,7 +24,9 @@ bool HasBmpType(const uint8_t* pHead, size_t nOffset) { return pHead[nOffset] ==
 int32_t CDib::Load(const char* pszPath, int32_t nBitCount, int32_t nWidth, int32_t nHeight) {
     Free();
 
-    FILE* pFile = pszPath ? std::fopen(pszPath, "rb") : nullptr;
+    // A FIFO or a device (natively, or a device name such as com1.png on Windows)
+    // is refused as a file that cannot be opened: reading one could wait for ever.
+    FILE* pFile = PlatformOpenForReading(pszPath);
     if (pFile == nullptr) return kDibCannotOpen;
 
     // Zero-filled, so the tests at 102 and 128 see zeros past the end of a short

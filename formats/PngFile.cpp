@@ -16,6 +16,7 @@
 #include <png.h>
 
 #include "formats/Dib.h"
+#include "core/Platform.h"
 #include "core/SafeFile.h"
 #include "formats/PngGuards.h"
 #include "formats/PngTexts.h"
@@ -266,7 +267,7 @@ int32_t WritePngFrom(PngWriteJob* pJob) {
 int32_t CDib::LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRead, int32_t nBitCount, int32_t nWidth,
                       int32_t nHeight) {
     (void)nHeadRead;  // zero-filled past the end, so the header test below is safe
-    FILE* pFile = std::fopen(pszPath, "rb");
+    FILE* pFile = PlatformOpenForReading(pszPath);
     if (pFile == nullptr) return kDibCannotOpen;
 
     m_nSourceFormat = kSourcePng;

@@ -30,6 +30,7 @@
 #include <png.h>
 
 #include "formats/Dib.h"
+#include "core/Platform.h"
 #include "core/SafeFile.h"
 #include "formats/PngGuards.h"
 #include "formats/PngTexts.h"
@@ -291,7 +292,7 @@ int32_t CropRows(StreamReadJob& job, const char* pszOutput) {
 int32_t StreamCropPng(const char* pszInput, const char* pszOutput, int32_t left, int32_t top, int32_t right,
                       int32_t bottom) {
     if (pszInput == nullptr || pszOutput == nullptr) return kStreamCropNotApplicable;
-    FILE* pFile = std::fopen(pszInput, "rb");
+    FILE* pFile = PlatformOpenForReading(pszInput);
     if (pFile == nullptr) return kStreamCropNotApplicable;
 
     // One read of the head, as the loading pipeline makes it.

@@ -28,6 +28,7 @@ required=(
   scripts/check-resource-deps.sh
   tests/cli/skivcrop_test.sh
   tests/cli/skivcrop_batch_test.sh
+  tests/cli/skivcrop_files_test.sh
   tests/data/pngsuite_golden.csv
 )
 # Every fuzz target the sources define, each with its seeds.
@@ -148,12 +149,23 @@ check include-graph bash scripts/include-graph.sh
 check format bash scripts/check-format.sh
 # An incremental build rebuilds the resources when a file they read changes.
 check resource-deps bash scripts/check-resource-deps.sh
+# Both executables may use the address space above 2 GB.
+large_address_aware() {
+  local f head
+  for f in build/windows/skiv.exe build/windows/skivcrop.exe; do
+    # Read whole before the search: grep -q would end the pipe early.
+    head=$(i686-w64-mingw32-objdump -p "$f") || return 1
+    grep -q '^[[:space:]]*large address aware$' <<<"$head" || { echo "$f is not large-address-aware"; return 1; }
+  done
+}
+check large-address-aware large_address_aware
 
 gtest native-unit 600 build/native/tests/skiv_tests
 gtest native-sanitized 900 env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   build/native/sanitized/tests/skiv_tests
 [ -e tests/cli/skivcrop_test.sh ] && check skivcrop-native bash tests/cli/skivcrop_test.sh build/native/skivcrop
 [ -e tests/cli/skivcrop_batch_test.sh ] && check skivcrop-batch-native bash tests/cli/skivcrop_batch_test.sh build/native/skivcrop
+check skivcrop-files-native bash tests/cli/skivcrop_files_test.sh build/native/skivcrop
 for name in "${fuzz_targets[@]}"; do fuzz "$name"; done
 
 # Windows tests under Wine.
@@ -171,6 +183,7 @@ if [ -n "$have_display" ]; then
   else
     fail dist-zip "no new Wine prefix for the download; see $logs/dist-prefix.log"
   fi
+  check skivcrop-files-windows bash tests/cli/skivcrop_files_test.sh "wine build/windows/skivcrop.exe"
 else
   fail xvfb "no X server for the Windows tests"
 fi

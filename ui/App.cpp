@@ -201,6 +201,10 @@ bool CUiApp::PumpMessage() {
         ::PostQuitMessage(m_nExitCode);
         return false;
     }
+    // Decided before the message runs: its handler may pump others (the reading
+    // routine does, for its notice), which take m_msgCur over.
+    if (IsIdleMessage(m_msgCur))
+        m_bIdleAgain = true;
     if (!PreTranslateMessage(&m_msgCur)) {
         ::TranslateMessage(&m_msgCur);
         ::DispatchMessageA(&m_msgCur);
@@ -231,7 +235,8 @@ int CUiApp::Run() {
                 ::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
                 return m_bSessionEnded ? m_nExitCode : ExitInstance();
             }
-            if (IsIdleMessage(m_msgCur)) {
+            if (m_bIdleAgain) {
+                m_bIdleAgain = false;
                 bIdle = true;
                 lIdleCount = 0;
             }

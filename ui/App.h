@@ -2,7 +2,8 @@
 //
 // CUiApp: owns the message loop (GetMessage / accelerators / modeless dialogs /
 //   dispatch) with idle processing: OnIdle(0), OnIdle(1), ... while the queue is
-//   empty and OnIdle returns TRUE; the next input message starts again at 0.
+//   empty and OnIdle returns TRUE; the next input message starts again at 0, also
+//   when a handler pumps further messages before it returns.
 //   Paints and timer ticks never restart idle processing, nor a mouse move that
 //   leaves the pointer where it was. It keeps the registry profile
 //   (HKCU\Software\<key>\<app name>\<section>), the document template, and is the
@@ -147,6 +148,9 @@ private:
     CUiApp* m_pPrevious = nullptr;
     POINT m_ptLastMouse = {-1, -1};
     UINT m_nLastMouseMsg = 0;
+    // A message that starts idle processing anew was pumped, by the loop or by a
+    // pump inside a handler, since the loop last looked.
+    bool m_bIdleAgain = false;
 };
 
 // The application object in use (the one constructed last and still alive).

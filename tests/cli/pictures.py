@@ -6,7 +6,10 @@ them (24-bit or 8-bit BMP, 8-bit RGB or palette PNG) as "w h" and rows of
   pictures.py bmp FILE W H [border|plain] [X,Y=R,G,B ...]   a 24-bit BMP
   pictures.py bmp8 FILE W H                                  an 8-bit BMP, same pixels
   pictures.py dump FILE [L,T,R,B]                            the pixels (of a rectangle)
+  pictures.py pngs DIR FIRST COUNT                           8 x 6 PNGs DIR/sNNNN.png, each its own pixels
+  pictures.py crops OUT EXT L,T,R,B SOURCES...               every source's crop is OUT/NAME.EXT, nothing else is in OUT
 """
+import os
 import struct
 import sys
 import zlib
@@ -48,6 +51,55 @@ def write_bmp8(path, w, h, px):
     info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 8, 0, 0, 0, 0, 256, 0)
     head = struct.pack("<2sIHHI", b"BM", off + len(rows), 0, 0, off)
     open(path, "wb").write(head + info + table + rows)
+
+
+def write_png(path, w, h, px):
+    raw = b"".join(b"\0" + b"".join(bytes(px(x, y)) for x in range(w)) for y in range(h))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    ihdr = struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+    open(path, "wb").write(data)
+
+
+def numbered(i):
+    # No two files share a pixel of the crop: the number is in red and green.
+    return lambda x, y: (i % 256, i // 256, (x * 10 + y) % 256)
+
+
+def read_any(path):
+    d = open(path, "rb").read()
+    return read_png(d) if d[:4] == b"\x89PNG" else read_bmp(d)
+
+
+def check_crops(out, ext, rect, folders):
+    l, t, r, b = rect
+    problems = []
+    expected = set()
+    for sources, name in sorted((f, n) for f in folders for n in os.listdir(f)):
+        stem = name.split(".")[0]
+        target = stem + "." + ext
+        expected.add(target)
+        _, _, src = read_any(os.path.join(sources, name))
+        want = [row[l:r] for row in src[t:b]]
+        path = os.path.join(out, target)
+        if not os.path.exists(path):
+            problems.append("missing " + target)
+            continue
+        try:
+            w, h, rows = read_any(path)
+        except (Exception, SystemExit) as e:  # a damaged output is one of the faults looked for
+            problems.append("unreadable %s: %s" % (target, e))
+            continue
+        if (w, h) != (r - l, b - t) or rows != want:
+            problems.append("%s does not hold the crop of %s" % (target, name))
+    for name in sorted(set(os.listdir(out)) - expected):
+        problems.append("left in the output folder: " + name)
+    for p in problems:
+        print(p)
+    return not problems
 
 
 def read_bmp(d):
@@ -138,6 +190,13 @@ def main():
         print(r - l, b - t)
         for y in range(t, b):
             print(" ".join("%d,%d,%d" % rows[y][x] for x in range(l, r)))
+    elif cmd == "pngs":
+        folder, first, count = sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+        for i in range(first, first + count):
+            write_png(os.path.join(folder, "s%04d.png" % i), 8, 6, numbered(i))
+    elif cmd == "crops":
+        rect = tuple(map(int, sys.argv[4].split(",")))
+        sys.exit(0 if check_crops(sys.argv[2], sys.argv[3], rect, sys.argv[5:]) else 1)
     else:
         raise SystemExit(__doc__)
 

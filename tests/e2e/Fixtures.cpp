@@ -160,7 +160,7 @@ int FileDialogNameField(const CDialogWindow& dialog) {
     return dialog.HasItem(edt1) && IsWindowVisible(GetDlgItem(dialog.Handle(), edt1)) ? edt1 : cmb13;
 }
 
-testing::AssertionResult OpenByDialog(const CSkiv& skiv, const std::string& strPath) {
+testing::AssertionResult OpenByDialog(const CSkiv& skiv, const std::string& strPath, bool bWholePath) {
     if (!skiv.Command(ID_FILE_OPEN)) return testing::AssertionFailure() << "could not post the Open command";
     CDialogWindow dialog;
     testing::AssertionResult r = skiv.WaitForDialog(&dialog);
@@ -170,7 +170,7 @@ testing::AssertionResult OpenByDialog(const CSkiv& skiv, const std::string& strP
         return testing::AssertionFailure() << "the file dialog \"" << dialog.Caption() << "\" has no name field";
     // First into the file's folder, as a user would go there, then the name:
     // the dialog leaves the process in the folder it shows.
-    size_t nSlash = strPath.find_last_of('\\');
+    size_t nSlash = bWholePath ? std::string::npos : strPath.find_last_of('\\');
     if (nSlash != std::string::npos) {
         const std::string strFolder = strPath.substr(0, nSlash + 1);
         if (!dialog.SetItemText(nField, strFolder) || !dialog.Press(IDOK))

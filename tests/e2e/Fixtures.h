@@ -45,8 +45,10 @@ std::string LongPath(const std::string& strPath);
 int FileDialogNameField(const CDialogWindow& dialog);
 
 // Chooses Open from the File menu, types strPath into the file dialog's name
-// field and presses its OK button; returns once the dialog is gone.
-testing::AssertionResult OpenByDialog(const CSkiv& skiv, const std::string& strPath);
+// field and presses its OK button; returns once the dialog is gone. The folder
+// goes in first, as a user would go there, unless bWholePath: then the full path
+// is typed at once.
+testing::AssertionResult OpenByDialog(const CSkiv& skiv, const std::string& strPath, bool bWholePath = false);
 
 // A value of the section as the registry holds it: its kind (REG_DWORD or
 // REG_SZ, 0 when missing) with the number or the text.

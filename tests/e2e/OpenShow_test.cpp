@@ -127,6 +127,31 @@ TEST_F(OpenShowTest, EightBitBmpChosenInTheOpenDialog) {
     EXPECT_EQ(dwIndex, 1u);
 }
 
+// The whole path typed into the dialog: the dialog does not move the current
+// folder then, but the file's folder is the working folder all the same, so
+// Space goes on in it rather than in the folder skiv started in.
+TEST_F(OpenShowTest, FullPathTypedInTheOpenDialogMakesItsFolderTheWorkingFolder) {
+    const std::string strPics = Temp().File("pics");
+    ASSERT_TRUE(CreateDirectoryA(strPics.c_str(), nullptr));
+    ASSERT_TRUE(Temp().Write("pics\\a.bmp", MakeBmp(40, 30, 8)));
+    ASSERT_TRUE(Temp().Write("pics\\b.bmp", MakeBmp(41, 31, 8)));
+    ASSERT_TRUE(Temp().Write("start.bmp", MakeBmp(42, 32, 8)));
+
+    ASSERT_TRUE(m_skiv.Start("", Temp().Path()));
+    ASSERT_TRUE(m_skiv.WaitForCaption("Untitled - skiv"));
+    ASSERT_TRUE(OpenByDialog(m_skiv, strPics + "\\a.bmp", true));
+    ASSERT_TRUE(m_skiv.WaitForCaption("a.bmp (40 x 30, 256色) - skiv"));
+    ASSERT_TRUE(WaitForIdle(m_skiv));
+    ASSERT_TRUE(m_skiv.PressKey(VK_SPACE));
+    ASSERT_TRUE(m_skiv.WaitForCaption("b.bmp (41 x 31, 256色) - skiv"));
+    EXPECT_TRUE(m_skiv.ExpectNoDialog());
+
+    ASSERT_TRUE(m_skiv.CloseAndExpectExit(0));
+    std::string strFolder;
+    ASSERT_TRUE(GetSetting("CurrentDirectory", &strFolder));
+    EXPECT_TRUE(SameFolder(strFolder, strPics));
+}
+
 TEST_F(OpenShowTest, OneBitBmpDroppedOnTheWindow) {
     const std::string strDrop = Temp().File("drop");
     ASSERT_TRUE(CreateDirectoryA(strDrop.c_str(), nullptr));

@@ -8,6 +8,7 @@
 #include <commdlg.h>
 
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -111,6 +112,18 @@ bool WritePicture(const std::string& strPath, int32_t nBits, int32_t w, int32_t 
     return n == kDibOk;
 }
 
+// The suite's application, telling a test each time an idle pass ends (OnIdle
+// says it wants no more), for the tests that run the real message loop.
+class CIdleWatchApp : public CBMPSkivApp {
+public:
+    BOOL OnIdle(LONG lCount) override {
+        const BOOL bMore = CBMPSkivApp::OnIdle(lCount);
+        if (!bMore && m_onIdleEnd) m_onIdleEnd();
+        return bMore;
+    }
+    std::function<void()> m_onIdleEnd;
+};
+
 // One application with its frame, document and view serves a whole suite: under
 // Wine without a window manager every closing top-level window waits two seconds,
 // and the view shows the frame as soon as it fits it to a picture. Each test starts
@@ -130,7 +143,7 @@ protected:
         m_pPrevPrompts = UiSetPrompts(&m_prompts);
         if (!s_pApp || !s_pApp->GetMainFrame() || !s_pApp->GetMainFrame()->m_hWnd) {
             s_pApp.reset();
-            s_pApp.reset(new CBMPSkivApp);
+            s_pApp.reset(new CIdleWatchApp);
             s_pApp->m_bQuitOnMainClose = false;
             s_pApp->Enable3dControlsStatic();
             s_pApp->m_bToolBar = 1;
@@ -413,6 +426,34 @@ TEST_F(DocumentTest, OpenCommandAsksWithTheFilterAndTakesTheDialogsFolder) {
     EXPECT_EQ(m_pView->m_hints.back(), 0);
 }
 
+// A full path typed into the dialog: the dialog (Wine's does) may leave the
+// current folder where it was. The working folder is the chosen file's all the
+// same, so Space steps through the folder on screen, and the process is there too
+// (the batch dialog and the folder browser start from it).
+TEST_F(DocumentTest, OpenTakesTheChosenFilesFolderWhereverTheDialogLeftTheCurrentOne) {
+    ASSERT_TRUE(skivtest::MakeFolder(P("sub")));
+    ASSERT_TRUE(WritePicture(P("sub\\a.bmp"), 8, 4, 3));
+    ASSERT_TRUE(WritePicture(P("sub\\b.bmp"), 8, 5, 3));
+    ASSERT_TRUE(WritePicture(P("other.bmp"), 8, 6, 3));
+    ::SetCurrentDirectoryA(Folder().c_str());
+    m_prompts.PushFileAnswer(CFileAnswer{true, P("sub\\a.bmp")});
+    Command(ID_FILE_OPEN);
+
+    EXPECT_EQ(m_pDoc->GetPathName(), P("sub\\a.bmp"));
+    EXPECT_STREQ(m_pApp->m_szCurrentDirectory, P("sub").c_str());
+    EXPECT_EQ(CurrentFolder(), P("sub"));
+    Step(ID_FILE_NEXT);
+    EXPECT_EQ(Asked(), 1u);  // the dialog only
+    EXPECT_EQ(m_pDoc->GetPathName(), P("sub\\b.bmp"));
+
+    // A file that cannot be read still names the folder the user went to.
+    ASSERT_TRUE(skivtest::MakeFolder(P("bad")));
+    ASSERT_TRUE(skivtest::WriteWholeFile(P("bad\\x.bmp"), {'B', 'M'}));
+    m_prompts.PushFileAnswer(CFileAnswer{true, P("bad\\x.bmp")});
+    Command(ID_FILE_OPEN);
+    EXPECT_STREQ(m_pApp->m_szCurrentDirectory, P("bad").c_str());
+}
+
 TEST_F(DocumentTest, CancelledOpenStillTakesTheCurrentFolder) {
     ::SetCurrentDirectoryA(Folder().c_str());
     const int nBefore = m_pView->m_nUpdates;
@@ -510,6 +551,52 @@ TEST_F(DocumentTest, SaveWritesTheSelectionInTheFilesOwnFormatAndReadsItAgain) {
         EXPECT_EQ(Asked(), 1u);
         m_prompts.m_records.clear();
     }
+}
+
+// The loop must end should the idle pass it waits for never come.
+bool g_bLoopTimedOut = false;
+void CALLBACK EndTheLoop(HWND, UINT, UINT_PTR, DWORD) {
+    g_bLoopTimedOut = true;
+    ::PostQuitMessage(0);
+}
+
+// The reading routine lets waiting messages run for its notice; the last one it
+// takes (a paint, a timer tick) is no input. The loop must still bring the tool
+// bar up to date after the command, as after any input, though the pointer does
+// not move: no selection is left, and no button may look as if there were one.
+TEST_F(DocumentTest, ToolBarFollowsTheReloadOfASaveWithoutAnotherInput) {
+    ASSERT_TRUE(WritePicture(P("a.bmp"), 8, 6, 5));
+    ASSERT_TRUE(Open(P("a.bmp")));
+    Select(1, 2, 4, 5);
+    m_prompts.PushAnswer(IDYES);
+    CIdleWatchApp& app = static_cast<CIdleWatchApp&>(*m_pApp);
+    int nIdleEnds = 0;
+    app.m_onIdleEnd = [&] {
+        if (++nIdleEnds == 1) {
+            // The program has gone idle with the selection's buttons on: the user
+            // clicks Save.
+            ASSERT_TRUE(m_pFrame->m_wndToolBar.IsButtonEnabled(ID_FILE_SAVE_AS));
+            ::PostMessageA(m_pFrame->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_FILE_SAVE, 0), 0);
+            ::PostMessageA(m_pFrame->m_hWnd, WM_TIMER, 0x5C1F, 0);
+        } else {
+            ::PostQuitMessage(0);
+        }
+    };
+    g_bLoopTimedOut = false;
+    const UINT_PTR nGuard = ::SetTimer(nullptr, 0, 10000, EndTheLoop);
+    app.Run();
+    ::KillTimer(nullptr, nGuard);
+    app.m_onIdleEnd = nullptr;
+
+    EXPECT_FALSE(g_bLoopTimedOut) << "no idle pass after the Save";
+    EXPECT_EQ(nIdleEnds, 2);
+    ASSERT_EQ(m_pDoc->m_picture.Width(), 3);
+    EXPECT_EQ(m_pDoc->m_bSelected, 0);
+    for (UINT nID : m_pFrame->m_wndToolBar.GetButtonIDs()) {
+        if (nID == 0) continue;  // a separator
+        EXPECT_EQ(m_pFrame->m_wndToolBar.IsButtonEnabled(nID), m_pFrame->IsCommandEnabled(nID)) << "button " << nID;
+    }
+    EXPECT_FALSE(m_pFrame->m_wndToolBar.IsButtonEnabled(ID_FILE_SAVE_AS));
 }
 
 TEST_F(DocumentTest, SaveKeepsACarriedSelectionOnlyWhenItWasTheWholePicture) {
@@ -1063,6 +1150,44 @@ TEST_F(NavigationTest, EnabledWithAPathAndAWorkingFolder) {
 }
 
 // ------------------------------------------------------------------ Shift-JIS names
+
+// A one-coloured 24-bit PNG of 4 x 3.
+bool WriteColourPng(const std::string& strPath, uint8_t r, uint8_t g, uint8_t b) {
+    CDib dib;
+    skivtest::MakeDib(dib, 24, 4, 3);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 4; ++x) skivtest::SetRgb(dib, x, y, r, g, b);
+    return dib.SavePng(strPath.c_str(), 0, 0, 4, 3) == kDibOk;
+}
+
+// é.png (red) beside e.png (blue): code page 932 has no é, and the ANSI listing
+// calls both e.png. A step never takes é.png's place for a second e.png, nor
+// opens the blue one under the red one's name: e.png is the folder's only
+// picture, so a step from it asks to go round, and shows it, blue.
+TEST_F(DocumentTest, StepsPassOverANameTheCodePageCannotHold) {
+    if (GetACP() != 932) GTEST_SKIP() << "needs code page 932";
+    ASSERT_TRUE(skivtest::MakeFolder(P("accents")));
+    ASSERT_TRUE(WriteColourPng(P("accents\\e.png"), 0, 0, 255));
+    ASSERT_TRUE(WriteColourPng(P("accents\\red.png"), 255, 0, 0));
+    wchar_t szFolder[MAX_PATH];
+    ASSERT_GT(::MultiByteToWideChar(CP_ACP, 0, P("accents").c_str(), -1, szFolder, MAX_PATH), 0);
+    ASSERT_TRUE(::MoveFileW((std::wstring(szFolder) + L"\\red.png").c_str(),
+                            (std::wstring(szFolder) + L"\\\u00e9.png").c_str()));
+    ASSERT_TRUE(Open(P("accents\\e.png")));
+
+    for (UINT nID : {ID_FILE_NEXT, ID_FILE_PREV}) {
+        m_prompts.m_records.clear();
+        m_prompts.PushAnswer(IDOK);
+        Step(nID);
+        ASSERT_EQ(Asked(), 1u) << nID;
+        EXPECT_EQ(LastText(), nID == ID_FILE_NEXT ? kNavNoNextFile : kNavNoPrevFile);
+        EXPECT_EQ(m_pDoc->GetPathName(), P("accents\\e.png"));
+        ASSERT_FALSE(m_pDoc->m_picture.IsEmpty());
+        const DibRgbQuad q = m_pDoc->m_picture.GetPixelQuad(1, 1);
+        EXPECT_EQ(q.rgbBlue, 255) << "not the blue e.png";
+        EXPECT_EQ(q.rgbRed, 0) << "not the blue e.png";
+    }
+}
 
 class DoubleByteTest : public DocumentTest {
 protected:

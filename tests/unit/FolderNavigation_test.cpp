@@ -55,6 +55,31 @@ TEST(FolderNavigation, NameOrder) {
     EXPECT_EQ(names, expected);
 }
 
+TEST(FolderNavigation, WhatAStepOrABatchMakesOfAnEntry) {
+    struct Case {
+        CFolderEntry entry;
+        FolderEntryUse use;
+    } cases[] = {
+        {{"a.bmp"}, FolderEntryUse::kOpen},
+        {{"sub.bmp", true}, FolderEntryUse::kSkip},
+        {{"fifo.bmp", false, true}, FolderEntryUse::kSkip},
+        {{"?.bmp", false, false, true}, FolderEntryUse::kNameLost},
+        {{"?", true, false, true}, FolderEntryUse::kSkip},  // a folder whatever its name
+        // A killed run's temporaries, of this version and the earlier one.
+        {{"~skv0000123400000007.tmp"}, FolderEntryUse::kSkip},
+        {{"~skv0123456789ab.tmp"}, FolderEntryUse::kSkip},
+        {{"~skvnotes.tmp"}, FolderEntryUse::kOpen},  // the user's
+    };
+    for (const Case& c : cases) EXPECT_EQ(UseOfFolderEntry(c.entry), c.use) << c.entry.strName;
+}
+
+TEST(FolderNavigation, OnlyFilesToOpenAreSteppedTo) {
+    std::vector<CFolderEntry> entries = Files({"b.bmp", "~skv0123456789ab.tmp", "a.tmp", "~SKV0000000100000002.TMP"});
+    entries.push_back({"c.bmp", false, true});
+    entries.push_back({"?.bmp", false, false, true});
+    EXPECT_EQ(BuildNameList(entries, "*.*;"), (std::vector<std::string>{"a.tmp", "b.bmp"}));
+}
+
 TEST(FolderNavigation, EqualNamesKeepListingOrder) {
     const auto names = BuildNameList(Files({"b.bmp", "A.bmp", "a.bmp", "A.BMP"}), "*.bmp;");
     const std::vector<std::string> expected = {"A.bmp", "a.bmp", "A.BMP", "b.bmp"};

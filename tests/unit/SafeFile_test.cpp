@@ -10,6 +10,12 @@
 
 #include "CoreTempDir.h"
 #include "ShiftJisScope.h"
+#include "core/Platform.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using skivtest::CTempDir;
 using skivtest::FileExists;
@@ -144,6 +150,12 @@ TEST(SafeFileTest, TargetThatCannotBeWrittenIsRefusedAtOpen) {
                     fs::perm_options::remove, ec);
     ASSERT_FALSE(ec);
     FILE* pProbe = std::fopen(strTarget.c_str(), "r+b");
+#ifdef _WIN32
+    // The read-only attribute is refused whatever the process may write (root
+    // under Wine may).
+    if (pProbe) std::fclose(pProbe);
+    pProbe = nullptr;
+#endif
     if (pProbe) {
         // A superuser writes read-only files all the same.
         std::fclose(pProbe);
@@ -277,5 +289,146 @@ TEST(SafeFileTest, WritersOnSeveralThreadsKeepTheirOwnTemporaries) {
         }
     }
 }
+
+}  // namespace
+
+namespace {
+
+TEST(SafeFileTest, TemporaryNamesAreKnownAsSuch) {
+    const std::string strName = CSafeFileWriter::TemporaryName(0x1234, 7);
+    EXPECT_EQ(strName, "~skv0000123400000007.tmp");
+    EXPECT_NE(CSafeFileWriter::TemporaryName(0x1235, 7), strName);  // another process
+    struct Case {
+        const char* pszName;
+        bool bOurs;
+    } cases[] = {
+        {"~skv0000123400000007.tmp", true},
+        {"~skv0123456789ab.tmp", true},  // the earlier name: a clock, an address, a counter
+        {"~SKVABCDEF.TMP", true},
+        {"~skv.tmp", false},
+        {"~skvnotes.tmp", false},
+        {"~skv0123.tmp.bmp", false},
+        {"skv0123.tmp", false},
+        {"~skv0123.bmp", false},
+        {"a.bmp", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CSafeFileWriter::IsTemporaryName(c.pszName), c.bOurs) << c.pszName;
+}
+
+// Another process's writer may have taken a name a moment ago: the temporary is
+// made only where nothing is, never by opening what is there.
+TEST(SafeFileTest, ATemporaryIsNeverMadeOverAnExistingFile) {
+    CTempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::string strTaken = dir.Path("taken.tmp");
+    ASSERT_TRUE(WriteWholeFile(strTaken, kOld));
+    bool bNameTaken = false;
+    EXPECT_EQ(PlatformCreateTemporary(strTaken.c_str(), dir.Path("out.bin").c_str(), bNameTaken), nullptr);
+    EXPECT_TRUE(bNameTaken);
+    std::vector<uint8_t> now;
+    ASSERT_TRUE(ReadWholeFile(strTaken, now));
+    EXPECT_EQ(now, kOld);
+
+    // A folder that is not there: no name would do.
+    bNameTaken = true;
+    EXPECT_EQ(PlatformCreateTemporary(dir.Path("missing/t.tmp").c_str(), dir.Path("out.bin").c_str(), bNameTaken),
+              nullptr);
+    EXPECT_FALSE(bNameTaken);
+}
+
+// The writer's next names taken by someone else: it passes over them, leaves
+// them as they are, and writes its own.
+TEST(SafeFileTest, WriterPassesOverTakenNames) {
+    CTempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::string strTarget = dir.Path("out.bin");
+    unsigned nNext = 0;
+    {
+        CSafeFileWriter w;
+        ASSERT_TRUE(w.Open(strTarget.c_str()));
+        const std::string strName = w.TempPath().substr(dir.Dir().size());
+        ASSERT_TRUE(CSafeFileWriter::IsTemporaryName(strName)) << strName;
+        EXPECT_EQ(strName.substr(4, 8), CSafeFileWriter::TemporaryName(PlatformProcessId(), 0).substr(4, 8));
+        nNext = static_cast<unsigned>(std::stoul(strName.substr(12, 8), nullptr, 16)) + 1;
+    }
+    std::vector<std::string> taken;
+    for (unsigned i = 0; i < 5; ++i) {
+        taken.push_back(dir.Path(CSafeFileWriter::TemporaryName(PlatformProcessId(), nNext + i)));
+        ASSERT_TRUE(WriteWholeFile(taken.back(), kOld));
+    }
+    CSafeFileWriter w;
+    ASSERT_TRUE(w.Open(strTarget.c_str()));
+    ASSERT_TRUE(w.Write(kNew.data(), kNew.size()));
+    ASSERT_TRUE(w.Commit());
+    std::vector<uint8_t> now;
+    ASSERT_TRUE(ReadWholeFile(strTarget, now));
+    EXPECT_EQ(now, kNew);
+    for (const std::string& strTaken : taken) {
+        ASSERT_TRUE(ReadWholeFile(strTaken, now)) << strTaken;
+        EXPECT_EQ(now, kOld) << strTaken;
+    }
+}
+
+#ifndef _WIN32
+mode_t ModeOf(const std::string& strPath) {
+    struct stat st;
+    return stat(strPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : 07777;
+}
+
+// A private crop stays private when it is written again, and a shared one stays
+// shared: the replacement has the bits of the file it replaces, whatever the umask.
+TEST(SafeFileTest, ReplacementKeepsThePermissionBits) {
+    CTempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const mode_t nUmask = umask(022);
+    for (mode_t nMode : {0600, 0640, 0604, 0666, 0700, 0400}) {
+        const std::string strTarget = dir.Path("out" + std::to_string(nMode) + ".bin");
+        ASSERT_TRUE(WriteWholeFile(strTarget, kOld));
+        ASSERT_EQ(chmod(strTarget.c_str(), nMode), 0);
+        CSafeFileWriter w;
+        // 0400: only a superuser may replace it.
+        if (!w.Open(strTarget.c_str())) {
+            EXPECT_EQ(nMode, 0400u);
+            EXPECT_NE(geteuid(), 0u);
+            continue;
+        }
+        // Never more open than the result, not even while it is written.
+        EXPECT_EQ(ModeOf(w.TempPath()) & ~nMode, 0u) << std::oct << nMode;
+        ASSERT_TRUE(w.Write(kNew.data(), kNew.size()));
+        ASSERT_TRUE(w.Commit());
+        EXPECT_EQ(ModeOf(strTarget), nMode) << std::oct << nMode;
+    }
+    // A new file gets what the umask leaves, as any program's new file.
+    umask(027);
+    const std::string strNew = dir.Path("new.bin");
+    CSafeFileWriter w;
+    ASSERT_TRUE(w.Open(strNew.c_str()));
+    ASSERT_TRUE(w.Commit());
+    EXPECT_EQ(ModeOf(strNew), 0640u);
+    umask(nUmask);
+}
+
+// A superuser replacing someone else's file gives the replacement back to its
+// owner and group; anyone else cannot give files away.
+TEST(SafeFileTest, ReplacementKeepsTheOwnerWhereTheProcessMayGiveIt) {
+    if (geteuid() != 0) GTEST_SKIP() << "only a superuser may give a file to another user";
+    CTempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::string strTarget = dir.Path("theirs.bin");
+    ASSERT_TRUE(WriteWholeFile(strTarget, kOld));
+    ASSERT_EQ(chown(strTarget.c_str(), 4321, 8765), 0);
+    ASSERT_EQ(chmod(strTarget.c_str(), 0640), 0);
+    CSafeFileWriter w;
+    ASSERT_TRUE(w.Open(strTarget.c_str()));
+    ASSERT_TRUE(w.Write(kNew.data(), kNew.size()));
+    ASSERT_TRUE(w.Commit());
+    struct stat st;
+    ASSERT_EQ(stat(strTarget.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 8765u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+#endif
 
 }  // namespace

@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# Whole-process checks of skivcrop against hostile files and folders, natively and
+# (through Wine) the Windows build:
+#   tests/cli/skivcrop_files_test.sh "COMMAND"   e.g. build/native/skivcrop or "wine build/windows/skivcrop.exe"
+# Several processes writing into one folder, closed standard streams, the
+# permissions of a replaced output, FIFOs and device names, the program's own
+# leftovers, links to folders, and names the Windows code page cannot hold.
+set -u
+top=$(cd "$(dirname "$0")/../.." && pwd)
+cmd=$1
+case "$cmd" in /*|wine*) ;; *) cmd="$top/$cmd" ;; esac
+case "$cmd" in "wine "*) cmd="wine $top/${cmd#wine }"; windows=1 ;; *) windows= ;; esac
+pictures="python3 $top/tests/cli/pictures.py"
+mkdir -p "$top/build"
+work=$(mktemp -d "$top/build/cli-files.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+if [ -n "$windows" ]; then sep='\'; else sep=/; fi
+fails=0
+checks=0
+fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+check() { checks=$((checks + 1)); }
+# A time limit on every run: a run that blocks is a failure, not a hung check.
+run() { timeout -k 5 60 $cmd "$@" >out.raw 2>err.raw </dev/null; echo $? >rc.txt; decode; }
+decode() {
+  if [ -n "$windows" ]; then
+    iconv -f CP932 -t UTF-8 out.raw | tr -d '\r' >out.txt
+    iconv -f CP932 -t UTF-8 err.raw | tr -d '\r' >err.txt
+  else
+    cp out.raw out.txt; cp err.raw err.txt
+  fi
+}
+rc() { cat rc.txt; }
+dump() { $pictures dump "$@" 2>&1; }
+p() { local s=$1; echo "${s//\//$sep}"; }
+sel=1,1,6,5
+
+# ---- several processes into one folder: 4 runs of 4 workers, 400 pictures each,
+# every output overwritten, and each must hold the crop of its own source with no
+# temporary left. Natively the runs get one address layout (setarch -R), as
+# without address randomisation: a temporary's name must not depend on it. Names
+# that two runs share meet only when their writes overlap, so the check is made
+# SKIV_COLLIDE_ROUNDS times (2 unless set).
+same_layout=
+[ -z "$windows" ] && setarch -R true 2>/dev/null && same_layout="setarch -R"
+for k in 0 1 2 3; do mkdir src$k; $pictures pngs src$k $((k * 400)) 400; done
+# From the second round on, every output is there already and is replaced.
+mkdir shared
+for round in $(seq 1 "${SKIV_COLLIDE_ROUNDS:-2}"); do
+  check
+  pids=()
+  for k in 0 1 2 3; do
+    timeout -k 5 300 $same_layout $cmd --batch --rect $sel --out shared --overwrite all --jobs 4 --folder src$k \
+      >log$k.raw 2>&1 </dev/null &
+    pids+=($!)
+  done
+  codes=
+  for pid in "${pids[@]}"; do wait "$pid"; codes="$codes $?"; done
+  [ "$codes" = " 0 0 0 0" ] || fail "four runs into one folder, round $round: exits$codes"
+  $pictures crops shared bmp $sel src0 src1 src2 src3 >problems.txt ||
+    fail "four runs into one folder, round $round: $(wc -l <problems.txt) outputs wrong: $(head -5 problems.txt | tr '\n' ';')"
+done
+rm -rf src1 src2 src3 shared
+
+# ---- a closed standard output: the log goes nowhere, and no output gets it
+if [ -z "$windows" ]; then
+  check
+  mkdir closed
+  timeout -k 5 120 $cmd --batch --rect $sel --out closed --format png --overwrite all --jobs 8 --folder src0 >&- 2>err.txt </dev/null
+  r=$?
+  [ "$r" = 0 ] || fail "closed standard output: exit $r $(cat err.txt)"
+  $pictures crops closed png $sel src0 >problems.txt ||
+    fail "closed standard output: $(wc -l <problems.txt) outputs wrong: $(head -5 problems.txt | tr '\n' ';')"
+  check
+  timeout -k 5 60 $cmd --info src0/s0001.png <&- 2>&- >info.txt
+  [ "$(cat info.txt)" = "8 6 24 15 12" ] || fail "closed standard input and error: --info printed '$(cat info.txt)'"
+fi
+rm -rf src0 closed
+
+# ---- the permissions of a replaced output
+$pictures bmp in.bmp 8 6
+if [ -z "$windows" ]; then
+  # Natively the replacement keeps the old file's permission bits.
+  for mode in 600 640 604 664; do
+    check
+    echo old >priv.bmp; chmod $mode priv.bmp
+    run --rect $sel in.bmp priv.bmp
+    [ "$(rc)" = 0 ] && [ "$(stat -c %a priv.bmp)" = $mode ] && [ "$(dump priv.bmp)" = "$(dump in.bmp $sel)" ] ||
+      fail "mode $mode replaced: exit $(rc), mode $(stat -c %a priv.bmp)"
+    check
+    mkdir -p bout; echo old >bout/in.bmp; chmod $mode bout/in.bmp
+    run --batch --rect $sel --out bout --overwrite all in.bmp
+    [ "$(rc)" = 0 ] && [ "$(stat -c %a bout/in.bmp)" = $mode ] || fail "mode $mode replaced by a batch: exit $(rc), mode $(stat -c %a bout/in.bmp)"
+  done
+  check
+  rm -f new.bmp
+  ( umask 027; timeout -k 5 60 $cmd --rect $sel in.bmp new.bmp )
+  [ "$(stat -c %a new.bmp)" = 640 ] || fail "a new output under umask 027: mode $(stat -c %a new.bmp)"
+else
+  # A read-only output is refused by its attribute, also for a process whose
+  # rights would let it write the file (root under Wine).
+  check
+  echo old >ro.bmp
+  timeout 60 wine attrib +R ro.bmp >/dev/null 2>&1
+  run --rect $sel in.bmp ro.bmp
+  [ "$(rc)" = 1 ] && [ "$(cat err.txt)" = "ファイルを開く事ができません" ] && [ "$(cat ro.bmp)" = old ] ||
+    fail "read-only output: exit $(rc) '$(cat err.txt)', now $(head -c 2 ro.bmp)"
+  check
+  mkdir -p bout; echo old >bout/in.bmp
+  timeout 60 wine attrib +R bout/in.bmp >/dev/null 2>&1
+  run --batch --rect $sel --out bout --overwrite all in.bmp
+  [ "$(rc)" = 1 ] && [ "$(cat bout/in.bmp)" = old ] && ! ls -a bout | grep -q -i '\.tmp$' ||
+    fail "read-only output of a batch: exit $(rc): $(cat out.txt)"
+fi
+
+# ---- special files: never a target of a folder, and named one, a failure with
+# its message, at once
+mkdir special out
+$pictures bmp special/a.bmp 8 6
+if [ -z "$windows" ]; then
+  mkfifo special/y.bmp fifo.png
+  mkdir elsewhere.bmp
+  ln -s ../elsewhere.bmp special/link.bmp   # a link to a folder
+  ln -s ../in.bmp special/pic.bmp           # a link to a picture is one
+  ln -s nothing.bmp special/dangling.bmp
+  named=fifo.png
+  exp_targets="a pic"
+else
+  # Wine lets the host folder hold names that Windows takes for devices.
+  $pictures bmp special/com1.bmp 8 6
+  $pictures bmp special/aux.bmp 8 6
+  cp special/a.bmp com1.png
+  named=com1.png
+  exp_targets="a"
+fi
+check
+run --info $named
+[ "$(rc)" = 1 ] && [ "$(cat err.txt)" = "ファイルを開く事ができません" ] || fail "--info $named: exit $(rc) '$(cat err.txt)'"
+check
+run --rect $sel $named out/x.bmp
+[ "$(rc)" = 1 ] && [ ! -e out/x.bmp ] || fail "crop of $named: exit $(rc) '$(cat err.txt)'"
+check
+run --batch --rect $sel --out out --folder special --kind '*.*' --jobs 1
+got=$(grep -o -- '-->.*' out.txt | sort | tr '\n' ' ')
+exp=$(for n in $exp_targets; do echo "-->$(p out/$n.bmp)"; done | sort | tr '\n' ' ')
+[ "$(rc)" = 0 ] && [ "$got" = "$exp" ] && [ "$(grep -c -v -E '^(\.\.\.| )' out.txt)" = "$(echo $exp_targets | wc -w)" ] ||
+  fail "special files in a folder: exit $(rc):"$'\n'"$(cat out.txt)"
+rm -f out/*
+check
+run --batch --rect $sel --out out --overwrite all $named special/a.bmp
+exp="$named"$'\n'"...ファイルを開く事ができません"$'\n'"$(p special/a.bmp)-->$(p out/a.bmp)"$'\n'"...OK"$'\n'"...完了"$'\n'" 1個のファイルをセーブしました"
+[ "$(rc)" = 1 ] && [ "$(cat out.txt)" = "$exp" ] || fail "special file named to a batch: exit $(rc):"$'\n'"$(cat out.txt)"
+rm -rf out special
+
+# ---- the program's own leftovers (a killed run's temporaries, of this version
+# and of the earlier name) are never targets, also of a run into its own folder
+mkdir left
+$pictures bmp left/a.bmp 8 6
+printf 'BM\001\002' >left/~skv0000123400000007.tmp
+printf 'BM\001\002' >left/~SKV0123456789ab.TMP
+echo notes >left/~skvnotes.tmp
+check
+run --batch --rect $sel --out left --suffix _c --folder left --kind '*.*' --jobs 1
+# A file of the user's that only looks like ours is a target as any other.
+[ "$(rc)" = 1 ] && grep -q -x -F "$(p left/a.bmp)-->$(p left/a_c.bmp)" out.txt && grep -q -x -F "$(p left/~skvnotes.tmp)" out.txt &&
+  ! grep -q -i '~skv0' out.txt && [ "$(tail -1 out.txt)" = " 1個のファイルをセーブしました" ] ||
+  fail "leftovers as targets: exit $(rc):"$'\n'"$(cat out.txt)"
+rm -rf left
+
+# ---- a name the code page cannot hold (é under code page 932 in the Windows
+# build): another file's name never stands for it
+mkdir accents out
+$pictures bmp accents/e.bmp 8 6 plain 1,1=0,0,255     # blue
+$pictures bmp accents/é.bmp 8 6 plain 1,1=255,0,0     # red
+check
+run --batch --rect $sel --out out --folder accents --overwrite all --jobs 1
+if [ -n "$windows" ]; then
+  [ "$(rc)" = 1 ] && [ "$(grep -c -- '-->' out.txt)" = 1 ] && grep -q -x -F "$(p accents/e.bmp)-->$(p out/e.bmp)" out.txt &&
+    [ "$(ls out)" = e.bmp ] && [ "$(dump out/e.bmp)" = "$(dump accents/e.bmp $sel)" ] ||
+    fail "a name the code page cannot hold: exit $(rc), outputs $(ls out | tr '\n' ' '):"$'\n'"$(cat out.txt)"
+else
+  [ "$(rc)" = 0 ] && [ "$(dump out/e.bmp)" = "$(dump accents/e.bmp $sel)" ] && [ "$(dump out/é.bmp)" = "$(dump accents/é.bmp $sel)" ] ||
+    fail "accented names: exit $(rc):"$'\n'"$(cat out.txt)"
+fi
+
+[ "$fails" -eq 0 ] && echo "skivcrop files: all $checks checks passed"
+exit $((fails > 0))
