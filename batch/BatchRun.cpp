@@ -24,7 +24,7 @@ size_t RunInline(const CBatchOptions& options, const CBatchTargets& targets, IBa
             run.bLastResult = false;
             break;
         }
-        const CBatchStepResult step = ProcessBatchFile(options, targets[k], log, host, state);
+        const CBatchStepResult step = ProcessBatchTarget(options, targets, k, log, host, state);
         ++nFinished;
         if (step.nOutcome == EBatchOutcome::kCancelled) log.SetStop();
         if (BatchOutcomeIsFailure(step)) ++run.nFailed;

@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "batch/BatchOutputName.h"
+#include "batch/BatchTargets.h"
 #include "formats/Dib.h"
 
 const char kBatchIllegalFormat[] = "Illegal save file type.";
+const char kBatchNameLost[] = "ファイル名に表せない文字が含まれています";
 
 namespace {
 
@@ -41,7 +43,9 @@ std::string BatchProgressCaption(size_t n, size_t total) {
 bool BatchOutcomeIsFailure(const CBatchStepResult& step) {
     // Nothing to save in the file (nothing left inside its margins, or the
     // rectangle outside it, which the save reports) counts as a failure both ways.
-    if (step.nOutcome == EBatchOutcome::kSaveFailed || step.nOutcome == EBatchOutcome::kNoPart) return true;
+    if (step.nOutcome == EBatchOutcome::kSaveFailed || step.nOutcome == EBatchOutcome::kNoPart ||
+        step.nOutcome == EBatchOutcome::kNameLost)
+        return true;
     return step.nOutcome == EBatchOutcome::kLoadFailed && step.nResult != kDibColorMismatch &&
            step.nResult != kDibSizeMismatch;
 }
@@ -139,5 +143,18 @@ CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::strin
     }
     result.bGoOn = host.PumpMessages();
     result.bQuit = !result.bGoOn;
+    return result;
+}
+
+CBatchStepResult ProcessBatchTarget(const CBatchOptions& options, const CBatchTargets& targets, size_t k,
+                                    IBatchLog& log, IBatchHost& host, CBatchRunState& state) {
+    const std::string strSource = targets[k];
+    if (!targets.IsNameLost(k)) return ProcessBatchFile(options, strSource, log, host, state);
+    // As a load that fails: the file goes by the name its folder listing gave,
+    // which opens nothing, and never by another file's.
+    log.AppendLog(strSource);
+    log.AppendLog(Format("\r\n...%s\r\n", kBatchNameLost));
+    CBatchStepResult result;
+    result.nOutcome = EBatchOutcome::kNameLost;
     return result;
 }

@@ -12,6 +12,7 @@
 // exit status).
 enum class EBatchOutcome {
     kIllegalFormat,  // the format is neither BMP nor PNG; nothing logged
+    kNameLost,       // the code page cannot hold the file's name: nothing could open it
     kLoadFailed,     // nResult holds the load's code (kDibColorMismatch, kDibSizeMismatch: a condition)
     kImageDiffers,   // the pixels around the selection differ
     kNoPart,         // nothing left after the margin removal
@@ -34,6 +35,14 @@ struct CBatchStepResult {
 CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::string& strSourcePath, IBatchLog& log,
                                   IBatchHost& host, CBatchRunState& state);
 
+class CBatchTargets;
+
+// Target k of the list: the step above, or for a name the code page cannot hold
+// (no path of the program reaches that file) the source as listed and
+// kBatchNameLost, a failure.
+CBatchStepResult ProcessBatchTarget(const CBatchOptions& options, const CBatchTargets& targets, size_t k,
+                                    IBatchLog& log, IBatchHost& host, CBatchRunState& state);
+
 // The file could not be loaded for another reason than a condition (depth or
 // size), could not be saved, or had nothing to save: what a script must hear about.
 bool BatchOutcomeIsFailure(const CBatchStepResult& step);
@@ -45,3 +54,4 @@ void LogBatchStopped(IBatchLog& log);
 std::string BatchProgressCaption(size_t n, size_t total);
 
 extern const char kBatchIllegalFormat[];  // "Illegal save file type."
+extern const char kBatchNameLost[];       // "ファイル名に表せない文字が含まれています"

@@ -40,10 +40,13 @@ EBatchProblem ValidateBatchRequest(const CBatchRequest& request) {
     return EBatchProblem::kNone;
 }
 
-CNameList BuildTargetList(const std::string& strFolder, const std::string& strPatternText) {
+CNameList BuildTargetList(const std::string& strFolder, const std::string& strPatternText, std::vector<size_t>* pLost) {
     CNameList names;
-    VisitFolder(strFolder, [&](const std::string& strName, bool bFolder) {
-        if (!bFolder && PatternTextAccepts(strPatternText, strName)) names.Add(strName);
+    VisitFolder(strFolder, [&](const CFolderEntry& e) {
+        const FolderEntryUse use = UseOfFolderEntry(e);
+        if (use == FolderEntryUse::kSkip || !PatternTextAccepts(strPatternText, e.strName)) return;
+        if (use == FolderEntryUse::kNameLost && pLost) pLost->push_back(names.size());
+        names.Add(e.strName);
     });
     names.Trim();
     return names;
@@ -51,8 +54,10 @@ CNameList BuildTargetList(const std::string& strFolder, const std::string& strPa
 
 CBatchTargets::CBatchTargets(const CBatchRequest& request)
     : m_bFolder(request.bFolderMode), m_strFolder(request.strTargetFolder), m_files(request.files) {
-    if (m_bFolder) m_names = BuildTargetList(m_strFolder, request.strPatternText);
+    if (m_bFolder) m_names = BuildTargetList(m_strFolder, request.strPatternText, &m_lost);
 }
+
+bool CBatchTargets::IsNameLost(size_t k) const { return std::binary_search(m_lost.begin(), m_lost.end(), k); }
 
 std::string CBatchTargets::operator[](size_t k) const {
     return m_bFolder ? BatchJoinPath(m_strFolder, m_names[k]) : m_files[k];

@@ -30,10 +30,13 @@ std::string FindKindPatternText(const std::string& strFilter, const std::string&
 EBatchProblem ValidateBatchRequest(const CBatchRequest& request);
 
 // The folder's file names (no folder) that the pattern text accepts, in listing
-// order; folders are never taken. Empty when the folder cannot be listed.
-// The names are kept in one block: a run over a huge folder holds little more than
-// the bytes of the names it takes.
-CNameList BuildTargetList(const std::string& strFolder, const std::string& strPatternText);
+// order: regular files only, never the program's own temporaries
+// (UseOfFolderEntry). Empty when the folder cannot be listed. A file whose name
+// the code page cannot hold is taken too, so that the run reports it, and its
+// place in the list goes into pLost. The names are kept in one block: a run over
+// a huge folder holds little more than the bytes of the names it takes.
+CNameList BuildTargetList(const std::string& strFolder, const std::string& strPatternText,
+                          std::vector<size_t>* pLost = nullptr);
 
 class CBatchTargets;
 
@@ -55,10 +58,13 @@ public:
     size_t size() const { return m_bFolder ? m_names.size() : m_files.size(); }
     bool empty() const { return size() == 0; }
     std::string operator[](size_t k) const;
+    // The code page cannot hold target k's name: no path reaches the file.
+    bool IsNameLost(size_t k) const;
 
 private:
     bool m_bFolder;
     std::string m_strFolder;
     CNameList m_names;
+    std::vector<size_t> m_lost;  // ascending
     const std::vector<std::string>& m_files;
 };

@@ -180,7 +180,7 @@ private:
             CBufferedLog log;
             CWorkerHost host(*this, k);
             CBatchRunState state;
-            CBatchStepResult step = ProcessBatchFile(m_options, strSource, log, host, state);
+            CBatchStepResult step = ProcessBatchTarget(m_options, m_targets, k, log, host, state);
 
             lock.lock();
             m_nInMemory -= nMemory;

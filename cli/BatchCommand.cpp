@@ -12,6 +12,7 @@
 #include "cli/BatchArguments.h"
 #include "cli/BatchConsole.h"
 #include "cli/Console.h"
+#include "folder/FolderNavigation.h"
 #include "folder/OpenFilter.h"
 #include "formats/Dib.h"
 #include "formats/SusiePlugin.h"
@@ -93,6 +94,14 @@ int RunCommand(CBatchCommandLine& cmd) {
     const EBatchProblem nProblem = ValidateBatchRequest(request);
     if (nProblem != EBatchProblem::kNone)
         return UsageError(std::string(OptionOfProblem(nProblem)) + ": " + BatchProblemMessage(nProblem));
+    // The window program shows a folder that cannot be listed as one without
+    // targets; a script must not take that for success.
+    if (request.bFolderMode && !CanListFolder(request.strTargetFolder)) {
+        std::fprintf(stderr,
+                     "skivcrop: --folder: %s cannot be listed (no such folder, not a folder, or not readable)\n",
+                     request.strTargetFolder.c_str());
+        return kExitFailed;
+    }
 
     InstallStopRequest(&g_bStopRequest);
     CConsoleLog log(IsTerminal(ConsoleStream::kError), g_bStopRequest);

@@ -43,6 +43,16 @@ bool AnsiFromWide(const wchar_t* pszWide, std::string& strAnsi) {
 
 }  // namespace
 
+bool CanListFolder(const std::string& strFolder) {
+    const std::wstring strPattern = WideFromAnsi(FolderSearchPattern(strFolder));
+    if (strPattern.empty()) return false;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(strPattern.c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    FindClose(h);
+    return true;
+}
+
 bool VisitFolder(const std::string& strFolder, const std::function<void(const CFolderEntry& entry)>& visit) {
     const std::wstring strPattern = WideFromAnsi(FolderSearchPattern(strFolder));
     if (strPattern.empty()) return false;

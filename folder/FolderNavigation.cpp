@@ -98,12 +98,6 @@ CFolderTracking TrackOpenedFile(const std::string& strPath, bool bCurrentKnown, 
     return t;
 }
 
-bool VisitFolder(const std::string& strFolder,
-                 const std::function<void(const std::string& strName, bool bFolder)>& visit) {
-    return VisitFolder(
-        strFolder, [&visit](const CFolderEntry& e) { visit(e.strName, UseOfFolderEntry(e) == FolderEntryUse::kSkip); });
-}
-
 bool ListFolder(const std::string& strFolder, std::vector<CFolderEntry>& entries) {
     entries.clear();
     return VisitFolder(strFolder, [&entries](const CFolderEntry& e) { entries.push_back(e); });

@@ -34,12 +34,9 @@ FolderEntryUse UseOfFolderEntry(const CFolderEntry& entry);
 // without keeping them. False when the listing cannot be started.
 bool VisitFolder(const std::string& strFolder, const std::function<void(const CFolderEntry& entry)>& visit);
 
-// The same listing as a name and a flag "no file to open" (bFolder) per entry:
-// every entry but FolderEntryUse::kOpen and kNameLost comes with the flag set;
-// a lost name comes as a file, so that opening its "?" name fails as any file
-// that cannot be opened, rather than some other file being taken for it.
-bool VisitFolder(const std::string& strFolder,
-                 const std::function<void(const std::string& strName, bool bFolder)>& visit);
+// Whether the folder can be listed at all (it exists, is a folder, may be read);
+// without keeping anything of it.
+bool CanListFolder(const std::string& strFolder);
 
 // Lists the folder (every entry, "*.*"). False when the listing cannot be started;
 // entries is then empty.

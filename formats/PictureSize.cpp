@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "core/Dib.h"
+#include "core/Platform.h"
 #include "formats/PngGuards.h"
 
 namespace {
@@ -53,7 +54,8 @@ bool FromBmp(const uint8_t* pHead, size_t nRead, size_t nAt, CPictureSize& size)
 
 bool PeekPictureSize(const char* pszPath, CPictureSize& size) {
     if (pszPath == nullptr) return false;
-    FILE* pFile = std::fopen(pszPath, "rb");
+    // As the loader opens it: a FIFO or a device must not hold the run here.
+    FILE* pFile = PlatformOpenForReading(pszPath);
     if (pFile == nullptr) return false;
     uint8_t aHead[kHeadBufferSize];
     std::memset(aHead, 0, sizeof aHead);

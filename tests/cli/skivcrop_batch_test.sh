@@ -298,6 +298,14 @@ run --batch --rect $sel --out out --folder in --kind '*.BMP;' --dry-run
 check
 run --batch --rect $sel --out out --folder in --kind '*.*' --dry-run
 grep -q -x -F "$(p in/notes.txt)" out.txt && ! grep -q inner out.txt || fail "--kind *.*: $(cat out.txt)"
+# A folder that cannot be listed is no empty folder: an error naming --folder.
+long=$(printf 'd%.0s' $(seq 1 5000))
+for folder in nosuchdir in/a.bmp "$long"; do
+  check
+  run --batch --rect $sel --out out --folder "$folder"
+  [ "$(rc)" = 1 ] && grep -q -F -- '--folder' err.txt && [ ! -s out.txt ] ||
+    fail "--folder ${folder:0:20}: exit $(rc), standard error: $(head -c 200 err.txt), log: $(cat out.txt)"
+done
 for jobs in 1 2; do
   check
   run --batch --rect $sel --out out --folder empty --jobs $jobs

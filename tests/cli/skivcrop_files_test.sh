@@ -176,7 +176,9 @@ $pictures bmp accents/é.bmp 8 6 plain 1,1=255,0,0     # red
 check
 run --batch --rect $sel --out out --folder accents --overwrite all --jobs 1
 if [ -n "$windows" ]; then
+  # é.bmp is listed as ?.bmp, which names no file, and failed with its own message.
   [ "$(rc)" = 1 ] && [ "$(grep -c -- '-->' out.txt)" = 1 ] && grep -q -x -F "$(p accents/e.bmp)-->$(p out/e.bmp)" out.txt &&
+    grep -A1 -x -F "$(p 'accents/?.bmp')" out.txt | grep -q -x -F "...ファイル名に表せない文字が含まれています" &&
     [ "$(ls out)" = e.bmp ] && [ "$(dump out/e.bmp)" = "$(dump accents/e.bmp $sel)" ] ||
     fail "a name the code page cannot hold: exit $(rc), outputs $(ls out | tr '\n' ' '):"$'\n'"$(cat out.txt)"
 else
