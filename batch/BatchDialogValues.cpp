@@ -18,6 +18,7 @@ CBatchDialogValues BatchValuesFromSettings(const CSettings& s) {
     v.bSizeEqual = s.m_bSizeEqual != 0;
     v.bImageEqual = s.m_bImageEqual != 0;
     v.nImageRegion = s.m_nRadioButtonImageEqual;
+    v.nImageTolerance = s.m_nImageEqualTolerance;
     v.bExcludeMargins = s.m_bInsideImageFrame != 0;
     return v;
 }
@@ -34,6 +35,7 @@ void BatchValuesToSettings(const CBatchDialogValues& v, CSettings& s) {
     s.m_bSizeEqual = v.bSizeEqual ? 1 : 0;
     s.m_bImageEqual = v.bImageEqual ? 1 : 0;
     s.m_nRadioButtonImageEqual = v.nImageRegion;
+    s.m_nImageEqualTolerance = v.nImageTolerance;
     s.m_bInsideImageFrame = v.bExcludeMargins ? 1 : 0;
 }
 

@@ -22,6 +22,7 @@ struct CBatchDialogValues {
     bool bSizeEqual = false;
     bool bImageEqual = false;
     int nImageRegion = 0;
+    int nImageTolerance = 0;  // of the pixel comparison, 0 to 255
     bool bExcludeMargins = false;
 };
 

@@ -70,6 +70,7 @@ void CBatchDlg::SetValues(const CBatchDialogValues& v) {
     m_bSizeEqual = v.bSizeEqual;
     m_bImageEqual = v.bImageEqual;
     m_nImageRegion = v.nImageRegion;
+    m_nImageTolerance = v.nImageTolerance;
     m_bExcludeMargins = v.bExcludeMargins;
 }
 
@@ -87,6 +88,7 @@ CBatchDialogValues CBatchDlg::GetValues() const {
     v.bSizeEqual = m_bSizeEqual;
     v.bImageEqual = m_bImageEqual;
     v.nImageRegion = m_nImageRegion;
+    v.nImageTolerance = m_nImageTolerance;
     v.bExcludeMargins = m_bExcludeMargins;
     return v;
 }
@@ -218,12 +220,14 @@ void CBatchDlg::OnConditions() {
     dlg.m_bSizeEqual = m_bSizeEqual;
     dlg.m_bImageEqual = m_bImageEqual;
     dlg.m_nImageRegion = m_nImageRegion;
+    dlg.m_nImageTolerance = m_nImageTolerance;
     if (dlg.DoModal() != IDOK) return;
     m_bConditions = dlg.m_bConditions;
     m_bColorEqual = dlg.m_bColorEqual;
     m_bSizeEqual = dlg.m_bSizeEqual;
     m_bImageEqual = dlg.m_bImageEqual;
     m_nImageRegion = dlg.m_nImageRegion;
+    m_nImageTolerance = dlg.m_nImageTolerance;
 }
 
 void CBatchDlg::OnEnter() {
