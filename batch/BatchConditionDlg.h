@@ -1,7 +1,7 @@
 // CBatchConditionDlg: the batch dialog's target conditions (IDD_BATCH_CONDITION): only
 // files of the same colour depth, of the same size, and with the same pixels
-// around the selection as the picture on screen. It works on copies; the batch
-// dialog takes them back only when it ends with OK.
+// around the selection as the picture on screen, each channel within a tolerance.
+// It works on copies; the batch dialog takes them back only when it ends with OK.
 #pragma once
 #include <windows.h>
 
@@ -25,4 +25,5 @@ public:
     bool m_bColorEqual = false;
     bool m_bImageEqual = false;
     bool m_bSizeEqual = false;
+    int m_nImageTolerance = 0;  // of the pixel comparison; enabled with its region
 };

@@ -18,6 +18,7 @@ CBatchDialogValues BatchValuesFromSettings(const CSettings& s) {
     v.conditions.bSizeEqual = s.m_bSizeEqual != 0;
     v.conditions.bImageEqual = s.m_bImageEqual != 0;
     v.conditions.nImageRegion = s.m_nRadioButtonImageEqual;
+    v.conditions.nTolerance = s.m_nImageEqualTolerance;
     v.bExcludeMargins = s.m_bInsideImageFrame != 0;
     return v;
 }
@@ -34,6 +35,7 @@ void BatchValuesToSettings(const CBatchDialogValues& v, CSettings& s) {
     s.m_bSizeEqual = v.conditions.bSizeEqual ? 1 : 0;
     s.m_bImageEqual = v.conditions.bImageEqual ? 1 : 0;
     s.m_nRadioButtonImageEqual = v.conditions.nImageRegion;
+    s.m_nImageEqualTolerance = v.conditions.nTolerance;
     s.m_bInsideImageFrame = v.bExcludeMargins ? 1 : 0;
 }
 

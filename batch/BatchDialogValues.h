@@ -51,6 +51,7 @@ CBatchConditions ConditionsOf(const TDialog& dlg) {
     c.bSizeEqual = dlg.m_bSizeEqual;
     c.bImageEqual = dlg.m_bImageEqual;
     c.nImageRegion = dlg.m_nImageRegion;
+    c.nTolerance = dlg.m_nImageTolerance;
     return c;
 }
 template <class TDialog>
@@ -60,6 +61,7 @@ void SetConditionsOf(TDialog& dlg, const CBatchConditions& c) {
     dlg.m_bSizeEqual = c.bSizeEqual;
     dlg.m_bImageEqual = c.bImageEqual;
     dlg.m_nImageRegion = c.nImageRegion;
+    dlg.m_nImageTolerance = c.nTolerance;
 }
 
 // A path goes into the file list unless the list holds it already in any letter

@@ -71,6 +71,7 @@ public:
     bool m_bSizeEqual = false;
     bool m_bImageEqual = false;
     int m_nImageRegion = 0;
+    int m_nImageTolerance = 0;
     int m_nKindIndex = 0;
     CRect m_rcSelection;
     bool m_bFileListFocused = false;

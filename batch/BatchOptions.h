@@ -25,6 +25,7 @@ struct CBatchConditions {
     bool bSizeEqual = false;
     bool bImageEqual = false;
     int32_t nImageRegion = 0;  // 1 everything outside the selection; any other value the ring
+    int32_t nTolerance = 0;    // of the pixel comparison: each channel may differ by this much (0 to 255)
 };
 
 // The per-file inputs of a run; read only while the run goes on.

@@ -1,7 +1,7 @@
 // skivcrop: crops one picture file from the command line on the same core as the
 // window program.
 //
-//   skivcrop [--rect L,T,R,B] [--trim CORNER] [--format bmp|png] INPUT OUTPUT
+//   skivcrop [--rect L,T,R,B] [--trim CORNER [--trim-tolerance T]] [--format bmp|png] INPUT OUTPUT
 //   skivcrop --info INPUT
 //   skivcrop --batch ...       (cli/BatchCommand.h)
 //
@@ -20,13 +20,14 @@
 #include "formats/Dib.h"
 #include "formats/PngStreamCrop.h"
 #include "formats/SusiePlugin.h"
+#include "settings/ColorTolerance.h"
 
 namespace {
 
 constexpr int kExitUsage = 64;
 
 const char kUsage[] =
-    "usage: skivcrop [--rect L,T,R,B] [--trim CORNER] [--format bmp|png] INPUT OUTPUT\n"
+    "usage: skivcrop [--rect L,T,R,B] [--trim CORNER [--trim-tolerance T]] [--format bmp|png] INPUT OUTPUT\n"
     "       skivcrop --info INPUT\n"
     "       skivcrop --batch ... (skivcrop --batch --help)\n";
 
@@ -61,6 +62,8 @@ struct Options {
     bool bRect = false;
     CRect rc;
     int32_t nCorner = -1;
+    int32_t nTrimTolerance = 0;  // 0: the margin's exact colour
+    bool bTrimTolerance = false;
     const char* pszFormat = nullptr;
     const char* apszFiles[2] = {nullptr, nullptr};
     int nFiles = 0;
@@ -78,6 +81,11 @@ bool ParseArgs(int argc, char** argv, Options& opt) {
         } else if (std::strcmp(pszArg, "--trim") == 0) {
             const char* p = bHasValue ? argv[++i] : "";
             if (!ParseIntArgument(p, opt.nCorner) || *p != '\0' || opt.nCorner < 0 || opt.nCorner > 3) return false;
+        } else if (std::strcmp(pszArg, "--trim-tolerance") == 0) {
+            if (!bHasValue || !ParseWholeIntArgument(argv[++i], opt.nTrimTolerance) ||
+                opt.nTrimTolerance < kMinColorTolerance || opt.nTrimTolerance > kMaxColorTolerance)
+                return false;
+            opt.bTrimTolerance = true;
         } else if (std::strcmp(pszArg, "--format") == 0) {
             if (!bHasValue) return false;
             opt.pszFormat = argv[++i];
@@ -89,6 +97,8 @@ bool ParseArgs(int argc, char** argv, Options& opt) {
             opt.apszFiles[opt.nFiles++] = pszArg;
         }
     }
+    // A tolerance means nothing without a margin to remove.
+    if (opt.bTrimTolerance && opt.nCorner < 0) return false;
     if (opt.bInfo) { return opt.nFiles == 1 && !opt.bRect && opt.nCorner < 0 && opt.pszFormat == nullptr; }
     return opt.nFiles == 2;
 }
@@ -125,7 +135,7 @@ int Run(const Options& opt) {
     if (opt.bRect && !rc.IntersectRect(opt.rc, CRect(0, 0, dib.Width(), dib.Height()))) {
         return Fail(kDibNoSelection);
     }
-    if (opt.nCorner >= 0 && !dib.FindMargins(rc, opt.nCorner)) return Fail(kDibNoSelection);
+    if (opt.nCorner >= 0 && !dib.FindMargins(rc, opt.nCorner, opt.nTrimTolerance)) return Fail(kDibNoSelection);
 
     if (format == OutputFormat::kPng) {
         nResult = dib.SavePng(opt.apszFiles[1], rc.left, rc.top, rc.right, rc.bottom);

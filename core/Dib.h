@@ -163,10 +163,13 @@ public:
     // to 8 bits, a quantized one for 24 bits. False, palette untouched, when empty.
     bool CreateDisplayPalette(CDisplayPalette& palette) const;
 
-    // core/Margins.cpp
+    // core/Margins.cpp. nTolerance (0 to 255, settings/ColorTolerance.h) lets
+    // colours that differ by at most that much in each channel count as the same
+    // (SameColorWithin); 1-, 4- and 8-bit pixels by the colours of their table
+    // entries. 0 asks for equal colour keys, which at 1 bit are equal indices.
     int32_t CompareSurroundings(const CDibCore& other, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                                int32_t nMode) const;
-    int32_t FindMargins(CRect& rc, int32_t nCorner) const;
+                                int32_t nMode, int32_t nTolerance = 0) const;
+    int32_t FindMargins(CRect& rc, int32_t nCorner, int32_t nTolerance = 0) const;
 
     const DibInfoHeader* Header() const { return m_pHeader; }
     const DibRgbQuad* ColorTable() const {

@@ -1,6 +1,7 @@
 // The margin search's corner: which pixel of a rectangle gives the margin colour.
 // CDib::FindMargins searches from it; the margin dialog and skivcrop's --trim
-// name the corner by its index.
+// name the corner by its index. And the rule by which the margin search and the
+// comparison take two colours for the same within a tolerance.
 #pragma once
 #include <cstdint>
 
@@ -18,3 +19,15 @@ enum : int32_t {
 // The pixel whose colour is the margin's, for the rectangle rc (already clipped to
 // the picture). Any index other than 1 to 3 counts as top-left.
 CPoint MarginCornerPixel(const CRect& rc, int32_t nCorner);
+
+// Two colour keys (0x02BBGGRR, the colour in the low three bytes) are the same
+// colour within nTolerance (0 to 255) when each of red, green and blue differs by
+// at most that much; with 0 only equal colours are.
+inline bool SameColorWithin(uint32_t nKeyA, uint32_t nKeyB, int32_t nTolerance) {
+    for (int nShift = 0; nShift < 24; nShift += 8) {
+        const int32_t d =
+            static_cast<int32_t>((nKeyA >> nShift) & 0xFF) - static_cast<int32_t>((nKeyB >> nShift) & 0xFF);
+        if (d > nTolerance || d < -nTolerance) return false;
+    }
+    return true;
+}

@@ -37,11 +37,13 @@
 #define IDC_SPIN_HEIGHT 1013
 
 // Controls of the margin colour dialog (137): the corner whose pixel gives the
-// margin's colour.
+// margin's colour, and the tolerance of that colour with its spin.
 #define IDC_MARGIN_TOP_LEFT 1054
 #define IDC_MARGIN_TOP_RIGHT 1055
 #define IDC_MARGIN_BOTTOM_LEFT 1056
 #define IDC_MARGIN_BOTTOM_RIGHT 1057
+#define IDC_MARGIN_TOLERANCE 1063
+#define IDC_SPIN_MARGIN_TOLERANCE 1064
 
 #ifndef RC_INVOKED
 static_assert(IDC_MARGIN_TOP_RIGHT == IDC_MARGIN_TOP_LEFT + 1 && IDC_MARGIN_BOTTOM_LEFT == IDC_MARGIN_TOP_LEFT + 2 &&
@@ -72,13 +74,17 @@ static_assert(IDC_MARGIN_TOP_RIGHT == IDC_MARGIN_TOP_LEFT + 1 && IDC_MARGIN_BOTT
 #define IDC_BATCH_FORMAT_BMP 1061
 #define IDC_BATCH_FORMAT_PNG 1062
 
-// Controls of the batch conditions dialog (133).
+// Controls of the batch conditions dialog (133); the tolerance of the pixel
+// comparison has its label, its field and the field's spin.
 #define IDC_CONDITION_ON 1024
 #define IDC_CONDITION_COLOR_EQUAL 1025
 #define IDC_CONDITION_SIZE_EQUAL 1026
 #define IDC_CONDITION_IMAGE_EQUAL 1027
 #define IDC_CONDITION_REGION_RING 1028
 #define IDC_CONDITION_REGION_OUTSIDE 1029
+#define IDC_CONDITION_TOLERANCE_LABEL 1065
+#define IDC_CONDITION_TOLERANCE 1066
+#define IDC_SPIN_CONDITION_TOLERANCE 1067
 
 // Controls of the batch log window (134): the log; button 1 stops the run and
 // button 2 closes the window once it is over.

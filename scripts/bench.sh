@@ -88,14 +88,18 @@ fi
 
 # Fixtures: a 4000 x 3000 photo-like picture (gradients plus noise), as PNG written
 # at libpng's default settings (zlib level 6, adaptive filters) and as 24-bit BMP;
-# and the same picture inside a 200-pixel white border, for trimming.
+# the same picture inside a 200-pixel white border, for trimming; and an A4 page
+# scanned at 300 dpi (2480 x 3508) whose paper, 150 pixels round the photograph,
+# is white with up to 6 off in each channel, for trimming with a tolerance.
 cd "$work"
 "$tools/mkphoto" 4000 3000 >photo.ppm
 "$tools/mkphoto" 4000 3000 200 >border.ppm
+"$tools/mkphoto" 2180 3208 150 6 >scan.ppm
 $im photo.ppm -define png:compression-level=6 -define png:compression-filter=5 PNG24:in.png
 $im photo.ppm -type TrueColor BMP3:in.bmp
 $im border.ppm -type TrueColor BMP3:border.bmp
-for f in in.png in.bmp border.bmp; do
+$im scan.ppm -type TrueColor BMP3:scan.bmp
+for f in in.png in.bmp border.bmp scan.bmp; do
   echo "fixture $f: $("$skivcrop" --info $f) ($(stat -c %s $f) bytes)" >>"$out/env.txt"
 done
 
@@ -153,6 +157,21 @@ bench trim \
   "vips find_trim + crop" "sh -c 'set -- \$($vips find_trim border.bmp --threshold 0 --background 255); $vips crop border.bmp vt.bmp[format=bmp3] \"\$@\"'"
 same st.bmp imt.bmp; same st.bmp vt.bmp; same st.bmp in.bmp
 
+echo "== trim of a scan's noisy paper, tolerance 12"
+# ImageMagick's fuzz is a distance over the channels scaled to one channel's
+# range: 12 of 255 takes this paper as skivcrop's 12 per channel does. Both
+# rectangles are printed; the outputs, and the plain cut of ImageMagick's
+# rectangle, must be the same pixels.
+fuzz=$(awk 'BEGIN { printf "%.4f%%", 12 * 100 / 255 }')
+bench trim-tolerance \
+  skivcrop "$skivcrop --trim 0 --trim-tolerance 12 scan.bmp sts.bmp" \
+  "convert -fuzz $fuzz -trim" "$im scan.bmp -fuzz $fuzz -trim +repage BMP3:ims.bmp"
+rect_im=$($im scan.bmp -fuzz "$fuzz" -format '%@' info:)
+$im scan.bmp -crop "$rect_im" +repage BMP3:imr.bmp
+set -- $("$skivcrop" --info sts.bmp)
+echo "rectangles: skivcrop ${1}x${2}, convert $rect_im (the photograph: 2180x3208+150+150)" | tee -a "$out/verify.txt"
+same sts.bmp ims.bmp; same sts.bmp imr.bmp
+
 # One table of every case: mean ± sd of the wall time, the CPU time, and the ratio to
 # skivcrop in the same case.
 python3 - "$out" >"$out/results.md" <<'PY'
@@ -160,7 +179,7 @@ import json, os, sys
 out = sys.argv[1]
 print("| case | command | wall ms (mean ± sd) | user ms | sys ms | vs skivcrop |")
 print("|---|---|---|---|---|---|")
-for case in ("png-crop", "bmp-crop", "trim"):
+for case in ("png-crop", "bmp-crop", "trim", "trim-tolerance"):
     path = os.path.join(out, case + ".json")
     if not os.path.exists(path):
         continue
@@ -169,6 +188,10 @@ for case in ("png-crop", "bmp-crop", "trim"):
     for r in results:
         print(f"| {case} | {r['command']} | {r['mean']*1e3:.1f} ± {r['stddev']*1e3:.1f} | "
               f"{r['user']*1e3:.1f} | {r['system']*1e3:.1f} | {r['mean']/base:.2f}x |")
+path = os.path.join(out, "trim-tolerance.json")
+if os.path.exists(path):
+    a, b = json.load(open(path))["results"][:2]
+    print(f"\ntrim-tolerance: skivcrop takes {a['mean'] / b['mean']:.2f} of convert's time (means of one run)")
 PY
 { echo; echo '```'; cat "$out/verify.txt"; echo; cat "$out/pngsettings.txt"; echo; cat "$out/env.txt"; echo '```'; } >>"$out/results.md"
 cat "$out/results.md"

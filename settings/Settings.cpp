@@ -1,7 +1,10 @@
 #include "settings/Settings.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
+
+#include "settings/ColorTolerance.h"
 
 const char* const kPutSizeDefault = "640 x 480 : (0, 0) - (639, 479);0,0,640,480";
 
@@ -13,13 +16,16 @@ CSettings::CSettings() {
 namespace {
 
 SettingEntry Int(const char* pszName, int nDefault, int CSettings::*p) {
-    return SettingEntry{pszName, SettingKind::Integer, nDefault, nullptr, p, nullptr, nullptr};
+    return SettingEntry{pszName, SettingKind::Integer, nDefault, INT_MIN, INT_MAX, nullptr, p, nullptr, nullptr};
+}
+SettingEntry IntIn(const char* pszName, int nDefault, int nMin, int nMax, int CSettings::*p) {
+    return SettingEntry{pszName, SettingKind::Integer, nDefault, nMin, nMax, nullptr, p, nullptr, nullptr};
 }
 SettingEntry Str(const char* pszName, std::string CSettings::*p) {
-    return SettingEntry{pszName, SettingKind::String, 0, "", nullptr, p, nullptr};
+    return SettingEntry{pszName, SettingKind::String, 0, 0, 0, "", nullptr, p, nullptr};
 }
 SettingEntry Folder(const char* pszName, char (CSettings::*p)[kSettingsFolderBufferSize]) {
-    return SettingEntry{pszName, SettingKind::Folder, 0, "", nullptr, nullptr, p};
+    return SettingEntry{pszName, SettingKind::Folder, 0, 0, 0, "", nullptr, nullptr, p};
 }
 
 }  // namespace
@@ -40,7 +46,9 @@ const SettingEntry kSettingTable[] = {
     Int("SizeEqual", 1, &CSettings::m_bSizeEqual),
     Int("ImageEqual", 0, &CSettings::m_bImageEqual),
     Int("RadioButtonImageEqual", 0, &CSettings::m_nRadioButtonImageEqual),
+    IntIn("ImageEqualTolerance", 0, kMinColorTolerance, kMaxColorTolerance, &CSettings::m_nImageEqualTolerance),
     Int("ColorPoint", 0, &CSettings::m_nColorPoint),
+    IntIn("ColorPointTolerance", 0, kMinColorTolerance, kMaxColorTolerance, &CSettings::m_nColorPointTolerance),
     Int("InsideImageFrame", 0, &CSettings::m_bInsideImageFrame),
     Int("TopMost", 0, &CSettings::m_bTopMost),
     Int("ThickFrame", 1, &CSettings::m_bThickFrame),
@@ -51,13 +59,29 @@ const SettingEntry kSettingTable[] = {
 const size_t kSettingCount = sizeof(kSettingTable) / sizeof(kSettingTable[0]);
 
 const char* const kSettingWriteOrder[] = {
-    "CurrentDirectory", "SaveDirectory",    "EnclosureSuccession",
-    "BkColor",          "TargetMode",       "TargetFileDirectory",
-    "LoadFilterIndex",  "SaveFilterIndex",  "BatchSaveDirectory",
-    "SaveFilenamePlus", "BatchOption",      "ColorEqual",
-    "SizeEqual",        "ImageEqual",       "RadioButtonImageEqual",
-    "ColorPoint",       "InsideImageFrame", "TopMost",
-    "ThickFrame",       "ToolBar",          "StatusBar",
+    "CurrentDirectory",
+    "SaveDirectory",
+    "EnclosureSuccession",
+    "BkColor",
+    "TargetMode",
+    "TargetFileDirectory",
+    "LoadFilterIndex",
+    "SaveFilterIndex",
+    "BatchSaveDirectory",
+    "SaveFilenamePlus",
+    "BatchOption",
+    "ColorEqual",
+    "SizeEqual",
+    "ImageEqual",
+    "RadioButtonImageEqual",
+    "ImageEqualTolerance",
+    "ColorPoint",
+    "ColorPointTolerance",
+    "InsideImageFrame",
+    "TopMost",
+    "ThickFrame",
+    "ToolBar",
+    "StatusBar",
     "PutSizeCount",
 };
 static_assert(sizeof(kSettingWriteOrder) / sizeof(kSettingWriteOrder[0]) ==
@@ -80,7 +104,11 @@ namespace {
 
 void LoadOne(CSettings& s, ISettingsStore& store, const SettingEntry& e) {
     switch (e.kind) {
-    case SettingKind::Integer: s.*e.pnMember = store.GetInt(kSettingsSection, e.pszName, e.nDefault); break;
+    case SettingKind::Integer: {
+        const int n = store.GetInt(kSettingsSection, e.pszName, e.nDefault);
+        s.*e.pnMember = n < e.nMin ? e.nMin : (n > e.nMax ? e.nMax : n);
+        break;
+    }
     case SettingKind::String: s.*e.pstrMember = store.GetString(kSettingsSection, e.pszName, e.pszDefault); break;
     case SettingKind::Folder: {
         std::string str = store.GetString(kSettingsSection, e.pszName, e.pszDefault);

@@ -1,7 +1,8 @@
 // The remembered choices of the program: one member per value of the profile
-// section "Settings", the table that names each value with its kind and default in
-// the order it is read, the order it is written, and loading and saving through a
-// small store interface (the registry on Windows, a map in tests). Portable.
+// section "Settings", the table that names each value with its kind and default
+// (and the range an integer is held to, where it has one) in the order it is
+// read, the order it is written, and loading and saving through a small store
+// interface (the registry on Windows, a map in tests). Portable.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +38,9 @@ public:
     int m_bSizeEqual = 0;
     int m_bImageEqual = 0;
     int m_nRadioButtonImageEqual = 0;
+    int m_nImageEqualTolerance = 0;  // of the pixel comparison (settings/ColorTolerance.h)
     int m_nColorPoint = 0;
+    int m_nColorPointTolerance = 0;  // of the margin colour
     int m_bInsideImageFrame = 0;
     int m_bTopMost = 0;
     int m_bThickFrame = 0;
@@ -56,6 +59,7 @@ struct SettingEntry {
     const char* pszName;
     SettingKind kind;
     int nDefault;            // integers
+    int nMin, nMax;          // integers: a stored value outside is held to the nearer end
     const char* pszDefault;  // strings and folders
     int CSettings::*pnMember;
     std::string CSettings::*pstrMember;
@@ -85,7 +89,8 @@ public:
 };
 
 // Reads every value in the table's order, then the count and the slots below it.
-// A stored count outside 0..16 is held to that range (the slots that exist); a
+// An integer outside its row's range is held to it, and a stored count outside
+// 0..16 to that range (the slots that exist); a
 // folder that does not fit its 261-byte buffer reads as empty, since a cut path
 // would name some other folder. Making the working folder current is the
 // caller's business (LoadSettings leaves the process alone).

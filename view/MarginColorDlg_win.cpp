@@ -1,11 +1,23 @@
 #include "view/MarginColorDlg.h"
 
 #include "res/resource.h"
+#include "settings/ColorTolerance.h"
 
 CMarginColorDlg::CMarginColorDlg(HWND hParent) : CUiDialog(IDD_MARGIN_COLOR, hParent) {
     AddNotify(IDC_MARGIN_TOP_LEFT, BN_CLICKED, &CMarginColorDlg::OnCornerTopLeft);
 }
 
-void CMarginColorDlg::DoDataExchange(CDataExchange& dx) { dx.Radio(IDC_MARGIN_TOP_LEFT, m_nCorner); }
+BOOL CMarginColorDlg::OnInitDialog() {
+    const BOOL bResult = CUiDialog::OnInitDialog();
+    CUiSpin spin;
+    spin.m_hWnd = GetItem(IDC_SPIN_MARGIN_TOLERANCE);
+    spin.SetRange(kMinColorTolerance, kMaxColorTolerance);
+    return bResult;
+}
+
+void CMarginColorDlg::DoDataExchange(CDataExchange& dx) {
+    dx.Radio(IDC_MARGIN_TOP_LEFT, m_nCorner);
+    dx.Text(IDC_MARGIN_TOLERANCE, m_nTolerance, kMinColorTolerance, kMaxColorTolerance);
+}
 
 void CMarginColorDlg::OnCornerTopLeft() { UpdateData(true); }

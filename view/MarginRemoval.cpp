@@ -20,12 +20,14 @@ CMarginRemovalResult RemoveMargins(const CSelectionRecord& record, int32_t nColo
     return result;
 }
 
-CMarginRemovalResult RemoveMargins(const CSelectionRecord& record, int32_t nColorPoint, const CDib& dib) {
+CMarginRemovalResult RemoveMargins(const CSelectionRecord& record, int32_t nColorPoint, const CDib& dib,
+                                   int32_t nTolerance) {
     if (dib.IsEmpty()) {
         CMarginRemovalResult result;
         result.record = record;
         return result;
     }
-    return RemoveMargins(record, nColorPoint,
-                         [&dib](CRect& rc, int32_t nCorner) { return dib.FindMargins(rc, nCorner); });
+    return RemoveMargins(record, nColorPoint, [&dib, nTolerance](CRect& rc, int32_t nCorner) {
+        return dib.FindMargins(rc, nCorner, nTolerance);
+    });
 }

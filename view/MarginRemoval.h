@@ -34,5 +34,7 @@ using MarginFinder = std::function<int32_t(CRect& rc, int32_t nCorner)>;
 // selection, or the whole picture without one. A result that is empty or reaches
 // outside the picture never becomes the selection.
 CMarginRemovalResult RemoveMargins(const CSelectionRecord& record, int32_t nColorPoint, const MarginFinder& find);
-// The same on the document's picture.
-CMarginRemovalResult RemoveMargins(const CSelectionRecord& record, int32_t nColorPoint, const CDib& dib);
+// The same on the document's picture, with the tolerance of the margin colour
+// (the ColorPointTolerance setting).
+CMarginRemovalResult RemoveMargins(const CSelectionRecord& record, int32_t nColorPoint, const CDib& dib,
+                                   int32_t nTolerance = 0);

@@ -60,9 +60,12 @@ void CBMPSkivView::OnEditRemoveMargins() {
     if (!pDoc) return;
     CMarginColorDlg dlg;
     dlg.m_nCorner = MarginDialogCorner(m_settings.m_nColorPoint);
+    dlg.m_nTolerance = m_settings.m_nColorPointTolerance;
     if (dlg.DoModal() != IDOK) return;
     m_settings.m_nColorPoint = dlg.m_nCorner;
-    const CMarginRemovalResult r = RemoveMargins(*pDoc, m_settings.m_nColorPoint, pDoc->m_picture);
+    m_settings.m_nColorPointTolerance = dlg.m_nTolerance;
+    const CMarginRemovalResult r =
+        RemoveMargins(*pDoc, m_settings.m_nColorPoint, pDoc->m_picture, m_settings.m_nColorPointTolerance);
     if (!r.bChanged || !ShowNewSelection(*this, *pDoc, r.record.m_rcSelection))
         UiMessageBox(m_prompts, kNothingToSelectMessage, MB_OK);
 }

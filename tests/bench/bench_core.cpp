@@ -1,6 +1,7 @@
 // Speed of the picture core beside the plainest code that touches the same bytes:
 // BMP load and save against memcpy, margin search and comparison against a plain
-// loop over the same pixels.
+// loop over the same pixels, and the margin search with a colour tolerance beside
+// the exact one on an A4 scan.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include "formats/Dib.h"
+#include "tests/unit/ScanFixture.h"
 
 namespace {
 
@@ -191,6 +193,79 @@ void BM_FindMarginsBaselineLoop(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * MarginPixels() * 3);
 }
 BENCHMARK(BM_FindMarginsBaselineLoop)->Unit(benchmark::kMicrosecond);
+
+// An A4 page scanned at 300 dpi, 2480 x 3508 at 24 bits, with a photograph inside
+// a margin of 150 pixels (half an inch); its paper clean or noisy by up to 6 per
+// channel. Both searches read the same pixels on the clean page, and the
+// tolerance reads them again on the noisy one, where the exact colour stops at
+// the first pixel.
+constexpr int32_t kScanWidth = 2480;
+constexpr int32_t kScanHeight = 3508;
+constexpr int32_t kScanBorder = 150;
+
+const CDib& ScanFixture(bool bNoisy) {
+    static CDib s_pages[2];
+    CDib& dib = s_pages[bNoisy ? 1 : 0];
+    if (dib.IsEmpty()) {
+        skivtest::CScanPage page;
+        page.nWidth = kScanWidth;
+        page.nHeight = kScanHeight;
+        page.rcPhoto = CRect(kScanBorder, kScanBorder, kScanWidth - kScanBorder, kScanHeight - kScanBorder);
+        page.nPaperNoise = bNoisy ? skivtest::kScanNoise : 0;
+        skivtest::MakeScan(dib, page);
+    }
+    return dib;
+}
+
+int64_t ScanMarginPixels() {
+    int64_t nRows = 2 * static_cast<int64_t>(kScanBorder) * kScanWidth + 2;
+    int64_t nCols = 2 * static_cast<int64_t>(kScanBorder + 1) * (kScanHeight - 2 * kScanBorder);
+    return nRows + nCols;
+}
+
+// Arguments: the tolerance, and 1 for the noisy paper.
+void BM_FindMarginsScan(benchmark::State& state) {
+    const int32_t nTolerance = static_cast<int32_t>(state.range(0));
+    const CDib& dib = ScanFixture(state.range(1) != 0);
+    const CRect rcWant(kScanBorder, kScanBorder, kScanWidth - kScanBorder, kScanHeight - kScanBorder);
+    for (auto _ : state) {
+        CRect rc(0, 0, kScanWidth, kScanHeight);
+        benchmark::DoNotOptimize(dib.FindMargins(rc, 0, nTolerance));
+        if (rc != rcWant) state.SkipWithError("wrong margins");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * ScanMarginPixels() * 3);
+}
+BENCHMARK(BM_FindMarginsScan)
+    ->ArgNames({"tolerance", "noisy"})
+    ->Args({0, 0})
+    ->Args({12, 0})
+    ->Args({12, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// Mode 2 with the tolerance on two scans of one series: every pixel of their
+// papers differs, so each is compared within the tolerance, beside the exact
+// comparison of two equal copies (which compares their bytes as blocks).
+void BM_CompareScansWithinTolerance(benchmark::State& state) {
+    static CDib s_other;
+    if (s_other.IsEmpty()) {
+        skivtest::CScanPage page;
+        page.nWidth = kScanWidth;
+        page.nHeight = kScanHeight;
+        page.rcPhoto = CRect(kScanBorder, kScanBorder, kScanWidth - kScanBorder, kScanHeight - kScanBorder);
+        page.nSeed = 2;
+        skivtest::MakeScan(s_other, page);
+    }
+    const CDib& dib = ScanFixture(true);
+    const CRect rc(kScanBorder, kScanBorder, kScanWidth - kScanBorder, kScanHeight - kScanBorder);
+    for (auto _ : state) {
+        if (s_other.CompareSurroundings(dib, rc.left, rc.top, rc.right, rc.bottom, 2, 12) != 1)
+            state.SkipWithError("the scans differ");
+    }
+    const int64_t nOutside =
+        static_cast<int64_t>(kScanWidth) * kScanHeight - static_cast<int64_t>(rc.Width()) * rc.Height();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * nOutside * 3 * 2);
+}
+BENCHMARK(BM_CompareScansWithinTolerance)->Unit(benchmark::kMicrosecond);
 
 // Mode 2 around a rectangle of a quarter of the picture, on two equal copies.
 const CRect kCompareRect(1000, 750, 3000, 2250);

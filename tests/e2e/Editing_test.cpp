@@ -1,10 +1,10 @@
 // Editing the selection as a user does it, on the real skiv.exe: a rubber band
 // drawn with the mouse and adjusted with Shift and the arrow keys, then saved as
 // PNG; a white border removed with the margin command and the crop saved; a
-// selection stored, skiv restarted, and the selection recalled on a smaller
-// picture. The written files are compared pixel by pixel with the rectangle
-// expected of them. With SKIV_SHOTS naming a folder, screenshots of the frame and
-// the two dialogs are written there.
+// scan's noisy paper removed with a tolerance, which is remembered; a selection
+// stored, skiv restarted, and the selection recalled on a smaller picture. The written files are compared pixel by
+// pixel with the rectangle expected of them. With SKIV_SHOTS naming a folder, screenshots of the frame and the two
+// dialogs are written there.
 #include "tests/e2e/Driver.h"
 #include "tests/e2e/Fixtures.h"
 
@@ -20,6 +20,7 @@
 #include "res/resource.h"
 #include "view/FrameOutline.h"
 #include "tests/unit/FrameMask.h"
+#include "tests/unit/ScanFixture.h"
 
 namespace e2e {
 namespace {
@@ -122,6 +123,7 @@ TEST_F(SkivTest, MarginRemovalTakesOffAWhiteBorder) {
     WaitPainted(dialog.Handle());
     EXPECT_EQ(dialog.ItemCheck(IDC_MARGIN_TOP_LEFT), BST_CHECKED);
     EXPECT_EQ(dialog.ItemText(IDC_MARGIN_BOTTOM_RIGHT), "右下点のピクセル");
+    EXPECT_EQ(dialog.ItemText(IDC_MARGIN_TOLERANCE), "0");
     Screenshot("margin_dialog", dialog.Handle());
     ASSERT_TRUE(dialog.Press(IDC_MARGIN_BOTTOM_RIGHT));  // the bottom-right pixel is white as well
     ASSERT_TRUE(dialog.Press(IDOK));
@@ -143,6 +145,36 @@ TEST_F(SkivTest, MarginRemovalTakesOffAWhiteBorder) {
     DWORD dwCorner = 99;
     ASSERT_TRUE(GetSetting("ColorPoint", &dwCorner));
     EXPECT_EQ(dwCorner, 3u);
+}
+
+TEST_F(SkivTest, AToleranceTakesOffAScansNoisyPaperAndIsRememberedAtExit) {
+    const skivtest::CScanPage page;
+    CDib scan;
+    skivtest::MakeScan(scan, page);
+    ASSERT_EQ(scan.SaveBmp(Temp().File("scan.bmp").c_str(), 0, 0, page.nWidth, page.nHeight), 0);
+    ASSERT_TRUE(m_skiv.Start("scan.bmp", Temp().Path()));
+    ASSERT_TRUE(m_skiv.WaitForCaption("scan.bmp (176 x 248, 24ビットカラー) - skiv"));
+    ASSERT_TRUE(m_skiv.Command(ID_EDIT_REMOVE_MARGINS));
+    CDialogWindow dialog;
+    ASSERT_TRUE(m_skiv.WaitForDialog(&dialog, "余白を除外"));
+    ASSERT_TRUE(dialog.SetItemText(IDC_MARGIN_TOLERANCE, "12"));
+    ASSERT_TRUE(dialog.Press(IDOK));
+    ASSERT_TRUE(dialog.WaitForClose());
+    ASSERT_TRUE(m_skiv.WaitForStatusText(" 96 x 168 : (40, 40) - (135, 207)"));
+    EXPECT_TRUE(m_skiv.CloseAndExpectExit(0));
+    DWORD dwTolerance = 0;
+    ASSERT_TRUE(GetSetting("ColorPointTolerance", &dwTolerance));
+    EXPECT_EQ(dwTolerance, 12u);
+
+    // The next start opens the dialog with it.
+    ASSERT_TRUE(m_skiv.Start("scan.bmp", Temp().Path()));
+    ASSERT_TRUE(m_skiv.WaitForCaption("scan.bmp (176 x 248, 24ビットカラー) - skiv"));
+    ASSERT_TRUE(m_skiv.Command(ID_EDIT_REMOVE_MARGINS));
+    ASSERT_TRUE(m_skiv.WaitForDialog(&dialog, "余白を除外"));
+    EXPECT_EQ(dialog.ItemText(IDC_MARGIN_TOLERANCE), "12");
+    ASSERT_TRUE(dialog.Press(IDCANCEL));
+    ASSERT_TRUE(dialog.WaitForClose());
+    EXPECT_TRUE(m_skiv.CloseAndExpectExit(0));
 }
 
 TEST_F(SkivTest, StoredSelectionSurvivesARestartAndIsClippedToASmallerPicture) {

@@ -21,13 +21,29 @@ struct CSettingDefault {
 };
 
 const CSettingDefault kDefaults[] = {
-    {"CurrentDirectory", true, 0}, {"SaveDirectory", true, 0},     {"EnclosureSuccession", false, 0},
-    {"BkColor", false, 0},         {"TargetMode", false, 0},       {"TargetFileDirectory", true, 0},
-    {"LoadFilterIndex", false, 1}, {"SaveFilterIndex", false, 1},  {"BatchSaveDirectory", true, 0},
-    {"SaveFilenamePlus", true, 0}, {"BatchOption", false, 1},      {"ColorEqual", false, 1},
-    {"SizeEqual", false, 1},       {"ImageEqual", false, 0},       {"RadioButtonImageEqual", false, 0},
-    {"ColorPoint", false, 0},      {"InsideImageFrame", false, 0}, {"TopMost", false, 0},
-    {"ThickFrame", false, 1},      {"StatusBar", false, 1},        {"ToolBar", false, 1},
+    {"CurrentDirectory", true, 0},
+    {"SaveDirectory", true, 0},
+    {"EnclosureSuccession", false, 0},
+    {"BkColor", false, 0},
+    {"TargetMode", false, 0},
+    {"TargetFileDirectory", true, 0},
+    {"LoadFilterIndex", false, 1},
+    {"SaveFilterIndex", false, 1},
+    {"BatchSaveDirectory", true, 0},
+    {"SaveFilenamePlus", true, 0},
+    {"BatchOption", false, 1},
+    {"ColorEqual", false, 1},
+    {"SizeEqual", false, 1},
+    {"ImageEqual", false, 0},
+    {"RadioButtonImageEqual", false, 0},
+    {"ImageEqualTolerance", false, 0},
+    {"ColorPoint", false, 0},
+    {"ColorPointTolerance", false, 0},
+    {"InsideImageFrame", false, 0},
+    {"TopMost", false, 0},
+    {"ThickFrame", false, 1},
+    {"StatusBar", false, 1},
+    {"ToolBar", false, 1},
     {"PutSizeCount", false, 0},
 };
 
@@ -245,7 +261,9 @@ TEST_F(SkivTest, StoredSettingsAreUsedAndWrittenBackUnchanged) {
         {"SizeEqual", false, 0, ""},
         {"ImageEqual", false, 1, ""},
         {"RadioButtonImageEqual", false, 1, ""},
+        {"ImageEqualTolerance", false, 7, ""},
         {"ColorPoint", false, 3, ""},
+        {"ColorPointTolerance", false, 12, ""},
         {"InsideImageFrame", false, 1, ""},
         {"TopMost", false, 1, ""},
         {"ThickFrame", false, 0, ""},
@@ -301,6 +319,19 @@ TEST_F(SkivTest, StoredSettingsAreUsedAndWrittenBackUnchanged) {
             EXPECT_EQ(value.dwValue, s.dwValue) << s.pszName;
         }
     }
+}
+
+// A tolerance stored outside one channel's range is held to it, and written so.
+TEST_F(SkivTest, StoredTolerancesOutsideTheirRangeAreHeldToIt) {
+    ASSERT_TRUE(SetSetting("ColorPointTolerance", 300u));
+    ASSERT_TRUE(SetSetting("ImageEqualTolerance", 0xFFFFFFFFu));  // -1
+    ASSERT_TRUE(m_skiv.Start("", Temp().Path()));
+    ASSERT_TRUE(m_skiv.CloseAndExpectExit(0));
+    DWORD dwValue = 7;
+    ASSERT_TRUE(GetSetting("ColorPointTolerance", &dwValue));
+    EXPECT_EQ(dwValue, 255u);
+    ASSERT_TRUE(GetSetting("ImageEqualTolerance", &dwValue));
+    EXPECT_EQ(dwValue, 0u);
 }
 
 // Without plug-ins the Open filter has four entries: a stored entry number past

@@ -52,6 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         CRect rcAll(-5, -5, w + 5, h + 5);
         sink += static_cast<uint32_t>(dib.FindMargins(rcAll, 0));
         sink += static_cast<uint32_t>(dib.CompareSurroundings(dib, w / 3, h / 3, w / 3 + 1, h / 3 + 1, 2));
+        // With a tolerance, whose scans take other loops (and table colours at 1 bit).
+        CRect rcWithin(-1, 0, w, h + 1);
+        sink += static_cast<uint32_t>(dib.FindMargins(rcWithin, 1, nSize > 0 ? pData[nSize - 1] : 12));
     }
     // A small rectangle: the save is bounded however big the picture is.
     int32_t l = w / 2, t = h / 2;

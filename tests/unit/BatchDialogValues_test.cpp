@@ -25,6 +25,7 @@ TEST(BatchDialogValues, SettingsComeInShiftedAndGoBackWithoutTheTargetFolder) {
     s.m_bSizeEqual = 1;
     s.m_bImageEqual = 1;
     s.m_nRadioButtonImageEqual = 7;
+    s.m_nImageEqualTolerance = 33;
     s.m_bInsideImageFrame = 1;
     CBatchDialogValues v = BatchValuesFromSettings(s);
     EXPECT_EQ(v.nTargetMode, 1);
@@ -39,6 +40,7 @@ TEST(BatchDialogValues, SettingsComeInShiftedAndGoBackWithoutTheTargetFolder) {
     EXPECT_TRUE(v.conditions.bSizeEqual);
     EXPECT_TRUE(v.conditions.bImageEqual);
     EXPECT_EQ(v.conditions.nImageRegion, 7);  // kept as stored; the run reads it as the ring
+    EXPECT_EQ(v.conditions.nTolerance, 33);
     EXPECT_TRUE(v.bExcludeMargins);
 
     v.strTargetFolder = "C:\\elsewhere";
@@ -47,6 +49,7 @@ TEST(BatchDialogValues, SettingsComeInShiftedAndGoBackWithoutTheTargetFolder) {
     v.nTargetMode = 0;
     v.conditions.bConditions = false;
     v.conditions.nImageRegion = 0;
+    v.conditions.nTolerance = 12;
     BatchValuesToSettings(v, s);
     EXPECT_STREQ(s.m_szCurrentDirectory, "C:\\work");
     EXPECT_EQ(s.m_nLoadFilterIndex, 0);
@@ -54,6 +57,7 @@ TEST(BatchDialogValues, SettingsComeInShiftedAndGoBackWithoutTheTargetFolder) {
     EXPECT_EQ(s.m_nTargetMode, 0);
     EXPECT_EQ(s.m_bBatchOption, 0);
     EXPECT_EQ(s.m_nRadioButtonImageEqual, 0);
+    EXPECT_EQ(s.m_nImageEqualTolerance, 12);
     EXPECT_EQ(s.m_strSaveFilenamePlus, "*_*");
 }
 

@@ -6,6 +6,7 @@
 // buttons, the quit message, and the log that restarts when full. Modal dialogs are
 // worked by a script that runs from a timer inside their message loops.
 #include <windows.h>
+#include <commctrl.h>
 #include <commdlg.h>
 
 #include <cstdio>
@@ -275,6 +276,7 @@ TEST_F(BatchDialogTest, ConditionsEnableInAChainWhateverTheirChecks) {
         dlg.m_bSizeEqual = bSize;
         dlg.m_bImageEqual = bImage;
         dlg.m_nImageRegion = nFlags % 3 == 0 ? 1 : 0;
+        dlg.m_nImageTolerance = nFlags * 10;
         ASSERT_TRUE(dlg.Create());
         HWND h = dlg.m_hWnd;
         SCOPED_TRACE(nFlags);
@@ -284,6 +286,10 @@ TEST_F(BatchDialogTest, ConditionsEnableInAChainWhateverTheirChecks) {
         EXPECT_EQ(Enabled(h, IDC_CONDITION_IMAGE_EQUAL), bOn && bColor && bSize);
         EXPECT_EQ(Enabled(h, IDC_CONDITION_REGION_RING), bOn && bColor && bSize && bImage);
         EXPECT_EQ(Enabled(h, IDC_CONDITION_REGION_OUTSIDE), bOn && bColor && bSize && bImage);
+        // The tolerance belongs to the pixel comparison, with its label and spin.
+        for (int nID : {IDC_CONDITION_TOLERANCE_LABEL, IDC_CONDITION_TOLERANCE, IDC_SPIN_CONDITION_TOLERANCE})
+            EXPECT_EQ(Enabled(h, nID), bOn && bColor && bSize && bImage) << nID;
+        EXPECT_EQ(Text(h, IDC_CONDITION_TOLERANCE), std::to_string(nFlags * 10));
         // Disabled boxes still show what the members hold.
         EXPECT_EQ(Checked(h, IDC_CONDITION_ON), bOn);
         EXPECT_EQ(Checked(h, IDC_CONDITION_COLOR_EQUAL), bColor);
@@ -335,17 +341,22 @@ TEST_F(BatchDialogTest, ConditionsReachTheBatchDialogOnlyOnOk) {
     dlg.m_bSizeEqual = false;
     dlg.m_bImageEqual = false;
     dlg.m_nImageRegion = 0;
+    dlg.m_nImageTolerance = 5;
     bool bAfterCancel = false;
+    std::string strShown;
     CDialogScript script;
     script.On(kBatch, [](HWND h) { Click(h, IDC_BATCH_CONDITIONS); })
         .On(kConditions,
-            [](HWND h) {
+            [&](HWND h) {
+                strShown = Text(h, IDC_CONDITION_TOLERANCE);
                 ::SendMessageA(::GetDlgItem(h, IDC_CONDITION_ON), BM_CLICK, 0, 0);
+                SetText(h, IDC_CONDITION_TOLERANCE, "40");
                 Click(h, IDCANCEL);
             })
         .On(kBatch,
             [&](HWND h) {
-                bAfterCancel = dlg.m_bConditions && dlg.m_bColorEqual && !dlg.m_bSizeEqual;
+                bAfterCancel =
+                    dlg.m_bConditions && dlg.m_bColorEqual && !dlg.m_bSizeEqual && dlg.m_nImageTolerance == 5;
                 Click(h, IDC_BATCH_CONDITIONS);
             })
         .On(kConditions,
@@ -353,14 +364,43 @@ TEST_F(BatchDialogTest, ConditionsReachTheBatchDialogOnlyOnOk) {
                 ::SendMessageA(::GetDlgItem(h, IDC_CONDITION_SIZE_EQUAL), BM_CLICK, 0, 0);
                 ::SendMessageA(::GetDlgItem(h, IDC_CONDITION_IMAGE_EQUAL), BM_CLICK, 0, 0);
                 ::SendMessageA(::GetDlgItem(h, IDC_CONDITION_REGION_OUTSIDE), BM_CLICK, 0, 0);
+                SetText(h, IDC_CONDITION_TOLERANCE, "12");
                 Click(h, IDOK);
             })
         .On(kBatch, [](HWND h) { Click(h, IDCANCEL); });
     dlg.DoModal();
     ASSERT_TRUE(script.Done()) << script.StepsRun();
+    EXPECT_EQ(strShown, "5");
     EXPECT_TRUE(bAfterCancel);
     EXPECT_TRUE(dlg.m_bConditions && dlg.m_bColorEqual && dlg.m_bSizeEqual && dlg.m_bImageEqual);
     EXPECT_EQ(dlg.m_nImageRegion, 1);
+    EXPECT_EQ(dlg.m_nImageTolerance, 12);
+}
+
+TEST_F(BatchDialogTest, ConditionToleranceOutsideItsRangeKeepsTheDialogOpen) {
+    CBatchConditionDlg dlg;
+    dlg.m_bConditions = dlg.m_bColorEqual = dlg.m_bSizeEqual = dlg.m_bImageEqual = true;
+    dlg.m_nImageRegion = 0;
+    dlg.m_nImageTolerance = 12;
+    bool bStillOpen = false;
+    int nSpinLow = -1, nSpinHigh = -1;
+    CDialogScript script;
+    script.On(kConditions, [&](HWND h) {
+        ::SendDlgItemMessageA(h, IDC_SPIN_CONDITION_TOLERANCE, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&nSpinLow),
+                              reinterpret_cast<LPARAM>(&nSpinHigh));
+        SetText(h, IDC_CONDITION_TOLERANCE, "300");
+        ::SendMessageA(::GetDlgItem(h, IDOK), BM_CLICK, 0, 0);
+        bStillOpen = ::IsWindowVisible(h) != FALSE;
+        Click(h, IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    ASSERT_TRUE(script.Done());
+    EXPECT_TRUE(bStillOpen);
+    EXPECT_EQ(nSpinLow, 0);
+    EXPECT_EQ(nSpinHigh, 255);
+    ASSERT_FALSE(m_prompts.m_records.empty());
+    EXPECT_EQ(m_prompts.m_records.back().strText, "0 から 255 までの整数を入力してください。");
+    EXPECT_EQ(dlg.m_nImageTolerance, 12);
 }
 
 // ------------------------------------------------------------------ overwrite question
@@ -470,6 +510,7 @@ TEST_F(BatchDialogTest, TheSettingsFillTheDialogAndTakeItsValuesBack) {
     settings.m_bSizeEqual = 0;
     settings.m_bImageEqual = 1;
     settings.m_nRadioButtonImageEqual = 1;
+    settings.m_nImageEqualTolerance = 7;
     settings.m_bInsideImageFrame = 1;
 
     CQuietHost host;
@@ -477,22 +518,34 @@ TEST_F(BatchDialogTest, TheSettingsFillTheDialogAndTakeItsValuesBack) {
     doc.m_strOpenFilter = kFilter;
     doc.m_rcSelection = CRect(10, 20, 110, 70);
     CSeenControls seen;
+    std::string strConditionTolerance;
     CDialogScript script;
-    script.On(kBatch, [&](HWND h) {
-        seen = SeeControls(h);
-        // The user switches to files mode and BMP and changes the suffix.
-        ::SendMessageA(::GetDlgItem(h, IDC_BATCH_FILES_MODE), BM_CLICK, 0, 0);
-        ::SendMessageA(::GetDlgItem(h, IDC_BATCH_FORMAT_BMP), BM_CLICK, 0, 0);
-        SetText(h, IDC_BATCH_SUFFIX, "x_*_y");
-        ::SendDlgItemMessageA(h, IDC_BATCH_KIND, CB_SETCURSEL, 2, 0);
-        ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_BATCH_KIND, CBN_SELCHANGE),
-                       reinterpret_cast<LPARAM>(::GetDlgItem(h, IDC_BATCH_KIND)));
-        ::SendMessageA(::GetDlgItem(h, IDC_BATCH_EXCLUDE_MARGINS), BM_CLICK, 0, 0);
+    script
+        .On(kBatch,
+            [&](HWND h) {
+                seen = SeeControls(h);
+                // The user switches to files mode and BMP and changes the suffix.
+                ::SendMessageA(::GetDlgItem(h, IDC_BATCH_FILES_MODE), BM_CLICK, 0, 0);
+                ::SendMessageA(::GetDlgItem(h, IDC_BATCH_FORMAT_BMP), BM_CLICK, 0, 0);
+                SetText(h, IDC_BATCH_SUFFIX, "x_*_y");
+                ::SendDlgItemMessageA(h, IDC_BATCH_KIND, CB_SETCURSEL, 2, 0);
+                ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_BATCH_KIND, CBN_SELCHANGE),
+                               reinterpret_cast<LPARAM>(::GetDlgItem(h, IDC_BATCH_KIND)));
+                ::SendMessageA(::GetDlgItem(h, IDC_BATCH_EXCLUDE_MARGINS), BM_CLICK, 0, 0);
+                Click(h, IDC_BATCH_CONDITIONS);
+            })
+        .On(kConditions,
+            [&](HWND h) {
+                strConditionTolerance = Text(h, IDC_CONDITION_TOLERANCE);
+                SetText(h, IDC_CONDITION_TOLERANCE, "9");
+                Click(h, IDOK);
+            })
         // The window's close box ends it as 閉じる does, committing first.
-        ::PostMessageA(h, WM_CLOSE, 0, 0);
-    });
+        .On(kBatch, [](HWND h) { ::PostMessageA(h, WM_CLOSE, 0, 0); });
     ShowBatchDialog(doc, settings);
     ASSERT_TRUE(script.Done());
+    EXPECT_EQ(strConditionTolerance, "7");
+    EXPECT_EQ(settings.m_nImageEqualTolerance, 9);
 
     EXPECT_EQ(seen.strTargetFolder, "C:\\pictures");
     EXPECT_EQ(seen.kinds, (std::vector<std::string>{"すべての画像ファイル", "(*.bmp) BMP", "(*.png) PNG", "JPEG",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BmpFixture.h"
+#include "ScanFixture.h"
 #include "formats/Dib.h"
 
 using skivtest::MakeDib;
@@ -138,4 +139,17 @@ TEST(MarginRemoval, WhatTheSearchReportsIsCheckedBeforeItIsSelected) {
     EXPECT_FALSE(RemoveMargins(r, 0, MarginFinder()).bChanged);
     CDib empty;
     EXPECT_FALSE(RemoveMargins(r, 0, empty).bChanged);
+}
+
+TEST(MarginRemoval, TheToleranceReachesTheSearch) {
+    // A noisy scan: its paper is margin only within the tolerance; without one
+    // the selection is left as it was.
+    CDib dib;
+    skivtest::MakeScan(dib, skivtest::CScanPage());
+    const CSelectionRecord r = Picture(dib.Width(), dib.Height());
+    const CMarginRemovalResult noisy = RemoveMargins(r, 2, dib, 12);
+    ASSERT_TRUE(noisy.bChanged);
+    EXPECT_EQ(noisy.record.m_rcSelection, skivtest::CScanPage().rcPhoto);
+    const CMarginRemovalResult exact = RemoveMargins(r, 2, dib);
+    EXPECT_EQ(exact.record.m_rcSelection, CRect(0, 0, dib.Width(), dib.Height()));
 }

@@ -33,7 +33,9 @@ const Expected kExpected[] = {
     {"SizeEqual", SettingKind::Integer, 1},
     {"ImageEqual", SettingKind::Integer, 0},
     {"RadioButtonImageEqual", SettingKind::Integer, 0},
+    {"ImageEqualTolerance", SettingKind::Integer, 0},
     {"ColorPoint", SettingKind::Integer, 0},
+    {"ColorPointTolerance", SettingKind::Integer, 0},
     {"InsideImageFrame", SettingKind::Integer, 0},
     {"TopMost", SettingKind::Integer, 0},
     {"ThickFrame", SettingKind::Integer, 1},
@@ -43,13 +45,29 @@ const Expected kExpected[] = {
 };
 
 const std::vector<std::string> kWriteOrder = {
-    "CurrentDirectory", "SaveDirectory",    "EnclosureSuccession",
-    "BkColor",          "TargetMode",       "TargetFileDirectory",
-    "LoadFilterIndex",  "SaveFilterIndex",  "BatchSaveDirectory",
-    "SaveFilenamePlus", "BatchOption",      "ColorEqual",
-    "SizeEqual",        "ImageEqual",       "RadioButtonImageEqual",
-    "ColorPoint",       "InsideImageFrame", "TopMost",
-    "ThickFrame",       "ToolBar",          "StatusBar",
+    "CurrentDirectory",
+    "SaveDirectory",
+    "EnclosureSuccession",
+    "BkColor",
+    "TargetMode",
+    "TargetFileDirectory",
+    "LoadFilterIndex",
+    "SaveFilterIndex",
+    "BatchSaveDirectory",
+    "SaveFilenamePlus",
+    "BatchOption",
+    "ColorEqual",
+    "SizeEqual",
+    "ImageEqual",
+    "RadioButtonImageEqual",
+    "ImageEqualTolerance",
+    "ColorPoint",
+    "ColorPointTolerance",
+    "InsideImageFrame",
+    "TopMost",
+    "ThickFrame",
+    "ToolBar",
+    "StatusBar",
     "PutSizeCount",
 };
 
@@ -98,6 +116,8 @@ TEST(SettingsTable, FirstRunGivesEveryDefault) {
     EXPECT_EQ(s.m_bImageEqual, 0);
     EXPECT_EQ(s.m_nRadioButtonImageEqual, 0);
     EXPECT_EQ(s.m_nColorPoint, 0);
+    EXPECT_EQ(s.m_nColorPointTolerance, 0);
+    EXPECT_EQ(s.m_nImageEqualTolerance, 0);
     EXPECT_EQ(s.m_bInsideImageFrame, 0);
     EXPECT_EQ(s.m_nTargetMode, 0);
     EXPECT_EQ(s.m_strTargetFileDirectory, "");
@@ -209,6 +229,28 @@ TEST(SettingsTable, CountOutsideTheSlotsIsClamped) {
         LoadSettings(s, store);
         EXPECT_EQ(s.m_nPutSizeCount, c.nLoaded);
         for (int i = 0; i < c.nLoaded; ++i) EXPECT_EQ(s.m_strPutSize[i], kPutSizeDefault);
+    }
+}
+
+TEST(SettingsTable, TolerancesOutsideTheChannelRangeAreHeldToIt) {
+    const struct {
+        int nStored;
+        int nLoaded;
+    } cases[] = {{-1, 0}, {-2147483647 - 1, 0}, {0, 0}, {12, 12}, {255, 255}, {256, 255}, {2147483647, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nStored);
+        CMemorySettingsStore store;
+        PutInt(store, "ColorPointTolerance", c.nStored);
+        PutInt(store, "ImageEqualTolerance", c.nStored);
+        // Their neighbours keep whatever was stored.
+        PutInt(store, "ColorPoint", c.nStored);
+        PutInt(store, "RadioButtonImageEqual", c.nStored);
+        CSettings s;
+        LoadSettings(s, store);
+        EXPECT_EQ(s.m_nColorPointTolerance, c.nLoaded);
+        EXPECT_EQ(s.m_nImageEqualTolerance, c.nLoaded);
+        EXPECT_EQ(s.m_nColorPoint, c.nStored);
+        EXPECT_EQ(s.m_nRadioButtonImageEqual, c.nStored);
     }
 }
 

@@ -168,9 +168,13 @@ TEST_F(SettingsRegistryTest, SlotsBelowTheCountOnlyAndDefaultsForMissingOnes) {
 TEST_F(SettingsRegistryTest, OutOfRangeCountAndOverlongFolderAndWrongKinds) {
     WriteDword("PutSizeCount", 0xFFFFFFFFu);  // -1
     WriteSz("CurrentDirectory", std::string(300, 'x').c_str());
-    WriteSz("ToolBar", "0");            // a string where a number belongs: the default
-    WriteDword("SaveFilenamePlus", 5);  // a number where a string belongs: the default
+    WriteSz("ToolBar", "0");                         // a string where a number belongs: the default
+    WriteDword("SaveFilenamePlus", 5);               // a number where a string belongs: the default
+    WriteDword("ColorPointTolerance", 0xFFFFFFFFu);  // -1
+    WriteDword("ImageEqualTolerance", 1000);
     m_app.LoadSettingsFromProfile();
+    EXPECT_EQ(m_app.m_nColorPointTolerance, 0);
+    EXPECT_EQ(m_app.m_nImageEqualTolerance, 255);
     EXPECT_EQ(m_app.m_nPutSizeCount, 0);
     EXPECT_STREQ(m_app.m_szCurrentDirectory, "");
     EXPECT_EQ(m_app.m_bToolBar, 1);

@@ -11,6 +11,7 @@
 #include "formats/Dib.h"
 #include "CoreTempDir.h"
 #include "PngFixture.h"
+#include "ScanFixture.h"
 
 using namespace skivtest;
 
@@ -105,6 +106,44 @@ TEST_F(SkivcropTest, CropsARectangleIntoEitherFormat) {
     EXPECT_EQ(2 * 10 + 2 + 0, trimmed.GetPixelQuad(0, 0).rgbRed);
 }
 
+TEST_F(SkivcropTest, TrimToleranceTakesTheNoisyPaperOfAScan) {
+    CDib page;
+    const CScanPage spec;
+    MakeScan(page, spec);
+    const std::string strScan = m_dir.Path("scan.bmp");
+    ASSERT_EQ(kDibOk, page.SaveBmp(strScan.c_str(), 0, 0, page.Width(), page.Height()));
+    const struct {
+        const char* pszArgs;
+        CRect rcWant;
+    } cases[] = {
+        {"--trim 0 --trim-tolerance 12", spec.rcPhoto},
+        {"--trim-tolerance 12 --trim 3", spec.rcPhoto},
+        {"--trim 0", CRect(0, 0, spec.nWidth, spec.nHeight)},
+        {"--trim 0 --trim-tolerance 0", CRect(0, 0, spec.nWidth, spec.nHeight)},
+        {"--rect 30,30,140,200 --trim 1 --trim-tolerance 12", CRect(40, 40, 136, 200)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszArgs);
+        const std::string strOut = m_dir.Path("trimmed.bmp");
+        std::string strErr;
+        ASSERT_EQ(0, Run(std::string(c.pszArgs) + " " + Q(strScan) + " " + Q(strOut), nullptr, &strErr)) << strErr;
+        CDib out;
+        ASSERT_EQ(kDibOk, out.Load(strOut.c_str()));
+        ASSERT_EQ(out.Width(), c.rcWant.Width());
+        ASSERT_EQ(out.Height(), c.rcWant.Height());
+        // The same pixels as the page's rectangle.
+        EXPECT_EQ(out.GetPixel(0, 0), page.GetPixel(c.rcWant.left, c.rcWant.top));
+        EXPECT_EQ(out.GetPixel(out.Width() - 1, out.Height() - 1),
+                  page.GetPixel(c.rcWant.right - 1, c.rcWant.bottom - 1));
+    }
+    // Nothing but paper within the tolerance: nothing to select.
+    std::string strErr;
+    EXPECT_EQ(kDibNoSelection,
+              Run("--rect 0,0,30,30 --trim 0 --trim-tolerance 12 " + Q(strScan) + " " + Q(m_dir.Path("none.bmp")),
+                  nullptr, &strErr));
+    EXPECT_FALSE(FileExists(m_dir.Path("none.bmp")));
+}
+
 TEST_F(SkivcropTest, FailuresPrintTheMessageAndExitWithTheCode) {
     std::string strErr;
     EXPECT_EQ(kDibCannotOpen, Run(Q(m_dir.Path("missing.png")) + " " + Q(m_dir.Path("o.png")), nullptr, &strErr));
@@ -128,6 +167,12 @@ TEST_F(SkivcropTest, MalformedCommandLinesAreUsageErrors) {
         "--rect a,b,c,d " + strIn + " " + strOut,
         "--trim 4 " + strIn + " " + strOut,
         "--trim " + strIn + " " + strOut,
+        "--trim-tolerance 12 " + strIn + " " + strOut,  // a tolerance without a margin to remove
+        "--trim 0 --trim-tolerance 256 " + strIn + " " + strOut,
+        "--trim 0 --trim-tolerance -1 " + strIn + " " + strOut,
+        "--trim 0 --trim-tolerance 1x " + strIn + " " + strOut,
+        "--trim 0 --trim-tolerance " + strIn + " " + strOut,
+        "--info --trim-tolerance 3 " + strIn,
         "--info " + strIn + " " + strOut,
         "--info --rect 0,0,1,1 " + strIn,
         "--bogus " + strIn + " " + strOut,

@@ -26,6 +26,7 @@
 #include "ui/Strings.h"
 #include "view/BMPSkivView.h"
 #include "FrameMask.h"
+#include "ScanFixture.h"
 #include "view/FrameOutline.h"
 #include "view/MarginColorDlg.h"
 #include "view/MarginRemoval.h"
@@ -899,11 +900,19 @@ TEST_F(ViewEditingTest, MarginDialogHasItsCornersAndRemovesAWhiteBorder) {
             {kRadio, IDC_MARGIN_BOTTOM_RIGHT, "右下点のピクセル", 20, 59, 70, 10},
             {kButton, IDOK, "OK", 105, 13, 50, 14},
             {kButton, IDCANCEL, "ｷｬﾝｾﾙ", 105, 33, 50, 14},
+            {kStatic, -1, "許容差", 105, 53, 35, 10},
+            {kEdit, IDC_MARGIN_TOLERANCE, "0", 105, 63, 35, 12},
+            {kSpin, IDC_SPIN_MARGIN_TOLERANCE, nullptr, 131, 63, 9, 12},
         };
         ExpectControls(h, want, sizeof(want) / sizeof(want[0]));
         EXPECT_EQ(::SendMessageA(h, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
         EXPECT_TRUE(Checked(h, IDC_MARGIN_TOP_LEFT));
         EXPECT_FALSE(Checked(h, IDC_MARGIN_BOTTOM_RIGHT));
+        int nLow = -1, nHigh = -1;
+        ::SendDlgItemMessageA(h, IDC_SPIN_MARGIN_TOLERANCE, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&nLow),
+                              reinterpret_cast<LPARAM>(&nHigh));
+        EXPECT_EQ(nLow, 0);
+        EXPECT_EQ(nHigh, 255);
         Click(h, IDOK);
     });
     EXPECT_EQ(m_pDoc->m_bSelected, 1);
@@ -939,6 +948,72 @@ TEST_F(ViewEditingTest, MarginRemovalOnOneColourSaysSoAndAnOddCornerMeansTopLeft
     EXPECT_EQ(m_pApp->m_nColorPoint, -1);
     EXPECT_EQ(m_pDoc->m_bSelected, 0);
     ExpectOneFrame("one colour");
+}
+
+// A scan: paper white with up to 6 off in each channel round a grey photograph.
+const CDib& ScanPage() {
+    static CDib s_page;
+    if (s_page.IsEmpty()) skivtest::MakeScan(s_page, skivtest::CScanPage());
+    return s_page;
+}
+
+COLORREF NoisyScan(int x, int y) {
+    const DibRgbQuad q = ScanPage().GetPixelQuad(x, y);
+    return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+}
+
+TEST_F(ViewEditingTest, MarginToleranceComesFromTheSettingsAndGoesBackOnOk) {
+    const skivtest::CScanPage page;
+    Open(page.nWidth, page.nHeight, NoisyScan);
+    m_pApp->m_nColorPoint = 1;
+    m_pApp->m_nColorPointTolerance = 0;
+
+    // The exact colour finds no whole row of paper: nothing changes, but the
+    // search ran (the selection is the whole picture now).
+    RunDialog(ID_EDIT_REMOVE_MARGINS, [&](HWND h) {
+        EXPECT_EQ(WindowText(::GetDlgItem(h, IDC_MARGIN_TOLERANCE)), "0");
+        Click(h, IDOK);
+    });
+    EXPECT_EQ(m_pDoc->m_rcSelection, CRect(0, 0, page.nWidth, page.nHeight));
+
+    // Out of range or no number: told so, the dialog stays, nothing is stored.
+    const struct {
+        const char* pszText;
+        const char* pszMessage;
+    } bad[] = {{"256", "0 から 255 までの整数を入力してください。"}, {"", kEnterIntegerMessage}};
+    for (const auto& b : bad) {
+        m_prompts.m_records.clear();
+        bool bStillOpen = false;
+        RunDialog(ID_EDIT_REMOVE_MARGINS, [&](HWND h) {
+            SetItem(h, IDC_MARGIN_TOLERANCE, b.pszText);
+            Click(h, IDOK);
+            bStillOpen = ::IsWindow(h) && ::IsWindowVisible(h);
+            Click(h, IDCANCEL);
+        });
+        EXPECT_TRUE(bStillOpen) << b.pszText;
+        EXPECT_EQ(LastPrompt(), b.pszMessage) << b.pszText;
+        EXPECT_EQ(m_pApp->m_nColorPointTolerance, 0);
+    }
+
+    // Typed, then one up by the spin's arrow key: the tolerance reaches the search.
+    RunDialog(ID_EDIT_REMOVE_MARGINS, [&](HWND h) {
+        SetItem(h, IDC_MARGIN_TOLERANCE, "11");
+        ::SendDlgItemMessageA(h, IDC_MARGIN_TOLERANCE, WM_KEYDOWN, VK_UP, 0);
+        EXPECT_EQ(WindowText(::GetDlgItem(h, IDC_MARGIN_TOLERANCE)), "12");
+        Click(h, IDOK);
+    });
+    EXPECT_EQ(m_pApp->m_nColorPointTolerance, 12);
+    EXPECT_EQ(m_pApp->m_nColorPoint, 1);
+    EXPECT_EQ(m_pDoc->m_rcSelection, page.rcPhoto);
+    ExpectOneFrame("noisy margins removed");
+
+    // The next time it opens with the stored value; Cancel keeps it.
+    RunDialog(ID_EDIT_REMOVE_MARGINS, [&](HWND h) {
+        EXPECT_EQ(WindowText(::GetDlgItem(h, IDC_MARGIN_TOLERANCE)), "12");
+        SetItem(h, IDC_MARGIN_TOLERANCE, "3");
+        Click(h, IDCANCEL);
+    });
+    EXPECT_EQ(m_pApp->m_nColorPointTolerance, 12);
 }
 
 // ------------------------------------------------------------------ stored selections
