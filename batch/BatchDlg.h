@@ -60,8 +60,11 @@ public:
     void OnRunStarted();
     // m_bRunning: from the start of a run until its log window is closed.
     bool IsRunning() const { return m_bRunning; }
-    // The margin corner of the settings, for margin removal in the run.
-    void SetMarginCorner(int nColorPoint) { m_nColorPoint = nColorPoint; }
+    // The margin corner and tolerance of the settings, for margin removal in the run.
+    void SetMarginColor(int nColorPoint, int nTolerance) {
+        m_nColorPoint = nColorPoint;
+        m_nMarginTolerance = nTolerance;
+    }
 
     // Inputs, borrowed from the document (which outlives the dialog).
     const char* m_pszFilter = nullptr;
@@ -103,6 +106,7 @@ private:
 
     bool m_bRunning = false;
     int m_nColorPoint = 0;
+    int m_nMarginTolerance = 0;
     CBatchRunDlg* m_pRunDlg = nullptr;
 };
 

@@ -150,6 +150,7 @@ void CBatchDlg::OnExecute() {
     o.nFormat = static_cast<EBatchFormat>(m_nFormat);
     o.bExcludeMargins = m_bExcludeMargins;
     o.nColorPoint = m_nColorPoint;
+    o.nMarginTolerance = m_nMarginTolerance;
     o.conditions = ConditionsOf(*this);
     o.pPicture = m_pPicture;
     o.rcSelection = m_rcSelection;

@@ -223,7 +223,7 @@ void CBatchDlg::OnCloseDialog() {
 void ShowBatchDialog(CBMPSkivDoc& doc, CSettings& settings) {
     CBatchDlg dlg;
     dlg.SetValues(BatchValuesFromSettings(settings));
-    dlg.SetMarginCorner(settings.m_nColorPoint);
+    dlg.SetMarginColor(settings.m_nColorPoint, settings.m_nColorPointTolerance);
     dlg.m_rcSelection = doc.m_rcSelection;
     dlg.m_pszFilter = doc.m_strOpenFilter.c_str();
     dlg.m_pPicture = &doc.m_picture;

@@ -34,7 +34,8 @@ struct CBatchOptions {
     std::string strSuffix;  // output-name template, "*" stands for the base name
     EBatchFormat nFormat = EBatchFormat::kBmp;
     bool bExcludeMargins = false;
-    int32_t nColorPoint = 0;  // margin corner for the margin removal
+    int32_t nColorPoint = 0;       // margin corner for the margin removal
+    int32_t nMarginTolerance = 0;  // how far a margin pixel may differ from the corner's colour (0 to 255)
     CBatchConditions conditions;
     const CDib* pPicture = nullptr;  // the picture on screen, borrowed; needed only by the conditions
     CRect rcSelection;               // right and bottom exclusive

@@ -89,7 +89,7 @@ CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::strin
         {
             CWaitCursor wait(host);
             nSame = dib.CompareSurroundings(*pPicture, rcSel.left, rcSel.top, rcSel.right, rcSel.bottom,
-                                            CompareMode(cond.nImageRegion));
+                                            CompareMode(cond.nImageRegion), cond.nTolerance);
         }
         if (nSame == 0) {
             log.AppendLog(Format("\r\n...%sのイメージに違いがありました\r\n", RegionText(cond.nImageRegion)));
@@ -98,7 +98,7 @@ CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::strin
     }
 
     CRect rc = rcSel;
-    if (options.bExcludeMargins && dib.FindMargins(rc, options.nColorPoint) == 0) {
+    if (options.bExcludeMargins && dib.FindMargins(rc, options.nColorPoint, options.nMarginTolerance) == 0) {
         log.AppendLog("\r\n...選択できる部分がありません\r\n");
         return finish(true, EBatchOutcome::kNoPart);
     }

@@ -5,12 +5,14 @@
 #include "cli/Arguments.h"
 #include "core/Mbcs.h"
 #include "core/Platform.h"
+#include "settings/ColorTolerance.h"
 
 const char kBatchUsage[] =
     "usage: skivcrop --batch --rect L,T,R,B --out DIR\n"
     "                (--folder DIR [--kind PATTERNS] | --files-from FILE|- [--null] | FILE...)\n"
-    "                [--suffix S] [--format bmp|png] [--trim CORNER]\n"
-    "                [--like PICTURE [--same-depth] [--same-size] [--same-ring|--same-outside]]\n"
+    "                [--suffix S] [--format bmp|png] [--trim CORNER [--trim-tolerance T]]\n"
+    "                [--like PICTURE [--same-depth] [--same-size]\n"
+    "                 [--same-ring|--same-outside [--same-tolerance T]]]\n"
     "                [--overwrite ask|all|never] [--jobs N] [--dry-run]\n";
 
 namespace {
@@ -107,9 +109,9 @@ bool ParseBatchCommandLine(int argc, char** argv, CBatchCommandLine& cmd, std::s
             continue;
         }
 
-        static const char* const s_apszValued[] = {"--rect",       "--out",       "--folder", "--kind",
-                                                   "--files-from", "--suffix",    "--format", "--trim",
-                                                   "--like",       "--overwrite", "--jobs"};
+        static const char* const s_apszValued[] = {
+            "--rect", "--out",  "--folder",    "--kind", "--files-from",     "--suffix",        "--format",
+            "--trim", "--like", "--overwrite", "--jobs", "--trim-tolerance", "--same-tolerance"};
         bool bKnown = false;
         for (const char* psz : s_apszValued) bKnown = bKnown || std::strcmp(pszArg, psz) == 0;
         if (!bKnown) return Fail(strError, pszArg, "unknown option");
@@ -148,6 +150,13 @@ bool ParseBatchCommandLine(int argc, char** argv, CBatchCommandLine& cmd, std::s
                 options.nColorPoint > 3)
                 return Fail(strError, pszArg, "expects a corner 0 to 3");
             options.bExcludeMargins = true;
+        } else if (std::strcmp(pszArg, "--trim-tolerance") == 0 || std::strcmp(pszArg, "--same-tolerance") == 0) {
+            const bool bTrim = pszArg[2] == 't';
+            int32_t& nTolerance = bTrim ? options.nMarginTolerance : cond.nTolerance;
+            if (!ParseWholeIntArgument(pszValue, nTolerance) || nTolerance < kMinColorTolerance ||
+                nTolerance > kMaxColorTolerance)
+                return Fail(strError, pszArg, "expects a tolerance from 0 to 255");
+            (bTrim ? cmd.bTrimTolerance : cmd.bSameTolerance) = true;
         } else if (std::strcmp(pszArg, "--like") == 0) {
             if (*pszValue == '\0') return Fail(strError, pszArg, "needs a picture");
             cmd.strLike = pszValue;
@@ -186,6 +195,9 @@ bool ParseBatchCommandLine(int argc, char** argv, CBatchCommandLine& cmd, std::s
     if (cond.bImageEqual && !(cond.bColorEqual && cond.bSizeEqual))
         return Fail(strError, cond.nImageRegion == 0 ? "--same-ring" : "--same-outside",
                     "needs --same-depth and --same-size");
+    if (cmd.bTrimTolerance && !options.bExcludeMargins) return Fail(strError, "--trim-tolerance", "needs --trim");
+    if (cmd.bSameTolerance && !cond.bImageEqual)
+        return Fail(strError, "--same-tolerance", "needs --same-ring or --same-outside");
     cond.bConditions = bSame;
     return true;
 }

@@ -19,7 +19,9 @@ struct CBatchCommandLine {
     bool bFilesFrom = false;
     std::string strFilesFrom;  // "-" for standard input
     bool bNull = false;        // --null: the list's names end with a NUL byte, not a line break
-    std::string strLike;       // the picture the conditions compare with
+    bool bTrimTolerance = false;
+    bool bSameTolerance = false;
+    std::string strLike;  // the picture the conditions compare with
     EOverwriteMode nOverwrite = EOverwriteMode::kDefault;
     int nJobs = 0;  // 0: one per processor
 };

@@ -8,6 +8,8 @@ them (24-bit or 8-bit BMP, 8-bit RGB or palette PNG) as "w h" and rows of
   pictures.py dump FILE [L,T,R,B]                            the pixels (of a rectangle)
   pictures.py pngs DIR FIRST COUNT                           8 x 6 PNGs DIR/sNNNN.png, each its own pixels
   pictures.py crops OUT EXT L,T,R,B SOURCES...               every source's crop is OUT/NAME.EXT, nothing else is in OUT
+  pictures.py scan FILE W H L,T,R,B SEED                     a scanned page as a 24-bit BMP: paper white 249 with up
+                                                             to 6 of noise a channel, a grey photograph in L,T,R,B
 """
 import os
 import struct
@@ -172,6 +174,16 @@ def read_png(d):
     return w, h, rows
 
 
+def scan_pixel(x, y, rect, seed):
+    l, t, r, b = rect
+    inside = l <= x < r and t <= y < b
+    base = 40 + ((x - l) * 3 + (y - t) * 2 + seed * 10) % 140 if inside else 249
+    def noise(c):
+        h = (x * 73856093 ^ y * 19349663 ^ (c + 1) * 83492791 ^ seed * 2654435761) & 0xFFFFFFFF
+        return h % 13 - 6
+    return tuple(max(0, min(255, base + noise(c))) for c in range(3))
+
+
 def main():
     cmd = sys.argv[1]
     if cmd in ("bmp", "bmp8"):
@@ -190,6 +202,10 @@ def main():
         print(r - l, b - t)
         for y in range(t, b):
             print(" ".join("%d,%d,%d" % rows[y][x] for x in range(l, r)))
+    elif cmd == "scan":
+        path, w, h = sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+        rect, seed = tuple(map(int, sys.argv[5].split(","))), int(sys.argv[6])
+        write_bmp(path, w, h, lambda x, y: scan_pixel(x, y, rect, seed))
     elif cmd == "pngs":
         folder, first, count = sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
         for i in range(first, first + count):

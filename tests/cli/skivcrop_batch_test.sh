@@ -92,6 +92,10 @@ done <<EOF
 --files-from|--batch --rect $sel --out out --files-from missing.txt
 --files-from|--batch --rect $sel --out out --files-from list.txt --files-from list.txt
 --null|--batch --rect $sel --out out --null in/a.bmp
+--trim-tolerance|--batch --rect $sel --out out --trim-tolerance 12 in/a.bmp
+--trim-tolerance|--batch --rect $sel --out out --trim 0 --trim-tolerance 256 in/a.bmp
+--same-tolerance|--batch --rect $sel --out out --like in/a.bmp --same-size --same-tolerance 3 in/b.bmp
+--same-tolerance|--batch --rect $sel --out out --like in/a.bmp --same-depth --same-size --same-ring --same-tolerance x in/b.bmp
 --kind|--batch --rect $sel --out out --folder in --kind 'a*.png'
 --kind|--batch --rect $sel --out out --folder in --kind png
 --kind|--batch --rect $sel --out out --folder in --kind '*.png ; *.bmp'
@@ -334,6 +338,31 @@ run --batch --rect 20,20,30,30 --out out in/a.bmp
 check
 run --batch --rect $sel --out out --suffix '*_*' in/b.bmp
 [ -f out/b_b.bmp ] || fail "--suffix *_*: $(cat out.txt)"
+rm -f out/*
+
+# ---- scanned pages: a tolerance for the margin colour and for the ring
+mkdir scans
+$pictures scan scans/p1.bmp 60 40 10,8,50,32 1
+$pictures scan scans/p2.bmp 60 40 10,8,50,32 2
+$pictures scan scans/p3.bmp 60 40 12,9,52,33 3   # the frame moved
+for jobs in 1 2; do
+  check
+  run --batch --rect 0,0,60,40 --out out --trim 0 --trim-tolerance 12 --jobs $jobs scans/p1.bmp scans/p3.bmp
+  [ "$(rc)" = 0 ] && [ "$(dump out/p1.bmp)" = "$(dump scans/p1.bmp 10,8,50,32)" ] && [ "$(dump out/p3.bmp)" = "$(dump scans/p3.bmp 12,9,52,33)" ] ||
+    fail "--trim-tolerance 12 --jobs $jobs: exit $(rc):"$'\n'"$(cat out.txt)"
+  rm -f out/*
+  check
+  run --batch --rect 10,8,50,32 --out out --like scans/p1.bmp --same-depth --same-size --same-ring --same-tolerance 12 \
+    --jobs $jobs scans/p1.bmp scans/p2.bmp scans/p3.bmp
+  [ "$(rc)" = 0 ] && [ -f out/p1.bmp ] && [ -f out/p2.bmp ] && [ ! -e out/p3.bmp ] &&
+    grep -A1 -x -F "$(p scans/p3.bmp)" out.txt | grep -q '選択範囲の周囲1ドット分のイメージに違いがありました' ||
+    fail "--same-tolerance 12 --jobs $jobs: exit $(rc):"$'\n'"$(cat out.txt)"
+  rm -f out/*
+done
+# Without a tolerance the noise is a difference and a margin.
+check
+run --batch --rect 0,0,60,40 --out out --trim 0 scans/p1.bmp
+[ "$(rc)" = 0 ] && [ "$(dump out/p1.bmp)" = "$(dump scans/p1.bmp)" ] || fail "--trim without a tolerance: exit $(rc) $(cat out.txt)"
 rm -f out/*
 
 # ---- conditions against the --like picture

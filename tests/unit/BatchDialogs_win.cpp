@@ -1215,10 +1215,26 @@ TEST_F(BatchSameAsCommandLineTest, EveryCaseGivesTheSameLogAndTheSameBytes) {
          {},
          [](CBatchDlg& d) {
              d.m_bExcludeMargins = true;
-             d.SetMarginCorner(3);
+             d.SetMarginColor(3, 0);
              d.m_nFormat = 1;
          },
          "--suffix _s --format png --trim 3"},
+        {"the ring with a tolerance",
+         {},
+         {},
+         [](CBatchDlg& d) {
+             d.m_bConditions = d.m_bColorEqual = d.m_bSizeEqual = d.m_bImageEqual = true;
+             d.m_nImageTolerance = 12;
+         },
+         "--suffix _s --format bmp --like {screen} --same-depth --same-size --same-ring --same-tolerance 12"},
+        {"margin removal with a tolerance",
+         {},
+         {},
+         [](CBatchDlg& d) {
+             d.m_bExcludeMargins = true;
+             d.SetMarginColor(0, 12);
+         },
+         "--suffix _s --format bmp --trim 0 --trim-tolerance 12"},
         {"suffix x_*_y", {}, {}, [](CBatchDlg& d) { d.m_strSuffix = "x_*_y"; }, "--suffix x_*_y --format bmp"},
         {"suffix *_* and no suffix", {}, {}, [](CBatchDlg& d) { d.m_strSuffix = "*_*"; }, "--suffix *_* --format bmp"},
         {"existing outputs answered no",
@@ -1235,7 +1251,8 @@ TEST_F(BatchSameAsCommandLineTest, EveryCaseGivesTheSameLogAndTheSameBytes) {
 
     // The files: the picture on screen's pixels (a, c), one differing in the ring
     // around the selection (r), one outside it only (o), another size (w), one
-    // inside a white margin (m), one broken (x).
+    // inside a white margin (m), one a little off on the ring (n), one inside a
+    // margin of not quite one white (q), one broken (x).
     const std::string strScreen = Sub("screen.bmp");
     ASSERT_TRUE(WriteBmp24(m_strIn + "\\a.bmp", 40, 30, Pattern));
     ASSERT_TRUE(WriteBmp24(m_strIn + "\\c.bmp", 40, 30, Pattern));
@@ -1246,6 +1263,14 @@ TEST_F(BatchSameAsCommandLineTest, EveryCaseGivesTheSameLogAndTheSameBytes) {
     ASSERT_TRUE(WriteBmp24(m_strIn + "\\w.bmp", 41, 30, Pattern));
     ASSERT_TRUE(WriteBmp24(m_strIn + "\\m.bmp", 40, 30, [](int x, int y) {
         return x >= 8 && x < 20 && y >= 9 && y < 17 ? Pattern(x, y) : RGB(255, 255, 255);
+    }));
+    ASSERT_TRUE(WriteBmp24(m_strIn + "\\n.bmp", 40, 30, [](int x, int y) {
+        const COLORREF c = Pattern(x, y);
+        return x == 4 && y >= 5 && y <= 21 ? RGB(GetRValue(c) ^ 5, GetGValue(c), GetBValue(c)) : c;
+    }));
+    ASSERT_TRUE(WriteBmp24(m_strIn + "\\q.bmp", 40, 30, [](int x, int y) {
+        const int v = 250 - (x * 7 + y * 3) % 9;
+        return x >= 9 && x < 21 && y >= 10 && y < 18 ? Pattern(x, y) : RGB(v, 255 - (x + y) % 5, v);
     }));
     FILE* pBroken = std::fopen((m_strIn + "\\x.bmp").c_str(), "wb");
     ASSERT_NE(pBroken, nullptr);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "BatchFixture.h"
+#include "ScanFixture.h"
 #include "ShiftJisScope.h"
 #include "batch/BatchOutputName.h"
 #include "batch/BatchRun.h"
@@ -821,6 +822,73 @@ TEST_F(BatchRunTest, StepsRunSideBySide) {
         } else {
             EXPECT_EQ(logs[static_cast<size_t>(i)],
                       files[static_cast<size_t>(i)] + "\r\n...画像のサイズが違います\r\n");
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A series of scanned pages through a run: with a tolerance of 12 the ring
+// condition takes the pages of one layout and refuses the one whose photograph
+// moved, and the margin removal finds each photograph; with 0 neither works.
+TEST_F(BatchRunTest, ToleranceOnScannedPages) {
+    std::vector<std::string> files;
+    std::vector<CRect> photos;
+    for (uint32_t nSeed = 1; nSeed <= 6; ++nSeed) {
+        skivtest::CScanPage page;
+        page.nSeed = nSeed;
+        if (nSeed == 6) page.rcPhoto.OffsetRect(3, 2);  // the moved frame
+        photos.push_back(page.rcPhoto);
+        CDib scan;
+        skivtest::MakeScan(scan, page);
+        files.push_back(In("scan" + std::to_string(nSeed) + ".bmp"));
+        ASSERT_EQ(scan.SaveBmp(files.back().c_str(), 0, 0, page.nWidth, page.nHeight), kDibOk);
+    }
+    CDib first;
+    ASSERT_EQ(first.Load(files[0].c_str()), kDibOk);
+    m_options.pPicture = &first;
+    m_options.nFormat = EBatchFormat::kBmp;
+    for (const int32_t nTolerance : {12, 0}) {
+        SCOPED_TRACE(nTolerance);
+        // The ring just outside the photograph is paper on every page but the moved one.
+        CBatchOptions ring = m_options;
+        ring.rcSelection = photos[0];
+        ring.conditions.bConditions = ring.conditions.bColorEqual = ring.conditions.bSizeEqual =
+            ring.conditions.bImageEqual = true;
+        ring.conditions.nTolerance = nTolerance;
+        ring.strSuffix = "_ring" + std::to_string(nTolerance);
+        // The margin removal from a band of paper around each photograph.
+        CBatchOptions margins = m_options;
+        margins.rcSelection = CRect(20, 20, 156, 228);
+        margins.bExcludeMargins = true;
+        margins.nMarginTolerance = nTolerance;
+        margins.strSuffix = "_margins" + std::to_string(nTolerance);
+        for (const CBatchOptions* pOptions : {&ring, &margins}) {
+            CBatchRequest request = Files(files);
+            request.options = *pOptions;
+            CTestLog log;
+            CTestHost host(log);
+            RunBatch(request, log, host);
+            for (size_t i = 0; i < files.size(); ++i) {
+                const std::string strOut = Out("scan" + std::to_string(i + 1) + pOptions->strSuffix + ".bmp");
+                const bool bRefused = pOptions == &ring && (nTolerance == 0 ? i > 0 : i == 5);
+                EXPECT_EQ(log.m_strText.find(files[i] + "\r\n...選択範囲の周囲1ドット分のイメージに違いがありました") !=
+                              std::string::npos,
+                          bRefused)
+                    << strOut;
+                if (bRefused) {
+                    EXPECT_FALSE(skivtest::FileExists(strOut)) << strOut;
+                    continue;
+                }
+                CDib source;
+                ASSERT_EQ(source.Load(files[i].c_str()), kDibOk);
+                const CRect rc = pOptions == &ring  ? ring.rcSelection
+                                 : nTolerance == 12 ? photos[i]
+                                                    : margins.rcSelection;
+                ExpectCrop(strOut, source, rc);
+            }
         }
     }
 }
