@@ -11,6 +11,7 @@
 #include "batch/BatchTargets.h"
 #include "batch/OverwriteDlg.h"
 #include "core/Platform.h"
+#include "formats/PictureSize.h"
 #include "res/resource.h"
 #include "ui/App.h"
 #include "ui/Prompts.h"
@@ -23,13 +24,17 @@ namespace {
 //
 // The texts of a file and the caption go into the window together at a pump, at
 // most every kFlushMs while the run goes, and always before a question, a message
-// box and at the end: an edit control takes time for every insertion that grows
-// with its text, and a caption costs a frame repaint, which made the window's run
-// take well over half as long again as the run alone. The window is painted only
-// at the pumps anyway, and caption and log always show the same file.
+// box, the load of a large picture and at the end: every insertion into a shown
+// edit control, and the paint after it, costs tens of milliseconds under Wine,
+// and a caption a frame repaint, which made the window's run take well over half
+// as long again as the run alone. A load that may take longer than that
+// (kSlowLoadBytes) comes after the finished files' texts and its caption are in
+// the window and painted, so the window never shows an older file meanwhile.
 class CWindowLog : public IBatchLog {
 public:
     static constexpr DWORD kFlushMs = 250;
+    // A picture this large takes some 100 ms or more to read.
+    static constexpr uint64_t kSlowLoadBytes = 16u << 20;
 
     explicit CWindowLog(CBatchDlg& dlg) : m_dlg(dlg) {}
     void AppendLog(const std::string& strText) override { m_strPending += strText; }
@@ -43,6 +48,12 @@ public:
     void SetProgress(size_t n, size_t total) override {
         m_strCaption = BatchProgressCaption(n, total);
         m_bCaptionPending = true;
+    }
+    // Everything logged so far, on screen now.
+    void ShowNow() {
+        Flush(true);
+        if (CBatchRunDlg* p = m_dlg.RunWindow())
+            ::RedrawWindow(p->m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     }
     void RunOver(size_t, size_t) override {
         Flush(true);
@@ -93,6 +104,9 @@ public:
     void EndWaitCursor() override { ::SetCursor(m_hOldCursor); }
     bool PathExists(const std::string& strPath) override { return PlatformPathExists(strPath.c_str()); }
     void HideBatchDialog() override { m_dlg.OnRunStarted(); }
+    void OnLoad(const std::string& strSourcePath) override {
+        if (GuessLoadedBytes(strSourcePath.c_str()) >= CWindowLog::kSlowLoadBytes) m_log.ShowNow();
+    }
 
 private:
     CBatchDlg& m_dlg;

@@ -80,3 +80,13 @@ uint64_t PeekPictureBytes(const char* pszPath) {
     CPictureSize size;
     return PeekPictureSize(pszPath, size) ? PictureBytes(size) : 0;
 }
+
+uint64_t GuessLoadedBytes(const char* pszPath) {
+    if (const uint64_t n = PeekPictureBytes(pszPath)) return n;
+    FILE* pFile = PlatformOpenForReading(pszPath);
+    if (pFile == nullptr) return 0;
+    const bool bEnd = std::fseek(pFile, 0, SEEK_END) == 0;
+    const long nSize = bEnd ? std::ftell(pFile) : -1;
+    std::fclose(pFile);
+    return nSize > 0 ? 4 * static_cast<uint64_t>(nSize) : 0;
+}

@@ -20,3 +20,9 @@ uint64_t PictureBytes(const CPictureSize& size);
 
 // PeekPictureSize and PictureBytes in one; 0 when the size cannot be told.
 uint64_t PeekPictureBytes(const char* pszPath);
+
+// What the loaded picture will take as far as can be told before loading: its
+// header's size, or for a format the program does not read itself (a plug-in's)
+// four times the file's bytes, as compressed pictures go; 0 for a file that
+// cannot be opened.
+uint64_t GuessLoadedBytes(const char* pszPath);

@@ -20,6 +20,8 @@
 #define V_JPEG 10    /* two types: "JPEG file", "JFIF file" */
 #define V_GIF 11     /* described "GIF file" */
 #define V_NOTYPES 12 /* no file types at all */
+#define V_WATCH 13   /* the plain decoder that notes, when asked for a picture, what the batch log window of its \
+                        thread shows: its caption and its log, into the file named by SKIV_SPI_WATCH */
 
 #ifndef SPI_VARIANT
 #define SPI_VARIANT V_PNM
@@ -222,6 +224,43 @@ SPI_EXPORT int __stdcall GetPictureInfo(LPCSTR buf, long len, unsigned int flag,
 }
 
 #if SPI_VARIANT != V_NOGET
+#if SPI_VARIANT == V_WATCH
+/* The batch log window is the dialog of this thread that holds edit control 1040. */
+static BOOL CALLBACK FindLogWindow(HWND hWnd, LPARAM lParam) {
+    HWND hEdit = GetDlgItem(hWnd, 1040);
+    char szClass[16] = "";
+    if (hEdit) GetClassNameA(hEdit, szClass, sizeof szClass);
+    if (hEdit && lstrcmpiA(szClass, "Edit") == 0) {
+        *(HWND*)lParam = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+/* Appends the caption, a line break, the log's text and a line "----". */
+static void WatchLogWindow(void) {
+    char szPath[MAX_PATH], szCaption[256];
+    static char szLog[65536];
+    HWND hLog = NULL;
+    HANDLE h;
+    DWORD n;
+    if (!GetEnvironmentVariableA("SKIV_SPI_WATCH", szPath, sizeof szPath)) return;
+    EnumThreadWindows(GetCurrentThreadId(), FindLogWindow, (LPARAM)&hLog);
+    szCaption[0] = szLog[0] = '\0';
+    if (hLog) {
+        GetWindowTextA(hLog, szCaption, sizeof szCaption);
+        GetWindowTextA(GetDlgItem(hLog, 1040), szLog, sizeof szLog);
+    }
+    h = CreateFileA(szPath, FILE_APPEND_DATA, FILE_SHARE_READ, NULL, OPEN_ALWAYS, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE) return;
+    WriteFile(h, szCaption, (DWORD)lstrlenA(szCaption), &n, NULL);
+    WriteFile(h, "\n", 1, &n, NULL);
+    WriteFile(h, szLog, (DWORD)lstrlenA(szLog), &n, NULL);
+    WriteFile(h, "\n----\n", 6, &n, NULL);
+    CloseHandle(h);
+}
+#endif
+
 SPI_EXPORT int __stdcall GetPicture(LPCSTR buf, long len, unsigned int flag, HANDLE* pHBInfo, HANDLE* pHBm,
                                     ProgressProc lpPrgressCallback, long lData) {
     Pnm p;
@@ -239,6 +278,9 @@ SPI_EXPORT int __stdcall GetPicture(LPCSTR buf, long len, unsigned int flag, HAN
     (void)lData;
     return 2;
 #else
+#if SPI_VARIANT == V_WATCH
+    WatchLogWindow();
+#endif
     r = ReadPnm(buf, len, &p);
     if (r) return r;
     if (lpPrgressCallback && lpPrgressCallback(0, (int)p.height, lData)) {

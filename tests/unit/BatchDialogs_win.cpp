@@ -26,6 +26,7 @@
 #include "batch/BatchSeams.h"
 #include "batch/OverwriteDlg.h"
 #include "formats/Dib.h"
+#include "formats/SusiePlugin.h"
 #include "document/BMPSkivDoc.h"
 #include "document/StatusSink.h"
 #include "res/resource.h"
@@ -898,6 +899,75 @@ TEST_F(BatchWindowRunTest, RunLogsEachFileAndWaitsForTheLogWindowWithTheDialogHi
     EXPECT_EQ(out.Width(), 20);
     EXPECT_EQ(out.Height(), 15);
     EXPECT_FALSE(dlg.IsRunning());
+}
+
+// The test plug-in that notes what the log window shows whenever it is asked for
+// a picture, loaded alone from the tests' plug-in folder.
+class CWatchPluginSource : public CPluginSource {
+public:
+    std::string ReadFolder() override {
+        char sz[MAX_PATH];
+        const DWORD n = ::GetModuleFileNameA(nullptr, sz, MAX_PATH);
+        const std::string s(sz, n);
+        return s.substr(0, s.rfind('\\')) + "\\plugins";
+    }
+    bool FindFirst(const char*, std::string& strName) override {
+        strName = "watch.spi";
+        return true;
+    }
+    bool FindNext(std::string&) override { return false; }
+    void FindClose() override {}
+    CSusiePlugin* CreatePlugin(const char* pszPath) override { return PlatformPluginSource().CreatePlugin(pszPath); }
+};
+
+// A large picture is read only once the finished files' texts, its caption and its
+// own source line are in the log window: the file being read is the one shown.
+TEST_F(BatchWindowRunTest, TheLogShowsTheFileBeforeALargePictureIsRead) {
+    CWatchPluginSource source;
+    ASSERT_EQ(LoadAllPluginsFrom(source), 1);
+    const std::string strWatch = Sub("watch.txt");
+    ::SetEnvironmentVariableA("SKIV_SPI_WATCH", strWatch.c_str());
+    // Two small pictures, then one whose 1600 x 1200 pixels the run reads long.
+    auto ppm = [](const std::string& strPath, int w, int h) {
+        FILE* f = std::fopen(strPath.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+        const std::vector<unsigned char> row(static_cast<size_t>(w) * 3, 0x80);
+        for (int y = 0; y < h; ++y) std::fwrite(row.data(), 1, row.size(), f);
+        std::fclose(f);
+    };
+    ppm(m_strIn + "\\a.ppm", 40, 30);
+    ppm(m_strIn + "\\b.ppm", 40, 30);
+    ppm(m_strIn + "\\c.ppm", 1600, 1200);
+    CBatchDlg dlg;
+    Fill(dlg);
+    dlg.m_strTargetFolder = m_strIn;
+    dlg.m_strSaveFolder = m_strOut;
+    dlg.m_strSuffix = "_s";
+    dlg.m_nFormat = 1;
+    dlg.m_nKindIndex = 4;  // (*.*) すべてのファイル
+    CDialogScript script;
+    script.On(kBatch, [](HWND h) { Click(h, IDC_BATCH_EXECUTE); })
+        .On(
+            kRun, [](HWND h) { Click(h, IDCANCEL); }, RunOver, true)
+        .On(kBatch, [](HWND h) { Click(h, IDCANCEL); });
+    dlg.DoModal();
+    ::SetEnvironmentVariableA("SKIV_SPI_WATCH", nullptr);
+    UnloadAllPlugins();
+    ASSERT_TRUE(script.Done()) << script.StepsRun();
+    std::string strSeen;
+    if (FILE* f = std::fopen(strWatch.c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) strSeen.append(buf, n);
+        std::fclose(f);
+    }
+    const std::string strAtC = "バッチ処理 - 実行(3/3)\n" + m_strIn + "\\a.ppm-->" + m_strOut +
+                               "\\a_s.png\r\n...OK\r\n" + m_strIn + "\\b.ppm-->" + m_strOut + "\\b_s.png\r\n...OK\r\n" +
+                               m_strIn + "\\c.ppm\n----\n";
+    ASSERT_GE(strSeen.size(), strAtC.size());
+    EXPECT_EQ(strSeen.substr(strSeen.size() - strAtC.size()), strAtC);
+    EXPECT_EQ(::GetFileAttributesA((m_strOut + "\\c_s.png").c_str()) != INVALID_FILE_ATTRIBUTES, true);
 }
 
 // What the user does while the run waits for the answer to its first question,
