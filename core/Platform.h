@@ -32,3 +32,7 @@ char PlatformPathSeparator();
 
 // Something (a file or a folder) exists at the path.
 bool PlatformPathExists(const char* pszPath);
+
+// The processors this process may run on (its affinity, which taskset or a job
+// object may narrow below the machine's count); at least 1.
+int PlatformProcessorCount();
