@@ -16,6 +16,7 @@
 
 #include "BmpFixture.h"
 #include "CoreTempDir.h"
+#include "PngBandBytes.h"
 #include "PngFixture.h"
 #include "PngPlainDecoder.h"
 #include "core/ProcessorPool.h"
@@ -26,16 +27,6 @@
 using namespace skivtest;
 
 namespace {
-
-// The least band size for as long as it lives.
-class CBandBytes {
-public:
-    explicit CBandBytes(uint64_t n) : m_nBefore(SetPngMinBandBytes(n)) {}
-    ~CBandBytes() { SetPngMinBandBytes(m_nBefore); }
-
-private:
-    uint64_t m_nBefore;
-};
 
 // A picture whose rows make libpng choose every filter: smooth gradients with a
 // little noise at the top, flat areas with sharp edges below, then noise, then
@@ -425,6 +416,54 @@ TEST_F(PngBandsTest, WorkersOnEveryProcessorWriteOneBand) {
     }
     EXPECT_TRUE(asWorker == libpng);
     EXPECT_EQ(nProcessors, CProcessorPool::Machine().Idle());
+}
+
+// Six rows of 6000 pixels in three bands: the third band's dictionary is made
+// of rows 2 and 3, filtered again against the rows above them, of which it takes
+// the last 32 KiB. Two pictures show it: in the first, row 4 filters to the
+// same bytes as row 3, which only the dictionary lets the third band refer to;
+// in the second, row 4 repeats row 3 and filters to zeros, which a dictionary
+// with row 2 filtered against itself would hold too, and refer to, so that
+// the stream would decode to other pixels.
+TEST_F(PngBandsTest, TheRowsBeforeABandAreItsDictionary) {
+    const uint32_t w = 6000, h = 6;
+    const PngImageRows layout{w, h, 8, PNG_COLOR_TYPE_RGB, false};
+    uint32_t nSeed = 77;
+    auto Noise = [&nSeed](std::vector<uint8_t>& row) {
+        for (uint8_t& b : row) {
+            nSeed = nSeed * 1103515245u + 12345u;
+            b = static_cast<uint8_t>(nSeed >> 16);
+        }
+    };
+    for (bool bSameFilteredRow : {true, false}) {
+        SCOPED_TRACE(bSameFilteredRow ? "row 4 filters as row 3" : "row 4 repeats row 3");
+        std::vector<std::vector<uint8_t>> rows(h, std::vector<uint8_t>(w * 3));
+        for (auto& r : rows) Noise(r);
+        if (bSameFilteredRow) {
+            // Rows 2, 3, 4 step by small amounts, so "up" wins and gives the steps.
+            for (size_t i = 0; i < rows[2].size(); ++i) {
+                nSeed = nSeed * 1103515245u + 12345u;
+                const uint8_t nStep = static_cast<uint8_t>((nSeed >> 16) % 7 - 3);
+                rows[3][i] = static_cast<uint8_t>(rows[2][i] + nStep);
+                rows[4][i] = static_cast<uint8_t>(rows[3][i] + nStep);
+            }
+        } else {
+            rows[4] = rows[3];
+        }
+        std::vector<uint8_t> files[2];
+        for (int nBands : {1, 3}) {
+            CMemoryRows source(rows);
+            CPngImageData image;
+            ASSERT_EQ(kDibOk, DeflatePngRows(layout, source, nBands, 1, image));
+            files[nBands / 3] = FileAround(layout, image);
+            PlainPng plain;
+            std::string strError;
+            ASSERT_TRUE(DecodePngPlainly(files[nBands / 3], plain, &strError)) << strError;
+            EXPECT_TRUE(plain.rows == rows) << nBands << " bands";
+        }
+        // Without the dictionary row 4 would cost some 7 KB more.
+        EXPECT_LT(files[1].size(), files[0].size() + files[0].size() / 100);
+    }
 }
 
 struct FaultCase {
