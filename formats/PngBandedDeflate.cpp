@@ -23,8 +23,8 @@ constexpr size_t kWindowBytes = 32768;
 // size while the time saved is small.
 constexpr uint64_t kMinBandBytes = 256 * 1024;
 std::atomic<uint64_t> s_nMinBandBytes{kMinBandBytes};
-// libpng lowers the window for image data up to this size, which then stays one
-// stream.
+// libpng narrows the zlib header's window for image data up to this size, which
+// stays one band.
 constexpr uint64_t kSmallImageBytes = 16384;
 // Filtered rows gathered before they go to deflate.
 constexpr size_t kInputBytes = 64 * 1024;
@@ -74,21 +74,9 @@ uint64_t LibpngImageBytes(const PngImageRows& rows) {
     return 0xFFFFFFFFu;
 }
 
-// png_deflate_claim's window: lowered for small image data.
-int LibpngWindowBits(uint64_t nImageBytes) {
-    int nBits = 15;
-    if (nImageBytes <= kSmallImageBytes) {
-        unsigned nHalf = 1u << (nBits - 1);
-        while (nImageBytes + 262 <= nHalf) {
-            nHalf >>= 1;
-            --nBits;
-        }
-    }
-    return nBits;
-}
-
 // libpng's optimize_cmf: the zlib header of small image data claims the smallest
-// window that holds it.
+// window that holds it. (libpng also gives deflate that smaller window, which
+// changes no other byte: the data fits either window whole.)
 void OptimizeCmf(uint8_t* pHeader, uint64_t nImageBytes) {
     if (nImageBytes > kSmallImageBytes) return;
     unsigned nCmf = pHeader[0];
@@ -157,7 +145,7 @@ public:
         const bool bLast = m_nIndex == m_run.nBands - 1;
         const int nStrategy =
             m_run.filter.Filters() == PNG_FILTER_NONE ? PNG_Z_DEFAULT_NOFILTER_STRATEGY : PNG_Z_DEFAULT_STRATEGY;
-        const int nWindowBits = bFirst ? LibpngWindowBits(LibpngImageBytes(*m_run.pRows)) : -15;
+        const int nWindowBits = bFirst ? 15 : -15;
         std::memset(&m_z, 0, sizeof m_z);
         const int nInit = deflateInit2(&m_z, PNG_Z_DEFAULT_COMPRESSION, Z_DEFLATED, nWindowBits, 8, nStrategy);
         if (nInit != Z_OK) return nInit == Z_MEM_ERROR ? kDibNoMemory : kDibFileError;
