@@ -51,10 +51,11 @@ CBorrowedProcessors::CBorrowedProcessors(int nWanted, CProcessorPool& pool) : m_
         m_nTaken = std::min(nWanted - 1, nIdle);
         m_nThreads = 1 + m_nTaken;
     } else {
-        // The caller's thread takes a processor too while one is idle; when none
-        // is, the work still runs there, on the thread that exists anyway.
-        m_nTaken = std::min(nWanted, nIdle);
-        m_nThreads = std::max(1, m_nTaken);
+        // The caller's thread is one of the threads and holds a processor while
+        // it works, one beyond the pool when none is idle: other work then sees
+        // the machine as busy as it is.
+        m_nThreads = std::max(1, std::min(nWanted, nIdle));
+        m_nTaken = m_nThreads;
     }
     m_pool.m_nHeld += m_nTaken;
 }

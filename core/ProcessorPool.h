@@ -17,9 +17,11 @@
 // PNG) writes the same bytes however busy the process is; only the number of
 // threads it runs on follows what is idle.
 //
-// Without registration, workers still never take more than the pool holds: a
-// save borrows only idle processors, one of them for its own thread when one is
-// idle, so at most the workers plus the processors are busy at once.
+// Without registration, workers still take no more than the pool holds: a save
+// borrows only idle processors, and its own thread counts as one held while it
+// works, so the threads of saves at once never exceed the processors by more
+// than one each (saves that found none idle), and workers between saves are the
+// only others.
 #pragma once
 #include <mutex>
 
@@ -46,7 +48,7 @@ private:
     mutable std::mutex m_mutex;
     const int m_nProcessors;
     int m_nWorkers = 0;
-    int m_nHeld = 0;  // by workers and borrowers; above m_nProcessors with more workers than processors
+    int m_nHeld = 0;  // by workers and borrowers; beyond m_nProcessors when more want one than there are
 };
 
 // A batch worker's own processor, held by the worker thread from before its

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -46,6 +47,21 @@ TEST(ProcessorPoolTest, BorrowersTakeOnlyIdleProcessors) {
     EXPECT_EQ(4, pool.Idle());
     CBorrowedProcessors all(100, pool);
     EXPECT_EQ(4, all.Threads());
+}
+
+// A borrower that found none idle still works on its own thread, and that thread
+// keeps a processor busy: what comes back from others is not idle while it runs.
+TEST(ProcessorPoolTest, ABorrowersOwnThreadCountsWhenNoneWasIdle) {
+    CProcessorPool pool(2);
+    auto pFirst = std::make_unique<CBorrowedProcessors>(2, pool);
+    EXPECT_EQ(2, pFirst->Threads());
+    CBorrowedProcessors second(2, pool);
+    EXPECT_EQ(1, second.Threads());
+    pFirst.reset();
+    EXPECT_EQ(1, pool.Idle());
+    CBorrowedProcessors third(2, pool);
+    EXPECT_EQ(1, third.Threads());
+    EXPECT_EQ(0, pool.Idle());
 }
 
 // Runs f on a thread that holds a CWorkerProcessor of pool, then returns.
