@@ -71,3 +71,7 @@ size_t PlatformMaxPathLength();
 // The path as the platform's file system compares it: on Windows with the letters
 // A to Z folded (double-byte aware); natively as it is.
 std::string PlatformPathCompareKey(const std::string& strPath);
+
+// The processors this process may run on (its affinity, which taskset or a job
+// object may narrow below the machine's count); at least 1.
+int PlatformProcessorCount();

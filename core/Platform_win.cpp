@@ -106,3 +106,15 @@ uint64_t PlatformMemorySize() {
     if (!GlobalMemoryStatusEx(&status)) return uint64_t{1} << 30;
     return status.ullTotalPhys < status.ullTotalVirtual ? status.ullTotalPhys : status.ullTotalVirtual;
 }
+
+int PlatformProcessorCount() {
+    DWORD_PTR dwProcess = 0, dwSystem = 0;
+    int n = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &dwProcess, &dwSystem)) {
+        for (; dwProcess != 0; dwProcess &= dwProcess - 1) ++n;
+    }
+    if (n > 0) return n;
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors > 0 ? static_cast<int>(info.dwNumberOfProcessors) : 1;
+}

@@ -1,6 +1,9 @@
 // PNG reading and writing through libpng: which libpng calls are made in which
 // order, how colour types map to the picture's depths, and how text chunks travel
-// from a read file into every PNG saved from the picture.
+// from a read file into every PNG saved from the picture. libpng writes every
+// chunk; the image data of a picture that is not interlaced is filtered and
+// deflated in bands on the idle processors (formats/PngBandedDeflate.h) and goes
+// through libpng's chunk writer.
 //
 // libpng reports damaged data and write failures by calling its error handler,
 // which must not return. Ours (formats/PngGuards.cpp) jumps back to a recovery
@@ -17,7 +20,9 @@
 
 #include "formats/Dib.h"
 #include "core/Platform.h"
+#include "core/ProcessorPool.h"
 #include "core/SafeFile.h"
+#include "formats/PngBandedDeflate.h"
 #include "formats/PngGuards.h"
 #include "formats/PngTexts.h"
 
@@ -187,22 +192,22 @@ struct PngWriteJob {
     png_textp pTexts;  // handed to libpng, freed by the caller
     png_colorp pPalette;
     png_bytepp ppRows;
-    uint8_t* pShifted;  // one buffer for all re-aligned 1- and 4-bit rows
+    uint8_t* pShifted;            // one buffer for all re-aligned 1- and 4-bit rows
+    const CPngImageData* pImage;  // the deflated rows of a picture that is not interlaced
 };
 
-int32_t WritePngFrom(PngWriteJob* pJob) {
+// Every chunk before the image data, written by libpng.
+int32_t WritePngHead(PngWriteJob* pJob) {
     if (setjmp(png_jmpbuf(pJob->png))) return kDibFileError;
 
     png_structp png = pJob->png;
     png_infop info = pJob->info;
     const CDib* pDib = pJob->pDib;
     const int nBits = static_cast<int>(pDib->BitCount());
-    const int32_t nHeight = pDib->Height();
-    const int32_t w = pJob->w, h = pJob->h, left = pJob->left, top = pJob->top;
 
     png_init_io(png, pJob->pFile);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), nBits == 24 ? 8 : nBits,
-                 nBits == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(pJob->w), static_cast<png_uint_32>(pJob->h),
+                 nBits == 24 ? 8 : nBits, nBits == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE,
                  pDib->m_nInterlace == 1 ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
 
@@ -220,13 +225,21 @@ int32_t WritePngFrom(PngWriteJob* pJob) {
     }
     png_write_info(png, info);
     png_set_bgr(png);
+    return kDibOk;
+}
+
+// One pointer per output row. Rows that begin on a byte boundary are the
+// picture's own; only 1- and 4-bit rows cut mid-byte are shifted, all into one
+// buffer.
+int32_t PointRows(PngWriteJob* pJob) {
+    const CDib* pDib = pJob->pDib;
+    const int nBits = static_cast<int>(pDib->BitCount());
+    const int32_t nHeight = pDib->Height();
+    const int32_t w = pJob->w, h = pJob->h, left = pJob->left, top = pJob->top;
 
     pJob->ppRows = static_cast<png_bytepp>(std::malloc(sizeof(png_bytep) * h));
     if (pJob->ppRows == nullptr) return kDibNoMemory;
 
-    // Rows that begin on a byte boundary go to libpng straight from the picture
-    // (libpng copies each row before transforming it); only 1- and 4-bit rows cut
-    // mid-byte are shifted, all into one buffer.
     bool bShift = (nBits == 1 && left % 8 != 0) || (nBits == 4 && left % 2 != 0);
     size_t nOutRow = (static_cast<size_t>(nBits) * w + 7) / 8;
     if (bShift) {
@@ -257,9 +270,53 @@ int32_t WritePngFrom(PngWriteJob* pJob) {
         }
         pJob->ppRows[k] = pOut;
     }
-    png_write_image(png, pJob->ppRows);
-    png_write_end(png, info);
     return kDibOk;
+}
+
+// An interlaced picture is written by libpng whole, in one stream: its passes
+// would need a filter and band layout of their own, and such pictures are rare.
+int32_t WritePngInterlaced(PngWriteJob* pJob) {
+    if (setjmp(png_jmpbuf(pJob->png))) return kDibFileError;
+    // libpng copies each row before transforming it.
+    png_write_image(pJob->png, pJob->ppRows);
+    png_write_end(pJob->png, pJob->info);
+    return kDibOk;
+}
+
+int32_t WritePngImage(PngWriteJob* pJob) {
+    if (setjmp(png_jmpbuf(pJob->png))) return kDibFileError;
+    WritePngImageData(pJob->png, *pJob->pImage);
+    return kDibOk;
+}
+
+// The rows as the pointers give them.
+class CPointedRows : public IPngRowSource {
+public:
+    explicit CPointedRows(const png_bytepp ppRows) : m_ppRows(ppRows) {}
+    const uint8_t* Row(uint32_t k) override { return m_ppRows[k]; }
+
+private:
+    const png_bytepp m_ppRows;
+};
+
+// Deflates the rows in bands on the idle processors, then writes them.
+int32_t WritePngBands(PngWriteJob& job) {
+    const int nBits = static_cast<int>(job.pDib->BitCount());
+    const PngImageRows rows{static_cast<uint32_t>(job.w), static_cast<uint32_t>(job.h), nBits == 24 ? 8 : nBits,
+                            nBits == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, nBits == 24};
+    CPointedRows source(job.ppRows);
+    CPngImageData image;
+    const int nBands = PngBandCount(rows, CProcessorPool::Machine().PlannedThreads());
+    int32_t nResult = kDibOk;
+    {
+        CBorrowedProcessors threads(nBands);
+        nResult = DeflatePngRows(rows, source, nBands, threads.Threads(), image);
+    }
+    if (nResult != kDibOk) return nResult;
+    job.pImage = &image;
+    nResult = WritePngImage(&job);
+    job.pImage = nullptr;
+    return nResult;
 }
 
 }  // namespace
@@ -344,7 +401,9 @@ int32_t CDib::SavePng(const char* pszPath, int32_t left, int32_t top, int32_t ri
     int32_t nCreate = CreatePngWriter(job.png, job.info);
     if (nCreate != kDibOk) return nCreate;
 
-    int32_t nResult = WritePngFrom(&job);
+    int32_t nResult = WritePngHead(&job);
+    if (nResult == kDibOk) nResult = PointRows(&job);
+    if (nResult == kDibOk) nResult = m_nInterlace == 1 ? WritePngInterlaced(&job) : WritePngBands(job);
 
     png_destroy_write_struct(&job.png, &job.info);
     std::free(job.ppRows);

@@ -1,14 +1,17 @@
 // The cropper's streaming PNG path. The whole-picture path decodes every row into
 // the picture and only then encodes the rectangle; here a reader (the calling
 // thread) decodes rows top-down and stops after the rectangle's bottom row, while
-// a writer thread encodes the rectangle's rows as they arrive through a small
-// ring of row buffers. Encoding dominates, so decoding costs almost nothing.
+// a writer thread encodes the rectangle's rows as they arrive. Encoding dominates,
+// so decoding costs almost nothing. Rows encoded in one band pass through a small
+// ring of row buffers; in several bands (formats/PngBandedDeflate.h), each band's
+// thread starts on its rows as soon as they have arrived, so the rectangle's rows
+// are kept until the end.
 //
 // The output must not differ by a byte from CDib::Load + CDib::SavePng, so every
 // choice that shapes the bytes follows formats/PngFile.cpp: the same libpng
 // handlers, allocation limits and user limits on the read side (PngGuards.h);
-// the same header, text records (PngTexts.h) and libpng defaults on the write
-// side; the same safe write. Where only the whole-picture path can tell the
+// the same header, text records (PngTexts.h), bands and deflate on the write
+// side (PngBandedDeflate.h); the same safe write. Where only the whole-picture path can tell the
 // outcome (sizes it refuses, a target that cannot be created), the answer is
 // kStreamCropNotApplicable and the caller goes that way.
 //
@@ -31,7 +34,9 @@
 
 #include "formats/Dib.h"
 #include "core/Platform.h"
+#include "core/ProcessorPool.h"
 #include "core/SafeFile.h"
+#include "formats/PngBandedDeflate.h"
 #include "formats/PngGuards.h"
 #include "formats/PngTexts.h"
 
@@ -42,43 +47,25 @@ namespace {
 // any width the size limits allow in practice.
 constexpr int32_t kRingRows = 32;
 
-// A bounded ring of row buffers: the reader fills slot k % kRingRows with row k
-// of the rectangle, the writer encodes it and gives the slot back. Either side
-// may stop early; the other then neither waits for it nor blocks it.
-class CRowRing {
+// The rectangle's rows on their way from the reader to the encoder. The reader
+// decodes each row of the file's width into SlotToFill() and calls Filled();
+// the encoder's bands take row k of the rectangle with Row(k). Either side may
+// stop early; the other then neither waits for it nor blocks it.
+class CArrivingRows : public IPngRowSource {
 public:
-    CRowRing(uint8_t* pBlock, size_t nRowBytes) : m_pBlock(pBlock), m_nRowBytes(nRowBytes) {}
-
-    // The slot for the reader's next row, once the writer has released it.
-    uint8_t* SlotToFill() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait(lock, [this] { return m_nFilled - m_nReleased < kRingRows || m_bWriterGone; });
-        return Slot(m_nFilled);
-    }
-    void Filled() {
-        Change([this] { ++m_nFilled; });
-    }
+    virtual uint8_t* SlotToFill() = 0;
+    virtual void Filled() = 0;
     // The reader will fill no more rows (done, or stopped by damaged data).
     void ReaderDone() {
         Change([this] { m_bReaderDone = true; });
     }
-
-    // Row k for the writer, or null when the reader stopped before it.
-    const uint8_t* RowToWrite(int32_t k) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait(lock, [this, k] { return m_nFilled > k || m_bReaderDone; });
-        return m_nFilled > k ? Slot(k) : nullptr;
-    }
-    void Written() {
-        Change([this] { ++m_nReleased; });
-    }
-    // The writer takes no more rows; the reader goes on without waiting, so it
+    // The encoder takes no more rows; the reader goes on without waiting, so it
     // still learns whether the rectangle's data is damaged.
     void WriterGone() {
         Change([this] { m_bWriterGone = true; });
     }
 
-private:
+protected:
     // A change of the shared counts under the lock, then a wake-up for the other side.
     template <class F>
     void Change(F f) {
@@ -88,16 +75,73 @@ private:
         }
         m_cv.notify_all();
     }
-    uint8_t* Slot(int32_t k) const { return m_pBlock + static_cast<size_t>(k % kRingRows) * m_nRowBytes; }
+    // Waits until row k has arrived or never will; whether it has.
+    bool WaitForRow(uint32_t k) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [this, k] { return m_nFilled > k || m_bReaderDone; });
+        return m_nFilled > k;
+    }
 
     std::mutex m_mutex;
     std::condition_variable m_cv;
-    uint8_t* m_pBlock;
-    size_t m_nRowBytes;
-    int32_t m_nFilled = 0;
-    int32_t m_nReleased = 0;
+    uint32_t m_nFilled = 0;
+    uint32_t m_nReleased = 0;
     bool m_bReaderDone = false;
     bool m_bWriterGone = false;
+};
+
+// One band: a bounded ring of row buffers. The reader fills slot k % kRingRows
+// with row k of the rectangle, the encoder copies it and gives the slot back.
+class CRowRing : public CArrivingRows {
+public:
+    CRowRing(uint8_t* pBlock, size_t nRowBytes, size_t nOffset)
+        : m_pBlock(pBlock), m_nRowBytes(nRowBytes), m_nOffset(nOffset) {}
+
+    // The slot for the reader's next row, once the encoder has released it.
+    uint8_t* SlotToFill() override {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [this] { return m_nFilled - m_nReleased < static_cast<uint32_t>(kRingRows) || m_bWriterGone; });
+        return Slot(m_nFilled);
+    }
+    void Filled() override {
+        Change([this] { ++m_nFilled; });
+    }
+    const uint8_t* Row(uint32_t k) override { return WaitForRow(k) ? Slot(k) + m_nOffset : nullptr; }
+    void Done(uint32_t) override {
+        Change([this] { ++m_nReleased; });
+    }
+
+private:
+    uint8_t* Slot(uint32_t k) const { return m_pBlock + static_cast<size_t>(k % kRingRows) * m_nRowBytes; }
+
+    uint8_t* m_pBlock;
+    size_t m_nRowBytes;
+    size_t m_nOffset;  // bytes from a ring row's start to the rectangle's left edge
+};
+
+// Several bands: every row of the rectangle kept, since the bands' threads take
+// rows from all over it at once. The reader decodes into one row of the file's
+// width and keeps the rectangle's part.
+class CRectangleRows : public CArrivingRows {
+public:
+    CRectangleRows(uint8_t* pScratch, uint8_t* pRows, size_t nRowBytes, size_t nOffset)
+        : m_pScratch(pScratch), m_pRows(pRows), m_nRowBytes(nRowBytes), m_nOffset(nOffset) {}
+
+    uint8_t* SlotToFill() override { return m_pScratch; }
+    void Filled() override {
+        // Only the reader writes rows, and only rows not yet handed out.
+        std::memcpy(m_pRows + static_cast<size_t>(m_nFilled) * m_nRowBytes, m_pScratch + m_nOffset, m_nRowBytes);
+        Change([this] { ++m_nFilled; });
+    }
+    const uint8_t* Row(uint32_t k) override {
+        return WaitForRow(k) ? m_pRows + static_cast<size_t>(k) * m_nRowBytes : nullptr;
+    }
+
+private:
+    uint8_t* m_pScratch;
+    uint8_t* m_pRows;
+    size_t m_nRowBytes;  // of the rectangle
+    size_t m_nOffset;
 };
 
 struct StreamReadJob {
@@ -110,8 +154,8 @@ struct StreamReadJob {
     int32_t left, top, right, bottom;  // asked for; clipped once the header is read
     CDibText* pTexts;
     int32_t nTextCount;
-    uint8_t* pRing;  // kRingRows rows of the whole width
-    CRowRing* pRowRing;
+    uint8_t* pRing;  // kRingRows rows of the whole width, or one and the rectangle's rows
+    CArrivingRows* pRows;
 };
 
 struct StreamWriteJob {
@@ -119,11 +163,12 @@ struct StreamWriteJob {
     png_structp png;
     png_infop info;
     int32_t w, h;
-    size_t nOffset;  // bytes from a ring row's start to the rectangle's left edge
     const CDibText* pTexts;
     int32_t nTextCount;
     png_textp pPngTexts;  // handed to libpng, freed by the thread
-    CRowRing* pRowRing;
+    CArrivingRows* pRows;
+    int nBands, nThreads;
+    const CPngImageData* pImage;
     int32_t nResult;
     bool bComplete;  // every row written and the stream ended
 };
@@ -193,16 +238,16 @@ int32_t ReadRows(StreamReadJob* pJob) {
     // Rows above the rectangle go through the first slot, not yet handed out.
     for (int32_t r = 0; r < pJob->top; ++r) png_read_row(png, pJob->pRing, nullptr);
     for (int32_t r = pJob->top; r < pJob->bottom; ++r) {
-        png_read_row(png, pJob->pRowRing->SlotToFill(), nullptr);
-        pJob->pRowRing->Filled();
+        png_read_row(png, pJob->pRows->SlotToFill(), nullptr);
+        pJob->pRows->Filled();
     }
     if (static_cast<png_uint_32>(pJob->bottom) == pJob->h) png_read_end(png, nullptr);
     return kDibOk;
 }
 
-// Encodes as SavePng does for a 24-bit picture that is not interlaced. 0, 6, 1,
-// 5 for a write failure, or 11 when the reader stopped first.
-int32_t WriteRows(StreamWriteJob* pJob) {
+// Writes every chunk before the image data as SavePng does for a 24-bit picture
+// that is not interlaced. 0, 6, 1, or 5 for a write failure.
+int32_t WriteHead(StreamWriteJob* pJob) {
     if (setjmp(png_jmpbuf(pJob->png))) return kDibFileError;
 
     png_structp png = pJob->png;
@@ -213,72 +258,123 @@ int32_t WriteRows(StreamWriteJob* pJob) {
 
     if (SetPngTexts(png, info, pJob->pTexts, pJob->nTextCount, pJob->pPngTexts) != kDibOk) return kDibNoMemory;
     png_write_info(png, info);
-
-    for (int32_t k = 0; k < pJob->h; ++k) {
-        const uint8_t* pRow = pJob->pRowRing->RowToWrite(k);
-        if (pRow == nullptr) return kDibBroken;
-        // libpng copies the row before filtering it, so the slot may go back at once.
-        png_write_row(png, pRow + pJob->nOffset);
-        pJob->pRowRing->Written();
-    }
-    png_write_end(png, info);
-    pJob->bComplete = true;
     return kDibOk;
+}
+
+// The image data and the end, 0 or 5.
+int32_t WriteImage(StreamWriteJob* pJob) {
+    if (setjmp(png_jmpbuf(pJob->png))) return kDibFileError;
+    WritePngImageData(pJob->png, *pJob->pImage);
+    return kDibOk;
+}
+
+// The rows as they arrive, in the bands and on the threads the reader chose; 11
+// when the reader stopped first.
+int32_t WriteRows(StreamWriteJob* pJob) {
+    // The whole-picture path reads BGR and writes with the swap undone, which
+    // leaves the file's own RGB bytes; here they pass through unswapped.
+    const PngImageRows rows{static_cast<uint32_t>(pJob->w), static_cast<uint32_t>(pJob->h), 8, PNG_COLOR_TYPE_RGB,
+                            false};
+    CPngImageData image;
+    int32_t nResult = DeflatePngRows(rows, *pJob->pRows, pJob->nBands, pJob->nThreads, image);
+    // Rows no band will take are no reason for the reader to wait.
+    pJob->pRows->WriterGone();
+    if (nResult != kDibOk) return nResult;
+    pJob->pImage = &image;
+    nResult = WriteImage(pJob);
+    pJob->pImage = nullptr;
+    pJob->bComplete = nResult == kDibOk;
+    return nResult;
 }
 
 void WriterThread(StreamWriteJob* pJob) {
     pJob->nResult = CreatePngWriter(pJob->png, pJob->info);
     if (pJob->nResult == kDibOk) {
-        pJob->nResult = WriteRows(pJob);
+        pJob->nResult = WriteHead(pJob);
+        if (pJob->nResult == kDibOk) pJob->nResult = WriteRows(pJob);
         png_destroy_write_struct(&pJob->png, &pJob->info);
     }
     std::free(pJob->pPngTexts);
     pJob->pPngTexts = nullptr;
-    pJob->pRowRing->WriterGone();
+    pJob->pRows->WriterGone();
 }
 
 // Everything after the header: the target, the writer thread, the rows.
 int32_t CropRows(StreamReadJob& job, const char* pszOutput) {
-    size_t nRowBytes = static_cast<size_t>(job.w) * 3;
+    const size_t nRowBytes = static_cast<size_t>(job.w) * 3;
     if (nRowBytes > SIZE_MAX / kRingRows) return kStreamCropNotApplicable;
-    job.pRing = static_cast<uint8_t*>(std::malloc(nRowBytes * kRingRows));
-    if (job.pRing == nullptr) return kStreamCropNotApplicable;
 
     // The same cut as SavePng's, so both paths save the same rectangle.
     if (!ClipToPicture(static_cast<int32_t>(job.w), static_cast<int32_t>(job.h), job.left, job.top, job.right,
                        job.bottom)) {
         // The other path reports a damaged file before a rectangle that misses
         // the picture, so the whole file is read (nothing written) to tell which.
+        job.pRing = static_cast<uint8_t*>(std::malloc(nRowBytes));
+        if (job.pRing == nullptr) return kStreamCropNotApplicable;
         job.top = job.bottom = static_cast<int32_t>(job.h);
         int32_t nRead = ReadRows(&job);
         return nRead != kDibOk ? nRead : kDibNoSelection;
     }
 
+    // The bands SavePng would plan for the rectangle, so both paths write the
+    // same bytes. Should the rectangle's rows not fit in memory, one band through
+    // the ring still crops it (SavePng could not hold the picture either).
+    const int32_t w = job.right - job.left, h = job.bottom - job.top;
+    const PngImageRows rows{static_cast<uint32_t>(w), static_cast<uint32_t>(h), 8, PNG_COLOR_TYPE_RGB, false};
+    int nBands = PngBandCount(rows, CProcessorPool::Machine().PlannedThreads());
+    const size_t nOffset = static_cast<size_t>(job.left) * 3;
+    const size_t nRectRow = static_cast<size_t>(w) * 3;
+    uint8_t* pRect = nullptr;
+    if (nBands > 1) {
+        job.pRing = static_cast<uint8_t*>(std::malloc(nRowBytes));
+        if (static_cast<uint64_t>(nRectRow) * h <= SIZE_MAX)
+            pRect = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(nRectRow * h)));
+        if (job.pRing == nullptr || pRect == nullptr) {
+            std::free(job.pRing);
+            std::free(pRect);
+            pRect = job.pRing = nullptr;
+            nBands = 1;
+        }
+    }
+    if (nBands == 1) {
+        job.pRing = static_cast<uint8_t*>(std::malloc(nRowBytes * kRingRows));
+        if (job.pRing == nullptr) return kStreamCropNotApplicable;
+    }
+
     // A target that cannot be created is reported after the whole file has been
     // read on the other path (a damaged file gives 11 first): that path tells.
     CSafeFileWriter writer;
-    if (!writer.Open(pszOutput)) return kStreamCropNotApplicable;
+    if (!writer.Open(pszOutput)) {
+        std::free(pRect);
+        return kStreamCropNotApplicable;
+    }
 
-    CRowRing ring(job.pRing, nRowBytes);
-    job.pRowRing = &ring;
+    CRowRing ring(job.pRing, nRowBytes, nOffset);
+    CRectangleRows rect(job.pRing, pRect, nRectRow, nOffset);
+    CArrivingRows& arriving = nBands == 1 ? static_cast<CArrivingRows&>(ring) : rect;
+    job.pRows = &arriving;
+    CBorrowedProcessors threads(nBands);
     StreamWriteJob wjob{};
     wjob.pFile = writer.Stream();
-    wjob.w = job.right - job.left;
-    wjob.h = job.bottom - job.top;
-    wjob.nOffset = static_cast<size_t>(job.left) * 3;
+    wjob.w = w;
+    wjob.h = h;
     wjob.pTexts = job.pTexts;
     wjob.nTextCount = job.nTextCount;
-    wjob.pRowRing = &ring;
+    wjob.pRows = &arriving;
+    wjob.nBands = nBands;
+    wjob.nThreads = threads.Threads();
 
     std::thread thread;
     try {
         thread = std::thread(WriterThread, &wjob);
     } catch (const std::system_error&) {
+        std::free(pRect);
         return kStreamCropNotApplicable;  // the writer drops its temporary file
     }
     int32_t nRead = ReadRows(&job);
-    ring.ReaderDone();
+    arriving.ReaderDone();
     thread.join();
+    std::free(pRect);
 
     // Damaged data comes first, as the whole-picture path reads before it writes.
     if (nRead != kDibOk) return nRead;

@@ -1,5 +1,6 @@
 // Cropping an 8-bit RGB or RGBA PNG file straight into a PNG file, row by row on
-// two threads, without holding the picture: the cropper's fast path. What it
+// a reader thread and the encoder's, without holding the picture: the cropper's
+// fast path. What it
 // writes is byte for byte what CDib::Load followed by CDib::SavePng writes for
 // the same rectangle.
 #pragma once

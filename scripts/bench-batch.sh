@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # skivcrop --batch as a whole process over 200 screenshot-like files (1920 x 1080),
-# beside ImageMagick's mogrify on the same folder and beside xargs -P running one
-# single-file skivcrop per file, in one run on one machine; every output compared
-# pixel for pixel with those of skivcrop --batch --jobs 1. Cases:
+# beside ImageMagick's mogrify on the same folder, beside xargs -P running one
+# single-file skivcrop per file and, for PNG, beside an in-process libvips batch
+# (tests/bench/peers/vipsbatch.c, built here against libvips-dev: crop and
+# vips_pngsave at level 6 with all filters, one file per worker thread) with one
+# worker and with one per processor, in one run on one machine; every output
+# compared pixel for pixel with those of skivcrop --batch --jobs 1. Cases:
 #   png   crop 960 x 540 at (480, 270), PNG in and out
 #   bmp   the same with BMP in and out
 #   trim  --trim 0 on BMP pictures inside a uniform 100-pixel border (mogrify -trim)
@@ -12,7 +15,10 @@
 # Results: build/bench/batch.md and build/bench/batch-<case>.json.
 #
 # Usage: scripts/bench-batch.sh [--runs N] [--warmup N] [--files N] [--cases "png bmp trim"]
-# Called by scripts/bench.sh; installs hyperfine and imagemagick when missing.
+#                               [--baseline SKIVCROP]
+#   --baseline F  times the skivcrop F (another commit's build) beside this one.
+# Called by scripts/bench.sh; installs hyperfine, imagemagick, libvips-dev and
+# pkg-config when missing.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 out="$top/build/bench"
@@ -20,20 +26,22 @@ runs=3
 warmup=1
 files=200
 cases="png bmp trim"
+baseline=
 while (($#)); do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --warmup) warmup=$2; shift 2 ;;
     --files) files=$2; shift 2 ;;
     --cases) cases=$2; shift 2 ;;
-    *) echo "usage: scripts/bench-batch.sh [--runs N] [--warmup N] [--files N] [--cases \"png bmp trim\"]" >&2; exit 64 ;;
+    --baseline) baseline=$(realpath "$2"); shift 2 ;;
+    *) echo "usage: scripts/bench-batch.sh [--runs N] [--warmup N] [--files N] [--cases \"png bmp trim\"] [--baseline SKIVCROP]" >&2; exit 64 ;;
   esac
 done
 
 bash "$top/scripts/build.sh" native
 skivcrop="$top/build/native/skivcrop"
 missing=()
-for p in hyperfine imagemagick; do
+for p in hyperfine imagemagick libvips-dev pkg-config; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if ((${#missing[@]})); then
@@ -49,6 +57,11 @@ mkdir -p "$out"
 tool="$out/mkscreen"
 if [ ! -x "$tool" ] || [ "$top/tests/bench/peers/mkscreen.cpp" -nt "$tool" ]; then
   g++ -O2 -std=c++17 -o "$tool" "$top/tests/bench/peers/mkscreen.cpp"
+fi
+vipsbatch="$out/vipsbatch"
+if [ ! -x "$vipsbatch" ] || [ "$top/tests/bench/peers/vipsbatch.c" -nt "$vipsbatch" ]; then
+  # shellcheck disable=SC2046
+  gcc -O2 -o "$vipsbatch" "$top/tests/bench/peers/vipsbatch.c" $(pkg-config --cflags --libs vips) -lpthread
 fi
 # Under the build folder: the shared temporary folder may be cleared by others.
 work="$out/batch-work"
@@ -96,12 +109,22 @@ for case in $cases; do
     bmp) in=src/bmp; fmt=bmp; ext=bmp; rect=480,270,1440,810; extra=; magick="-crop 960x540+480+270 +repage" ;;
     trim) in=src/border; fmt=bmp; ext=bmp; rect=0,0,1920,1080; extra="--trim 0"; magick="-trim +repage" ;;
   esac
-  rm -rf o1 oN o2 om om2 ox; mkdir o1 oN o2 om om2 ox
+  rm -rf o1 oN o2 om om2 ox ov1 ovN ob1 obN; mkdir o1 oN o2 om om2 ox ov1 ovN ob1 obN
   batch="$skivcrop --batch --rect $rect $extra --format $fmt --overwrite all --folder $in"
   # One process per file (input and output keep the name: the extension is the format's).
   printf 'cd %s && ls | xargs -P %s -I{} %s --rect %s %s {} ../../ox/{}\n' "$in" "$n" "$skivcrop" "$rect" "$extra" >per_file.sh
   per_file="sh per_file.sh"
   mog="$mogrify -path om $magick -format $ext $in/*"
+  peers=()
+  if [ "$case" = png ]; then
+    peers+=(-n "vipsbatch 1 worker" "sh -c '$vipsbatch 1 ov1 480 270 960 540 $in/*'"
+            -n "vipsbatch $n workers" "sh -c '$vipsbatch $n ovN 480 270 960 540 $in/*'")
+  fi
+  if [ -n "$baseline" ]; then
+    base="$baseline --batch --rect $rect $extra --format $fmt --overwrite all --folder $in"
+    peers+=(-n "baseline --batch --jobs 1" "$base --out ob1 --jobs 1"
+            -n "baseline --batch --jobs $n" "$base --out obN --jobs $n")
+  fi
   echo "== batch $case: $files files"
   hyperfine -N --style basic --warmup "$warmup" --runs "$runs" --export-json "$out/batch-$case.json" \
     -n "skivcrop --batch --jobs 1" "$batch --out o1 --jobs 1" \
@@ -109,17 +132,30 @@ for case in $cases; do
     -n "mogrify" "$mog" \
     -n "xargs -P $n skivcrop" "$per_file" \
     -n "2 processors: skivcrop --batch --jobs 2" "taskset -c 0,1 $batch --out o2 --jobs 2" \
-    -n "2 processors: mogrify" "taskset -c 0,1 $mogrify -path om2 $magick -format $ext $in/*"
+    -n "2 processors: mogrify" "taskset -c 0,1 $mogrify -path om2 $magick -format $ext $in/*" \
+    "${peers[@]}"
+  # A PNG's bytes depend on how many bands its image data was deflated in, which
+  # follows the processors each worker has; its pixels never do.
   for d in oN o2; do
     if diff -r -q o1 $d >/dev/null; then echo "$d: byte for byte as o1" | tee -a "$out/batch-verify.txt"
+    elif [ "$fmt" = png ]; then same o1 $d
     else mismatches=$((mismatches + 1)); echo "$d: DIFFERENT bytes from o1" | tee -a "$out/batch-verify.txt"; fi
   done
   same o1 om; same o1 om2; same o1 ox
+  if [ "$case" = png ]; then
+    same o1 ov1; same o1 ovN
+    echo "$case | bytes of all outputs: skivcrop --jobs 1 $(cat o1/* | wc -c), --jobs $n $(cat oN/* | wc -c), vipsbatch $(cat ov1/* | wc -c)" | tee -a "$out/batch-verify.txt"
+  fi
+  if [ -n "$baseline" ]; then same o1 ob1; same o1 obN; fi
   peak "skivcrop --batch --jobs 1" "$batch --out o1 --jobs 1"
   peak "skivcrop --batch --jobs $n" "$batch --out oN --jobs $n"
   peak "skivcrop --batch --jobs 2" "$batch --out o2 --jobs 2"
   peak "mogrify" "$mog"
   peak "xargs -P $n skivcrop (one process)" "$per_file"
+  if [ "$case" = png ]; then
+    peak "vipsbatch 1 worker" "$vipsbatch 1 ov1 480 270 960 540 $in/*"
+    peak "vipsbatch $n workers" "$vipsbatch $n ovN 480 270 960 540 $in/*"
+  fi
 done
 
 python3 - "$out" "$n" "$cases" "$files" >"$out/batch.md" <<'PY'
@@ -146,6 +182,23 @@ print("\n| case | --jobs 1 / mogrify (time) | mogrify / --jobs all | --jobs all 
 print("|---|---|---|---|---|")
 for c, a, b, d, e in ratios:
     print(f"| {c} | {a:.2f}x | {b:.1f}x | {d:.2f}x | {e:.1f}x |")
+peers = []
+for case in cases:
+    path = os.path.join(out, f"batch-{case}.json")
+    if not os.path.exists(path):
+        continue
+    r = {x["command"]: x["mean"] for x in json.load(open(path))["results"]}
+    for ours, other, label in (("skivcrop --batch --jobs 1", "vipsbatch 1 worker", "--jobs 1 / vipsbatch 1 worker (at most 0.90)"),
+                               (f"skivcrop --batch --jobs {n}", f"vipsbatch {n} workers", f"--jobs {n} / vipsbatch {n} workers (at most 0.90)"),
+                               ("skivcrop --batch --jobs 1", "baseline --batch --jobs 1", "--jobs 1 / baseline"),
+                               (f"skivcrop --batch --jobs {n}", f"baseline --batch --jobs {n}", f"--jobs {n} / baseline")):
+        if other in r:
+            peers.append((case, label, r[ours] / r[other]))
+if peers:
+    print("\n| case | time ratio | |")
+    print("|---|---|---|")
+    for c, label, x in peers:
+        print(f"| {c} | {label} | {x:.2f} |")
 PY
 {
   echo; echo "Peak resident memory:"; echo; echo '```'; cat "$out/batch-memory.txt"; echo '```'

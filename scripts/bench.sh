@@ -2,7 +2,8 @@
 # Whole-process speed of skivcrop beside ImageMagick and libvips on the same files,
 # then the in-process benchmarks. Results go to build/bench/:
 #   <case>.md / <case>.json   hyperfine's tables, one per case
-#   results.md                all cases in one table, with the output checks
+#   results.md                all cases in one table, the ratios to libvips at the same
+#                             settings and the output sizes, with the output checks
 #   pngsettings.txt           what each PNG writer chose (zlib level, row filters)
 #   env.txt                   machine and tool versions
 #   skiv_bench.txt / .json    build/native/tests/skiv_bench
@@ -11,10 +12,17 @@
 #   batch.md / batch-*.json   the batch cases (skivcrop --batch over 200 files)
 #
 # Usage: scripts/bench.sh [--runs N] [--warmup N] [--single-thread] [--no-skiv-bench]
-#                         [--batch-only | --no-batch]
-#   --single-thread  limits the peers to one thread (skivcrop has one), to compare work
-#                    rather than parallelism.
+#                         [--batch-only | --no-batch] [--baseline SKIVCROP]
+#   --single-thread  limits the peers to one thread, to compare work rather than
+#                    parallelism (skivcrop's PNG writer still deflates on every idle
+#                    processor).
 #   --batch-only     runs only the batch cases (scripts/bench-batch.sh).
+#   --baseline F     times the skivcrop F (another commit's build) beside this one in
+#                    every case, so that a change is measured in one run.
+#
+# Cases: a 2000 x 1500 crop of a 4000 x 3000 photo as PNG (all processors, and on two
+# processors with taskset for skivcrop and libvips alike), a 960 x 540 crop of a
+# 1920 x 1080 screenshot as PNG, the photo crop as BMP, and trimming a border.
 #
 # The peers (hyperfine, libvips-tools, imagemagick) are installed here when missing;
 # they serve benchmarking only and are no part of setup.sh or the tests.
@@ -26,6 +34,7 @@ warmup=2
 single=
 skivbench=1
 batch=1
+baseline=
 while (($#)); do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
@@ -34,13 +43,16 @@ while (($#)); do
     --no-skiv-bench) skivbench=; shift ;;
     --batch-only) batch=only; shift ;;
     --no-batch) batch=; shift ;;
-    *) echo "usage: scripts/bench.sh [--runs N] [--warmup N] [--single-thread] [--no-skiv-bench] [--batch-only|--no-batch]" >&2; exit 64 ;;
+    --baseline) baseline=$(realpath "$2"); shift 2 ;;
+    *) echo "usage: scripts/bench.sh [--runs N] [--warmup N] [--single-thread] [--no-skiv-bench] [--batch-only|--no-batch] [--baseline SKIVCROP]" >&2; exit 64 ;;
   esac
 done
 
 bash "$top/scripts/build.sh" native
+batch_args=()
+[ -z "$baseline" ] || batch_args=(--baseline "$baseline")
 if [ "$batch" = only ]; then
-  exec bash "$top/scripts/bench-batch.sh"
+  exec bash "$top/scripts/bench-batch.sh" "${batch_args[@]}"
 fi
 skivcrop="$top/build/native/skivcrop"
 
@@ -71,9 +83,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 peers="$top/tests/bench/peers"
-if [ ! -x "$tools/mkphoto" ] || [ "$peers/mkphoto.cpp" -nt "$tools/mkphoto" ]; then
-  g++ -O2 -std=c++17 -o "$tools/mkphoto" "$peers/mkphoto.cpp"
-fi
+for t in mkphoto mkscreen; do
+  if [ ! -x "$tools/$t" ] || [ "$peers/$t.cpp" -nt "$tools/$t" ]; then
+    g++ -O2 -std=c++17 -o "$tools/$t" "$peers/$t.cpp"
+  fi
+done
 
 {
   echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
@@ -84,6 +98,8 @@ fi
   echo "vips: $($vips --version)"
   echo "hyperfine: $(hyperfine --version)"
   echo "libpng: $(dpkg-query -W -f='${Version}\n' libpng16-16 2>/dev/null | head -1 || echo '?')"
+  echo "baseline: ${baseline:-none}"
+  echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 } >"$out/env.txt"
 
 # Fixtures: a 4000 x 3000 photo-like picture (gradients plus noise), as PNG written
@@ -99,7 +115,10 @@ $im photo.ppm -define png:compression-level=6 -define png:compression-filter=5 P
 $im photo.ppm -type TrueColor BMP3:in.bmp
 $im border.ppm -type TrueColor BMP3:border.bmp
 $im scan.ppm -type TrueColor BMP3:scan.bmp
-for f in in.png in.bmp border.bmp scan.bmp; do
+# A 1920 x 1080 screenshot (flat areas, sharp small detail) as skivcrop writes it.
+"$tools/mkscreen" 1920 1080 1 >screen.bmp
+"$skivcrop" screen.bmp screen.png
+for f in in.png in.bmp border.bmp scan.bmp screen.png; do
   echo "fixture $f: $("$skivcrop" --info $f) ($(stat -c %s $f) bytes)" >>"$out/env.txt"
 done
 
@@ -108,6 +127,13 @@ done
 # 75) and vips's is level 6 without row filters, so both get them spelled out; their
 # defaults are timed too, beside.
 im_png6=(-define png:compression-level=6 -define png:compression-filter=5)
+
+# The same cases with the baseline skivcrop, when one was given: "LABEL COMMAND" pairs
+# for bench, the baseline's output named as ours with "b." in front.
+with_baseline() {  # LABEL ARGS OUTPUT [PREFIX]
+  [ -n "$baseline" ] || return 0
+  printf '%s\n%s\n' "$1 (baseline)" "${4:+$4 }$baseline $2 b.$3"
+}
 
 # bench NAME  LABEL COMMAND  LABEL COMMAND ...
 bench() {
@@ -131,18 +157,50 @@ same() {
 mismatches=0
 
 echo "== PNG crop 2000x1500 at (1000,750)"
+mapfile -t base < <(with_baseline skivcrop "--rect 1000,750,3000,2250 in.png" s.png)
 bench png-crop \
   skivcrop "$skivcrop --rect 1000,750,3000,2250 in.png s.png" \
+  "${base[@]}" \
   "convert (level 6, adaptive)" "$im in.png -crop 2000x1500+1000+750 +repage ${im_png6[*]} im.png" \
   "vips (level 6, filter all)" "$vips crop in.png v.png[compression=6,filter=all] 1000 750 2000 1500" \
   "convert (its default, level 7)" "$im in.png -crop 2000x1500+1000+750 +repage imd.png" \
   "vips (its default, no filter)" "$vips crop in.png vd.png 1000 750 2000 1500"
 same s.png im.png; same s.png v.png; same s.png imd.png; same s.png vd.png
+[ -z "$baseline" ] || same s.png b.s.png
 python3 "$peers/pnginfo.py" in.png s.png im.png v.png imd.png vd.png | tee "$out/pngsettings.txt"
 
+echo "== PNG crop 2000x1500 at (1000,750) on two processors"
+mapfile -t base < <(with_baseline "2 processors: skivcrop" "--rect 1000,750,3000,2250 in.png" s2.png "taskset -c 0,1")
+bench png-crop-2cpu \
+  "2 processors: skivcrop" "taskset -c 0,1 $skivcrop --rect 1000,750,3000,2250 in.png s2.png" \
+  "${base[@]}" \
+  "2 processors: vips (level 6, filter all)" "taskset -c 0,1 $vips crop in.png v2.png[compression=6,filter=all] 1000 750 2000 1500"
+same s2.png v2.png
+
+echo "== PNG crop of a screenshot, 960x540 at (480,270) of 1920x1080"
+mapfile -t base < <(with_baseline skivcrop "--rect 480,270,1440,810 screen.png" sc.png)
+bench screen-crop \
+  skivcrop "$skivcrop --rect 480,270,1440,810 screen.png sc.png" \
+  "${base[@]}" \
+  "convert (level 6, adaptive)" "$im screen.png -crop 960x540+480+270 +repage ${im_png6[*]} imc.png" \
+  "vips (level 6, filter all)" "$vips crop screen.png vc.png[compression=6,filter=all] 480 270 960 540"
+same sc.png imc.png; same sc.png vc.png
+[ -z "$baseline" ] || same sc.png b.sc.png
+python3 "$peers/pnginfo.py" screen.png sc.png imc.png vc.png | tee -a "$out/pngsettings.txt"
+# Output sizes beside libvips's at the same settings.
+{
+  for pair in "photo s.png v.png" "photo-2cpu s2.png v2.png" "screenshot sc.png vc.png"; do
+    set -- $pair
+    a=$(stat -c %s "$2"); b=$(stat -c %s "$3")
+    echo "$1 $a $b $( [ -n "$baseline" ] && [ -f "b.$2" ] && stat -c %s "b.$2" || echo -)"
+  done
+} >"$out/sizes.txt"
+
 echo "== BMP crop 2000x1500 at (1000,750)"
+mapfile -t base < <(with_baseline skivcrop "--rect 1000,750,3000,2250 in.bmp" s.bmp)
 bench bmp-crop \
   skivcrop "$skivcrop --rect 1000,750,3000,2250 in.bmp s.bmp" \
+  "${base[@]}" \
   convert "$im in.bmp -crop 2000x1500+1000+750 +repage BMP3:im.bmp" \
   "vips (magicksave)" "$vips crop in.bmp v.bmp[format=bmp3] 1000 750 2000 1500"
 same s.bmp im.bmp; same s.bmp v.bmp
@@ -151,8 +209,10 @@ echo "bytes: s.bmp $(stat -c %s s.bmp), im.bmp $(stat -c %s im.bmp), v.bmp $(sta
 echo "== trim of the 200-pixel white border"
 # vips has no corner-colour mode: find_trim gets white and no tolerance, which is
 # what the other two do with this picture.
+mapfile -t base < <(with_baseline skivcrop "--trim 0 border.bmp" st.bmp)
 bench trim \
   skivcrop "$skivcrop --trim 0 border.bmp st.bmp" \
+  "${base[@]}" \
   convert "$im border.bmp -trim +repage BMP3:imt.bmp" \
   "vips find_trim + crop" "sh -c 'set -- \$($vips find_trim border.bmp --threshold 0 --background 255); $vips crop border.bmp vt.bmp[format=bmp3] \"\$@\"'"
 same st.bmp imt.bmp; same st.bmp vt.bmp; same st.bmp in.bmp
@@ -173,21 +233,50 @@ echo "rectangles: skivcrop ${1}x${2}, convert $rect_im (the photograph: 2180x320
 same sts.bmp ims.bmp; same sts.bmp imr.bmp
 
 # One table of every case: mean ± sd of the wall time, the CPU time, and the ratio to
-# skivcrop in the same case.
+# skivcrop in the same case; then skivcrop's time and size beside libvips's at the same
+# settings, with the figures to reach.
 python3 - "$out" >"$out/results.md" <<'PY'
 import json, os, sys
 out = sys.argv[1]
+cases = ("png-crop", "png-crop-2cpu", "screen-crop", "bmp-crop", "trim", "trim-tolerance")
 print("| case | command | wall ms (mean ± sd) | user ms | sys ms | vs skivcrop |")
 print("|---|---|---|---|---|---|")
-for case in ("png-crop", "bmp-crop", "trim", "trim-tolerance"):
+found = {}
+for case in cases:
     path = os.path.join(out, case + ".json")
     if not os.path.exists(path):
         continue
     results = json.load(open(path))["results"]
+    found[case] = {r["command"]: r["mean"] for r in results}
     base = results[0]["mean"]
     for r in results:
         print(f"| {case} | {r['command']} | {r['mean']*1e3:.1f} ± {r['stddev']*1e3:.1f} | "
               f"{r['user']*1e3:.1f} | {r['system']*1e3:.1f} | {r['mean']/base:.2f}x |")
+
+sizes = {}
+for line in open(os.path.join(out, "sizes.txt")):
+    name, ours, vips, before = line.split()
+    sizes[name] = (int(ours), int(vips), None if before == "-" else int(before))
+print("\n| case | skivcrop / vips (level 6, filter all), time | at most | size | at most | size / baseline's |")
+print("|---|---|---|---|---|---|")
+rows = (("photo crop, all processors", "png-crop", "skivcrop", "vips (level 6, filter all)", 0.45, "photo"),
+        ("photo crop, 2 processors", "png-crop-2cpu", "2 processors: skivcrop",
+         "2 processors: vips (level 6, filter all)", 0.75, "photo-2cpu"),
+        ("screenshot crop", "screen-crop", "skivcrop", "vips (level 6, filter all)", 0.40, "screenshot"))
+for label, case, ours, vips, target, size in rows:
+    if case not in found:
+        continue
+    t = found[case][ours] / found[case][vips]
+    a, b, before = sizes[size]
+    rel = f"{a / before:.4f}" if before else "-"
+    print(f"| {label} | {t:.2f} | {target:.2f} | {a / b:.4f} ({a} / {b}) | 1.01 | {rel} |")
+if any("(baseline)" in k for c in found.values() for k in c):
+    print("\n| case | skivcrop / baseline, time |")
+    print("|---|---|")
+    for case, r in found.items():
+        for k, v in r.items():
+            if k.endswith(" (baseline)") and k[:-11] in r:
+                print(f"| {case} | {r[k[:-11]] / v:.2f} |")
 path = os.path.join(out, "trim-tolerance.json")
 if os.path.exists(path):
     a, b = json.load(open(path))["results"][:2]
@@ -202,7 +291,7 @@ if [ -n "$skivbench" ]; then
     tee "$out/skiv_bench.txt"
 fi
 if [ -n "$batch" ] && [ -z "$single" ]; then
-  bash "$top/scripts/bench-batch.sh" || mismatches=$((mismatches + 1))
+  bash "$top/scripts/bench-batch.sh" "${batch_args[@]}" || mismatches=$((mismatches + 1))
 fi
 if ((mismatches)); then
   echo "bench: $mismatches output pair(s) differ, see $out/verify.txt and $out/batch.md" >&2

@@ -1,6 +1,7 @@
 // PNG speed beside libpng's own plain decode and encode of the same data (the
 // floor): loading a 4000 x 3000 photo-like RGB file, and saving a 2000 x 1500
-// rectangle of it.
+// rectangle of it, in the bands the idle processors allow and in one band on
+// one thread (the work of a batch worker on every processor).
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "formats/Dib.h"
+#include "formats/PngBandedDeflate.h"
 
 namespace {
 
@@ -101,7 +103,23 @@ void BM_SavePngRect(benchmark::State& state) {
     }
     std::remove(strOut.c_str());
 }
-BENCHMARK(BM_SavePngRect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePngRect)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SavePngRectOneBand(benchmark::State& state) {
+    CDib dib;
+    if (dib.Load(PhotoPng().c_str()) != kDibOk) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    const uint64_t nBefore = SetPngMinBandBytes(UINT64_MAX);
+    std::string strOut = TempPath("_one.png");
+    for (auto _ : state) {
+        if (dib.SavePng(strOut.c_str(), kLeft, kTop, kRight, kBottom) != kDibOk) state.SkipWithError("save failed");
+    }
+    std::remove(strOut.c_str());
+    SetPngMinBandBytes(nBefore);
+}
+BENCHMARK(BM_SavePngRectOneBand)->Unit(benchmark::kMillisecond);
 
 // The floor: libpng writing the same rows (picture rows, BGR) into a file.
 void BM_LibpngEncode(benchmark::State& state) {

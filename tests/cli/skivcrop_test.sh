@@ -82,6 +82,35 @@ run crop.png crop2.bmp
 run --rect 9,0,12,2 whole.png none.png
 [ "$(rc)" = 10 ] && [ ! -e none.png ] || fail "PNG to PNG outside: exit $(rc)"
 
+# A picture whose image data is deflated in several bands on the processors
+# (1.26 MB of rows): what the whole-picture save and the streaming crop write
+# decodes to the BMP's pixels through this script's own reader and through pypng.
+pictures="python3 $top/tests/cli/pictures.py"
+$pictures bmp big.bmp 700 600 plain
+dump_pypng() {
+  /usr/bin/python3 - "$1" <<'PY'
+import sys
+import png
+w, h, rows, info = png.Reader(filename=sys.argv[1]).asRGB8()
+print(w, h)
+for row in rows:
+    print(" ".join("%d,%d,%d" % tuple(row[3 * x:3 * x + 3]) for x in range(w)))
+PY
+}
+run big.bmp big.png
+[ "$(rc)" = 0 ] || fail "banded PNG: exit $(rc) $(err)"
+run --rect 13,7,690,590 big.png bigcrop.png
+[ "$(rc)" = 0 ] || fail "banded PNG crop: exit $(rc) $(err)"
+$pictures dump big.bmp >want_big.txt
+$pictures dump big.bmp 13,7,690,590 >want_crop.txt
+for pair in "big.png want_big.txt" "bigcrop.png want_crop.txt"; do
+  set -- $pair
+  $pictures dump "$1" >got.txt 2>&1
+  cmp -s got.txt "$2" || fail "banded $1: other pixels through pictures.py: $(head -c 200 got.txt)"
+  dump_pypng "$1" >got.txt 2>&1
+  cmp -s got.txt "$2" || fail "banded $1: other pixels through pypng: $(head -c 200 got.txt)"
+done
+
 run missing.bmp out.bmp
 [ "$(rc)" = 1 ] || fail "missing input: exit $(rc), expected 1"
 [ "$(err)" = "ファイルを開く事ができません" ] || fail "missing input: message '$(err)'"

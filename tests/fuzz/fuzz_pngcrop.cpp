@@ -3,7 +3,8 @@
 // CDib::Load + CDib::SavePng write for the rectangle, or fail with the same code
 // and leave no file. Its one licensed difference: damage below the rectangle,
 // which it never reads, while the whole-picture path reports the file broken.
-// Whatever it declines must leave nothing behind.
+// Whatever it declines must leave nothing behind. What both write must decode
+// to the rectangle of the picture.
 //
 // Input: a five-byte head, then the file.
 //   [0] left, [1] top      signed bytes
@@ -11,7 +12,8 @@
 //   [4] bit 0: give every chunk its right CRC (so that mutations reach the
 //              decoder rather than only the CRC check); bit 1: right edge at
 //              INT32_MAX; bit 2: bottom edge at INT32_MAX (the cropper's
-//              "whole picture")
+//              "whole picture"); bit 3: deflate bands of at least 64 bytes
+//              rather than the writer's 256 KiB, so small pictures are banded
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +30,7 @@
 #include <zlib.h>
 
 #include "formats/Dib.h"
+#include "formats/PngBandedDeflate.h"
 #include "formats/PngStreamCrop.h"
 
 namespace {
@@ -108,6 +111,31 @@ size_t CountEntries(const std::string& strFolder) {
     __builtin_trap();
 }
 
+// The written file holds the rectangle of the picture, pixel for pixel.
+bool HoldsRectangle(const std::string& strPath, const CDib& dib, int32_t left, int32_t top, int32_t right,
+                    int32_t bottom) {
+    CDib out;
+    if (out.Load(strPath.c_str()) != kDibOk) return false;
+    if (!ClipToPicture(dib.Width(), dib.Height(), left, top, right, bottom)) return false;
+    if (out.Width() != right - left || out.Height() != bottom - top || out.BitCount() != 24) return false;
+    for (int32_t y = 0; y < out.Height(); ++y)
+        for (int32_t x = 0; x < out.Width(); ++x) {
+            const DibRgbQuad a = out.GetPixelQuad(x, y), b = dib.GetPixelQuad(left + x, top + y);
+            if (a.rgbRed != b.rgbRed || a.rgbGreen != b.rgbGreen || a.rgbBlue != b.rgbBlue) return false;
+        }
+    return true;
+}
+
+// The writer's band size for one input.
+class CBandBytes {
+public:
+    explicit CBandBytes(uint64_t n) : m_nBefore(SetPngMinBandBytes(n)) {}
+    ~CBandBytes() { SetPngMinBandBytes(m_nBefore); }
+
+private:
+    uint64_t m_nBefore;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
@@ -124,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     int32_t right = (nFlags & 2) ? INT32_MAX : left + pData[2];
     int32_t bottom = (nFlags & 4) ? INT32_MAX : top + pData[3];
 
+    CBandBytes bands((nFlags & 8) ? 64 : 0);
     std::remove(s_strStream.c_str());
     std::remove(s_strWhole.c_str());
     FILE* f = std::fopen(s_strIn.c_str(), "wb");
@@ -146,6 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         std::vector<uint8_t> a, b;
         if (!ReadAll(s_strStream, a) || !ReadAll(s_strWhole, b)) Fault("an output file is missing", nStream, nWhole);
         if (a != b) Fault("the two paths wrote different bytes", nStream, nWhole);
+        if (!HoldsRectangle(s_strStream, dib, left, top, right, bottom))
+            Fault("the output does not hold the rectangle", nStream, nWhole);
     } else if (nStream == kDibOk) {
         if (nWhole != kDibBroken) Fault("only the whole-picture path failed", nStream, nWhole);
     } else if (nStream != nWhole) {

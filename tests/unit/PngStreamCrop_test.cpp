@@ -1,6 +1,8 @@
 // The streaming PNG crop: every file it takes must come out byte for byte as
-// CDib::Load + CDib::SavePng writes it; refusals and damaged files give the
-// same codes and leave no file; everything else is left to the caller.
+// CDib::Load + CDib::SavePng writes it, in one deflate band (through the ring of
+// rows) and in several (from the rectangle's rows kept whole); refusals and
+// damaged files give the same codes and leave no file; everything else is left
+// to the caller.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,7 +10,9 @@
 #include "formats/Dib.h"
 #include "formats/PngStreamCrop.h"
 #include "CoreTempDir.h"
+#include "PngBandBytes.h"
 #include "PngFixture.h"
+#include "PngPlainDecoder.h"
 
 using namespace skivtest;
 
@@ -99,15 +103,32 @@ TEST_P(PngStreamCropSameBytes, OutputEqualsLoadAndSavePng) {
     }
     std::string strIn = Write("in.png", spec);
     std::string strWant = m_dir.Path("want.png"), strGot = m_dir.Path("got.png");
-    ASSERT_EQ(kDibOk, WholePictureCrop(strIn, strWant, c.rc));
-    ASSERT_EQ(kDibOk, StreamCropPng(strIn.c_str(), strGot.c_str(), c.rc.left, c.rc.top, c.rc.right, c.rc.bottom));
-    ExpectSameBytes(strWant, strGot);
-    EXPECT_EQ(3u, m_dir.List().size());  // no temporary left
-    if (c.bTexts) {
+    for (uint64_t nBandBytes : {uint64_t{0}, uint64_t{1024}}) {
+        SCOPED_TRACE(nBandBytes ? "in bands of 1 KiB" : "in bands of the writer's size");
+        CBandBytes bands(nBandBytes);
+        ASSERT_EQ(kDibOk, WholePictureCrop(strIn, strWant, c.rc));
+        ASSERT_EQ(kDibOk, StreamCropPng(strIn.c_str(), strGot.c_str(), c.rc.left, c.rc.top, c.rc.right, c.rc.bottom));
+        ExpectSameBytes(strWant, strGot);
+        EXPECT_EQ(3u, m_dir.List().size());  // no temporary left
         DecodedPng d;
         ASSERT_TRUE(DecodePngFile(strGot, d));
-        ASSERT_EQ(4u, d.texts.size());
-        EXPECT_EQ("international", d.texts[2].strText);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(ReadWholeFile(strGot, bytes));
+        PlainPng plain;
+        std::string strError;
+        ASSERT_TRUE(DecodePngPlainly(bytes, plain, &strError)) << strError;
+        EXPECT_TRUE(plain.rows == d.rows);
+        const int nChannels = c.nColorType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+        const int32_t l = std::max(0, c.rc.left), t = std::max(0, c.rc.top);
+        ASSERT_EQ(d.h, plain.rows.size());
+        for (uint32_t y = 0; y < d.h; ++y)
+            for (uint32_t x = 0; x < d.w; ++x)
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(spec.rows[t + y][(l + x) * nChannels + k], plain.rows[y][x * 3 + k]) << x << "," << y;
+        if (c.bTexts) {
+            ASSERT_EQ(4u, d.texts.size());
+            EXPECT_EQ("international", d.texts[2].strText);
+        }
     }
 }
 
@@ -177,14 +198,18 @@ TEST_F(PngStreamCropTest, DamagedRowsInsideTheRectangleGiveElevenAndNoFile) {
     std::string strOut = m_dir.Path("out.png");
     std::vector<uint8_t> old = {'o', 'l', 'd'};
     ASSERT_TRUE(WriteWholeFile(strOut, old));
-    for (size_t i = 0; i < bad.size(); ++i) {
-        std::string strIn = WriteBytes("bad.png", bad[i]);
-        EXPECT_EQ(kDibBroken, WholePictureCrop(strIn, strOut, CRect(0, 0, 40, 30))) << "case " << i;
-        EXPECT_EQ(kDibBroken, StreamCropPng(strIn.c_str(), strOut.c_str(), 5, 2, 30, 20)) << "case " << i;
-        std::vector<uint8_t> now;
-        ASSERT_TRUE(ReadWholeFile(strOut, now));
-        EXPECT_EQ(old, now) << "case " << i;
-        EXPECT_EQ(2u, m_dir.List().size()) << "case " << i;  // no temporary left
+    for (uint64_t nBandBytes : {uint64_t{0}, uint64_t{64}}) {
+        CBandBytes bands(nBandBytes);
+        for (size_t i = 0; i < bad.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "case " << i << (nBandBytes ? " in bands" : ""));
+            std::string strIn = WriteBytes("bad.png", bad[i]);
+            EXPECT_EQ(kDibBroken, WholePictureCrop(strIn, strOut, CRect(0, 0, 40, 30)));
+            EXPECT_EQ(kDibBroken, StreamCropPng(strIn.c_str(), strOut.c_str(), 5, 2, 30, 20));
+            std::vector<uint8_t> now;
+            ASSERT_TRUE(ReadWholeFile(strOut, now));
+            EXPECT_EQ(old, now);
+            EXPECT_EQ(2u, m_dir.List().size());  // no temporary left
+        }
     }
 }
 
@@ -206,14 +231,18 @@ TEST_F(PngStreamCropTest, DamageBelowTheRectangleIsNotRead) {
     std::string strNoEnd = WriteBytes("noend.png", noEnd);
 
     std::string strWant = m_dir.Path("want.png"), strGot = m_dir.Path("got.png");
-    EXPECT_EQ(kDibBroken, WholePictureCrop(strCut, strWant, CRect(0, 0, 128, 128)));
-    ASSERT_EQ(kDibOk, WholePictureCrop(strIntact, strWant, CRect(4, 2, 100, 10)));
-    ASSERT_EQ(kDibOk, StreamCropPng(strCut.c_str(), strGot.c_str(), 4, 2, 100, 10));
-    ExpectSameBytes(strWant, strGot);
+    for (uint64_t nBandBytes : {uint64_t{0}, uint64_t{64}}) {
+        SCOPED_TRACE(nBandBytes ? "in bands" : "in one band");
+        CBandBytes bands(nBandBytes);
+        EXPECT_EQ(kDibBroken, WholePictureCrop(strCut, strWant, CRect(0, 0, 128, 128)));
+        ASSERT_EQ(kDibOk, WholePictureCrop(strIntact, strWant, CRect(4, 2, 100, 10)));
+        ASSERT_EQ(kDibOk, StreamCropPng(strCut.c_str(), strGot.c_str(), 4, 2, 100, 10));
+        ExpectSameBytes(strWant, strGot);
 
-    EXPECT_EQ(kDibBroken, WholePictureCrop(strNoEnd, strWant, CRect(0, 0, 128, 128)));
-    EXPECT_EQ(kDibBroken, StreamCropPng(strNoEnd.c_str(), strGot.c_str(), 0, 10, 128, 128));
-    ASSERT_EQ(kDibOk, StreamCropPng(strNoEnd.c_str(), strGot.c_str(), 0, 10, 128, 127));
+        EXPECT_EQ(kDibBroken, WholePictureCrop(strNoEnd, strWant, CRect(0, 0, 128, 128)));
+        EXPECT_EQ(kDibBroken, StreamCropPng(strNoEnd.c_str(), strGot.c_str(), 0, 10, 128, 128));
+        ASSERT_EQ(kDibOk, StreamCropPng(strNoEnd.c_str(), strGot.c_str(), 0, 10, 128, 127));
+    }
 }
 
 TEST_F(PngStreamCropTest, EncoderFailureGivesFiveAndKeepsTheOldFile) {
