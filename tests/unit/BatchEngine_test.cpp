@@ -18,6 +18,7 @@
 #include "BatchFixture.h"
 #include "batch/BatchRun.h"
 #include "batch/BatchTargets.h"
+#include "core/ProcessorPool.h"
 #include "folder/FolderNavigation.h"
 #include "folder/OpenFilter.h"
 
@@ -352,6 +353,44 @@ TEST_F(BatchEngineTest, FilesStartOnlyWhileTheirPicturesFitTheBudget) {
         ASSERT_NE(pSeen, nullptr);
         EXPECT_EQ(pSeen->m_overBudget, std::vector<std::string>{}) << "started beyond the budget";
     }
+}
+
+// Each worker registers its processor: the saves of a run with several workers
+// plan for their share of the machine, not for all of it.
+TEST_F(BatchEngineTest, EachWorkerSavesOnItsShareOfTheProcessors) {
+    class CPlanHost : public CEngineHost {
+    public:
+        void OnLoad(const std::string& strSource) override {
+            {
+                std::lock_guard<std::mutex> lock(m_planMutex);
+                m_plans.push_back(CProcessorPool::Machine().PlannedThreads());
+            }
+            CEngineHost::OnLoad(strSource);
+        }
+        std::mutex m_planMutex;
+        std::vector<int> m_plans;
+    };
+    m_strIn = m_dir.Folder("in");
+    m_strOut = m_dir.Folder("out");
+    CBatchRequest request;
+    request.bFolderMode = false;
+    request.options.strSaveFolder = m_strOut;
+    request.options.rcSelection = CRect(0, 0, 8, 8);
+    for (int i = 0; i < 6; ++i) {
+        request.files.push_back(In("p" + std::to_string(i) + ".bmp"));
+        ASSERT_TRUE(skivtest::WriteGradientBmp(request.files.back(), 16, 16, i));
+    }
+    const int nProcessors = CProcessorPool::Machine().Processors();
+    for (int nWorkers : {1, 3}) {
+        SCOPED_TRACE(nWorkers);
+        CEngineLog log;
+        CPlanHost host;
+        RunBatch(request, log, host, nWorkers);
+        const int nShare = nWorkers == 1 ? nProcessors : std::max(1, nProcessors / nWorkers);
+        EXPECT_EQ(host.m_plans, std::vector<int>(6, nShare));
+    }
+    // Nothing stays registered after the run.
+    EXPECT_EQ(CProcessorPool::Machine().PlannedThreads(), nProcessors);
 }
 
 }  // namespace
