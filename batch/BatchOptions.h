@@ -28,6 +28,13 @@ struct CBatchConditions {
     int32_t nTolerance = 0;    // of the pixel comparison: each channel may differ by this much (0 to 255)
 };
 
+// How a step that needs nothing but the rectangle reads its picture.
+enum class EBatchCropPath {
+    kAuto,          // streamed where a second processor is the worker's to overlap reading and writing
+    kWholePicture,  // loaded whole, then cropped
+    kStreamed,      // streamed wherever it can be (the tests' choice)
+};
+
 // The per-file inputs of a run; read only while the run goes on.
 struct CBatchOptions {
     std::string strSaveFolder;
@@ -40,6 +47,7 @@ struct CBatchOptions {
     const CDib* pPicture = nullptr;  // the picture on screen, borrowed; needed only by the conditions
     CRect rcSelection;               // right and bottom exclusive
     bool bDryRun = false;            // write nothing; the log still shows what would be written
+    EBatchCropPath nCropPath = EBatchCropPath::kAuto;
 };
 
 // A whole run: which files it takes and what it makes of each.

@@ -4,7 +4,9 @@
 
 #include "batch/BatchOutputName.h"
 #include "batch/BatchTargets.h"
+#include "core/ProcessorPool.h"
 #include "formats/Dib.h"
+#include "formats/PngStreamCrop.h"
 
 const char kBatchIllegalFormat[] = "Illegal save file type.";
 const char kBatchNameLost[] = "ファイル名に表せない文字が含まれています";
@@ -23,6 +25,20 @@ std::string Format(const char* pszFormat, const char* pszText) {
 // condition anyone can set.
 int32_t CompareMode(int32_t nImageRegion) { return nImageRegion == 1 ? 2 : 1; }
 const char* RegionText(int32_t nImageRegion) { return nImageRegion == 1 ? "選択範囲外" : "選択範囲の周囲1ドット分"; }
+
+// The rectangle alone, into a PNG, with nothing to ask: reading and writing can
+// overlap on two processors, and the rows below the rectangle are never read.
+// On a worker whose share of the machine is one processor that overlap only
+// competes with the other workers, so the whole picture is no slower there.
+bool MayStream(const CBatchOptions& options, bool bRequiredValues, const CBatchRunState& state, IBatchHost& host,
+               const std::string& strOutput) {
+    if (options.nCropPath == EBatchCropPath::kWholePicture) return false;
+    if (options.nCropPath == EBatchCropPath::kAuto && CProcessorPool::Machine().PlannedThreads() < 2) return false;
+    if (options.nFormat != EBatchFormat::kPng || options.bExcludeMargins || bRequiredValues || options.bDryRun)
+        return false;
+    // The question comes after a load that worked and before anything is written.
+    return state.bOverwriteAll || !host.PathExists(strOutput);
+}
 
 struct CWaitCursor {
     explicit CWaitCursor(IBatchHost& host) : m_host(host) { m_host.BeginWaitCursor(); }
@@ -77,6 +93,18 @@ CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::strin
     const int32_t nWidth = bSize ? pPicture->Width() : -1;
     const int32_t nHeight = bSize ? pPicture->Height() : -1;
     host.OnLoad(strSourcePath);
+    if (MayStream(options, bColor || bSize, state, host, strOutput)) {
+        const CRect& rc = options.rcSelection;
+        if (StreamCropPng(strSourcePath.c_str(), strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom) == kDibOk) {
+            log.AppendLog(Format("-->%s\r\n", strOutput.c_str()));
+            log.AppendLog("...OK\r\n");
+            ++state.nSaved;
+            result.bStreamed = true;
+            result.bGoOn = host.PumpMessages();
+            result.bQuit = !result.bGoOn;
+            return result;
+        }
+    }
     const int32_t nLoad = dib.Load(strSourcePath.c_str(), nBitCount, nWidth, nHeight);
     if (nLoad != 0) {
         log.AppendLog(Format("\r\n...%s\r\n", CDib::ErrorMessage(nLoad)));

@@ -27,11 +27,21 @@ struct CBatchStepResult {
     bool bQuit = false;  // the pump after the save saw the quit message
     EBatchOutcome nOutcome = EBatchOutcome::kSaved;
     int32_t nResult = 0;
+    bool bStreamed = false;  // saved by the streaming crop, the picture never held whole
 };
 
 // The per-file step for one full source path, from the output name on; the run
 // has pumped and looked at the stop flag before. Increments state.nSaved on a
 // save. A cancel logs the stop and ends the run; the run sets the stop flag.
+//
+// A step that needs nothing but the rectangle of an RGB PNG into a PNG, with no
+// question to ask, streams it (StreamCropPng: rows read up to the rectangle's
+// bottom, written as they come) where options.nCropPath allows; whatever the
+// stream does not save (a file it does not take, a damage, a rectangle off the
+// picture, a target it cannot make) goes the whole-picture way, which gives its
+// log and its outcome. The log is the same either way. A file damaged only
+// below the rectangle is the one difference: the stream never reads that far and
+// saves the rectangle, where the whole picture reports the damage.
 CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::string& strSourcePath, IBatchLog& log,
                                   IBatchHost& host, CBatchRunState& state);
 

@@ -11,7 +11,7 @@ using namespace skivtest;
 namespace {
 
 std::vector<uint8_t> SmallPng(int nColorType = PNG_COLOR_TYPE_RGB, int nDepth = 8) {
-    PngSpec spec;
+    PngPicture spec;
     spec.w = 3;
     spec.h = 2;
     spec.nDepth = nDepth;

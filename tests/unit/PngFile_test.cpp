@@ -36,7 +36,7 @@ class PngFileTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.Ok()); }
 
-    std::string Write(const std::string& strName, const PngSpec& spec) {
+    std::string Write(const std::string& strName, const PngPicture& spec) {
         std::vector<uint8_t> bytes;
         EXPECT_TRUE(EncodePng(spec, bytes));
         std::string strPath = m_dir.Path(strName);
@@ -54,8 +54,8 @@ protected:
 
 // A w x h picture of the colour type whose pixel values follow (x + 3y) modulo
 // the number of levels, so neighbouring pixels and rows differ.
-PngSpec Pattern(int nColorType, int nDepth, uint32_t w, uint32_t h) {
-    PngSpec spec;
+PngPicture Pattern(int nColorType, int nDepth, uint32_t w, uint32_t h) {
+    PngPicture spec;
     spec.w = w;
     spec.h = h;
     spec.nDepth = nDepth;
@@ -97,7 +97,7 @@ class PngMappingTest : public PngFileTest, public ::testing::WithParamInterface<
 
 TEST_P(PngMappingTest, ColourTypeAndDepthGiveThePictureDepthAndPixels) {
     const MappingCase& c = GetParam();
-    PngSpec spec = Pattern(c.nColorType, c.nDepth, 13, 5);  // 13: rows end mid-byte
+    PngPicture spec = Pattern(c.nColorType, c.nDepth, 13, 5);  // 13: rows end mid-byte
     std::string strPath = Write("m.png", spec);
     CDib dib;
     ASSERT_EQ(c.nCode, dib.Load(strPath.c_str()));
@@ -181,7 +181,7 @@ TEST_F(PngFileTest, GreyRampsAndTheRestOfTheTableBlack) {
 }
 
 TEST_F(PngFileTest, PaletteOfFiveEntriesAtFourBitsLeavesTheRestBlack) {
-    PngSpec spec = Pattern(PNG_COLOR_TYPE_PALETTE, 4, 4, 1);
+    PngPicture spec = Pattern(PNG_COLOR_TYPE_PALETTE, 4, 4, 1);
     spec.palette.resize(5);
     spec.rows = {PackRow({0, 4, 4, 1}, 4)};
     CDib dib;
@@ -199,7 +199,7 @@ TEST_F(PngFileTest, PaletteOfFiveEntriesAtFourBitsLeavesTheRestBlack) {
 }
 
 TEST_F(PngFileTest, AlphaIsDroppedWithoutBlending) {
-    PngSpec spec;
+    PngPicture spec;
     spec.w = 2;
     spec.nColorType = PNG_COLOR_TYPE_RGB_ALPHA;
     spec.rows = {{10, 20, 30, 0, 200, 100, 50, 255}};
@@ -244,7 +244,7 @@ TEST_F(PngFileTest, RequiredDepthAndSizeAreChecked) {
 }
 
 TEST_F(PngFileTest, TextBeforeImageDataTravelsIntoSavedFilesAfterItIsDropped) {
-    PngSpec spec = Pattern(PNG_COLOR_TYPE_PALETTE, 8, 4, 3);
+    PngPicture spec = Pattern(PNG_COLOR_TYPE_PALETTE, 8, 4, 3);
     spec.textsBefore = {{PNG_TEXT_COMPRESSION_NONE, "Comment", "before the pixels"},
                         {PNG_TEXT_COMPRESSION_zTXt, "Title", "squeezed"}};
     spec.textsAfter = {{PNG_TEXT_COMPRESSION_NONE, "Author", "after the pixels"}};
@@ -276,7 +276,7 @@ TEST_F(PngFileTest, TextBeforeImageDataTravelsIntoSavedFilesAfterItIsDropped) {
 }
 
 TEST_F(PngFileTest, InterlacedFileLoadsWholeAndIsSavedInterlaced) {
-    PngSpec spec = Pattern(PNG_COLOR_TYPE_RGB, 8, 19, 11);
+    PngPicture spec = Pattern(PNG_COLOR_TYPE_RGB, 8, 19, 11);
     spec.nInterlace = PNG_INTERLACE_ADAM7;
     std::string strPath = Write("i.png", spec);
     spec.nInterlace = PNG_INTERLACE_NONE;
@@ -316,7 +316,7 @@ TEST_F(PngFileTest, RectanglesOfPackedRowsSaveTheirOwnColumns) {
                               {4, 1, 8},  {4, 2, 9},  {4, 7, 23}, {8, 3, 20}};
     for (const RectCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nDepth << "-bit " << c.left << ".." << c.right);
-        PngSpec spec = Pattern(PNG_COLOR_TYPE_PALETTE, c.nDepth, 23, 3);
+        PngPicture spec = Pattern(PNG_COLOR_TYPE_PALETTE, c.nDepth, 23, 3);
         CDib dib;
         ASSERT_EQ(kDibOk, dib.Load(Write("s.png", spec).c_str()));
         std::string strOut = m_dir.Path("s_out.png");
@@ -344,7 +344,7 @@ TEST_F(PngFileTest, RectanglesOfPackedRowsSaveTheirOwnColumns) {
 TEST_F(PngFileTest, OneBitRectanglesGiveOneByteRows) {
     // Columns 3 to 10 of 10110011 01011100: 10011010 = 0x9A; columns 8 to 15 are
     // the second byte itself.
-    PngSpec spec;
+    PngPicture spec;
     spec.w = 16;
     spec.nDepth = 1;
     spec.nColorType = PNG_COLOR_TYPE_GRAY;

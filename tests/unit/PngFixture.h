@@ -18,7 +18,9 @@ struct PngText {
     std::string strText;
 };
 
-struct PngSpec {
+// A picture the tests write as a PNG of their own (EncodePng): its header's
+// values, palette, text chunks and packed rows.
+struct PngPicture {
     uint32_t w = 1;
     uint32_t h = 1;
     int nDepth = 8;
@@ -47,7 +49,7 @@ inline std::vector<png_text> ToPngTexts(const std::vector<PngText>& texts) {
 }
 
 // Encodes the described picture into bytes; false when libpng refused it.
-inline bool EncodePng(const PngSpec& spec, std::vector<uint8_t>& out) {
+inline bool EncodePng(const PngPicture& spec, std::vector<uint8_t>& out) {
     out.clear();
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, FixturePngError, FixturePngWarning);
     if (!png) return false;

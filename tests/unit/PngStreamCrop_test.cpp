@@ -20,8 +20,8 @@ namespace {
 
 // A w x h picture whose pixels differ from their neighbours in every channel, so
 // a wrong column, row or channel order shows in the bytes.
-PngSpec Picture(int nColorType, uint32_t w, uint32_t h, int nDepth = 8) {
-    PngSpec spec;
+PngPicture Picture(int nColorType, uint32_t w, uint32_t h, int nDepth = 8) {
+    PngPicture spec;
     spec.w = w;
     spec.h = h;
     spec.nDepth = nDepth;
@@ -58,7 +58,7 @@ protected:
         EXPECT_TRUE(WriteWholeFile(strPath, bytes));
         return strPath;
     }
-    std::string Write(const std::string& strName, const PngSpec& spec) {
+    std::string Write(const std::string& strName, const PngPicture& spec) {
         std::vector<uint8_t> bytes;
         EXPECT_TRUE(EncodePng(spec, bytes));
         return WriteBytes(strName, bytes);
@@ -93,7 +93,7 @@ class PngStreamCropSameBytes : public PngStreamCropTest, public ::testing::WithP
 
 TEST_P(PngStreamCropSameBytes, OutputEqualsLoadAndSavePng) {
     const SameBytesCase& c = GetParam();
-    PngSpec spec = Picture(c.nColorType, c.w, c.h);
+    PngPicture spec = Picture(c.nColorType, c.w, c.h);
     if (c.bTexts) {
         spec.textsBefore = {{PNG_TEXT_COMPRESSION_NONE, "Comment", "before the pixels"},
                             {PNG_TEXT_COMPRESSION_zTXt, "Title", "squeezed squeezed squeezed"},
@@ -270,13 +270,13 @@ TEST_F(PngStreamCropTest, EncoderFailureGivesFiveAndKeepsTheOldFile) {
 // Files the streaming path does not take, and outcomes only the whole-picture
 // path can tell: nothing is written, and the caller goes that way.
 TEST_F(PngStreamCropTest, OtherFilesAreLeftToTheCaller) {
-    auto Encoded = [](const PngSpec& spec) {
+    auto Encoded = [](const PngPicture& spec) {
         std::vector<uint8_t> v;
         EncodePng(spec, v);
         return v;
     };
     std::vector<uint8_t> rgb = Encoded(Picture(PNG_COLOR_TYPE_RGB, 7, 5));
-    PngSpec interlaced = Picture(PNG_COLOR_TYPE_RGB, 7, 5);
+    PngPicture interlaced = Picture(PNG_COLOR_TYPE_RGB, 7, 5);
     interlaced.nInterlace = PNG_INTERLACE_ADAM7;
     std::vector<uint8_t> prefixed102(102, 0), prefixed128(128, 0);
     prefixed102.insert(prefixed102.end(), rgb.begin(), rgb.end());

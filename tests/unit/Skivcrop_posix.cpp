@@ -33,7 +33,7 @@ protected:
         m_strExe = SkivcropPath();
         ASSERT_TRUE(FileExists(m_strExe)) << m_strExe;
         // 20 x 10 RGB: a white border of 2 around a block whose pixels vary.
-        PngSpec spec;
+        PngPicture spec;
         spec.w = 20;
         spec.h = 10;
         spec.nColorType = PNG_COLOR_TYPE_RGB;
