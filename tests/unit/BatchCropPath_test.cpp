@@ -1,0 +1,217 @@
+// A batch step that needs nothing but the rectangle, both ways: streamed and from
+// the whole picture, every case gives the same log, the same outcome and the same
+// output bytes; the stream takes the cases it can, and everything else, its
+// failures among them, goes the whole-picture way.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "BatchFixture.h"
+#include "PngFixture.h"
+#include "batch/BatchOutputName.h"
+#include "batch/BatchStep.h"
+
+namespace {
+
+using skivtest::Join;
+
+// An RGB (or other) PNG whose every pixel differs from its neighbours.
+skivtest::PngPicture Picture(int nColorType, uint32_t w, uint32_t h, int nInterlace = PNG_INTERLACE_NONE) {
+    skivtest::PngPicture png;
+    png.w = w;
+    png.h = h;
+    png.nColorType = nColorType;
+    png.nInterlace = nInterlace;
+    const int nChannels = nColorType == PNG_COLOR_TYPE_RGB ? 3 : nColorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 1;
+    if (nColorType == PNG_COLOR_TYPE_PALETTE)
+        for (int i = 0; i < 256; ++i)
+            png.palette.push_back(png_color{static_cast<png_byte>(i), static_cast<png_byte>(255 - i), 7});
+    for (uint32_t y = 0; y < h; ++y) {
+        std::vector<uint8_t> row;
+        for (uint32_t x = 0; x < w; ++x)
+            for (int c = 0; c < nChannels; ++c) row.push_back(static_cast<uint8_t>(x * 7 + y * 13 + c * 50));
+        png.rows.push_back(row);
+    }
+    return png;
+}
+
+struct CStepOutcome {
+    std::string strLog;
+    CBatchStepResult step;
+    int nSaved = 0;
+    bool bOutput = false;
+    std::vector<uint8_t> output;
+};
+
+class BatchCropPathTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.Ok());
+        m_strIn = m_dir.Folder("in");
+        m_strOut = m_dir.Folder("out");
+    }
+
+    std::string WritePng(const std::string& strName, const skivtest::PngPicture& png) {
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(skivtest::EncodePng(png, bytes));
+        const std::string strPath = Join(m_strIn, strName);
+        EXPECT_TRUE(skivtest::WriteWholeFile(strPath, bytes));
+        return strPath;
+    }
+
+    CStepOutcome Step(const CBatchOptions& options, const std::string& strSource, const std::string& strOutput,
+                      std::function<void(CBatchRunState&, skivtest::CTestHost&)> prepare) {
+        skivtest::CTestLog log;
+        skivtest::CTestHost host(log);
+        CBatchRunState state;
+        if (prepare) prepare(state, host);
+        CStepOutcome o;
+        o.step = ProcessBatchFile(options, strSource, log, host, state);
+        o.strLog = log.m_strText;
+        o.nSaved = state.nSaved;
+        o.bOutput = skivtest::FileExists(strOutput);
+        if (o.bOutput) o.output = skivtest::FileBytes(strOutput);
+        return o;
+    }
+
+    skivtest::CBatchDir m_dir;
+    std::string m_strIn, m_strOut;
+};
+
+TEST_F(BatchCropPathTest, StreamedAndWholeGiveTheSameLogAndBytes) {
+    struct CCase {
+        const char* pszName;
+        std::function<std::string(BatchCropPathTest&)> source;  // the source file's path
+        CRect rc;
+        std::function<void(CBatchOptions&)> options;
+        std::function<void(BatchCropPathTest&, const std::string& strOutput)> before;  // outputs there already
+        std::function<void(CBatchRunState&, skivtest::CTestHost&)> prepare;
+        bool bStreamed;  // the stream saves it
+    };
+    using T = BatchCropPathTest;
+    const CCase cases[] = {
+        {"an RGB PNG, the rectangle inside",
+         [](T& t) { return t.WritePng("p.png", Picture(PNG_COLOR_TYPE_RGB, 60, 40)); }, CRect(5, 6, 45, 30), nullptr,
+         nullptr, nullptr, true},
+        {"an RGBA PNG", [](T& t) { return t.WritePng("p.png", Picture(PNG_COLOR_TYPE_RGB_ALPHA, 60, 40)); },
+         CRect(0, 0, 60, 40), nullptr, nullptr, nullptr, true},
+        {"the rectangle partly outside", [](T& t) { return t.WritePng("p.png", Picture(PNG_COLOR_TYPE_RGB, 60, 40)); },
+         CRect(50, 30, 90, 70), nullptr, nullptr, nullptr, true},
+        {"the rectangle outside the picture",
+         [](T& t) { return t.WritePng("p.png", Picture(PNG_COLOR_TYPE_RGB, 60, 40)); }, CRect(70, 50, 90, 70), nullptr,
+         nullptr, nullptr, false},
+        {"damaged data within the rectangle",
+         [](T& t) {
+             std::vector<uint8_t> bytes;
+             EXPECT_TRUE(skivtest::EncodePng(Picture(PNG_COLOR_TYPE_RGB, 60, 40), bytes));
+             const size_t nData = skivtest::FindChunkData(bytes, "IDAT");
+             for (size_t i = nData + 10; i < nData + 30 && i < bytes.size(); ++i) bytes[i] ^= 0x5A;
+             const std::string strPath = Join(t.m_strIn, "p.png");
+             EXPECT_TRUE(skivtest::WriteWholeFile(strPath, bytes));
+             return strPath;
+         },
+         CRect(0, 0, 60, 40), nullptr, nullptr, nullptr, false},
+        {"no such file", [](T& t) { return Join(t.m_strIn, "missing.png"); }, CRect(0, 0, 10, 10), nullptr, nullptr,
+         nullptr, false},
+        {"an output there, answered no", [](T& t) { return t.WritePng("p.png", Picture(PNG_COLOR_TYPE_RGB, 60, 40)); },
+         CRect(0, 0, 20, 20), nullptr,
+         [](T&, const std::string& strOutput) {
+             ASSERT_TRUE(skivtest::WriteWholeFile(strOutput, {'o', 'l', 'd'}));
+         },
+         [](CBatchRunState&, skivtest::CTestHost& h) { h.m_answers = {EOverwriteAnswer::kNo}; }, false},
+        {"an output there, answered yes", [](T& t) { return t.WritePng("p.png", Picture(PNG_COLOR_TYPE_RGB, 60, 40)); },
+         CRect(0, 0, 20, 20), nullptr,
+         [](T&, const std::string& strOutput) {
+             ASSERT_TRUE(skivtest::WriteWholeFile(strOutput, {'o', 'l', 'd'}));
+         },
+         [](CBatchRunState&, skivtest::CTestHost& h) { h.m_answers = {EOverwriteAnswer::kYes}; }, false},
+        {"an output there after すべて上書き",
+         [](T& t) { return t.WritePng("p.png", Picture(PNG_COLOR_TYPE_RGB, 60, 40)); }, CRect(0, 0, 20, 20), nullptr,
+         [](T&, const std::string& strOutput) {
+             ASSERT_TRUE(skivtest::WriteWholeFile(strOutput, {'o', 'l', 'd'}));
+         },
+         [](CBatchRunState& s, skivtest::CTestHost&) { s.bOverwriteAll = true; }, true},
+        {"a save folder that is not there",
+         [](T& t) { return t.WritePng("p.png", Picture(PNG_COLOR_TYPE_RGB, 60, 40)); }, CRect(0, 0, 20, 20),
+         [](CBatchOptions& o) { o.strSaveFolder = Join(o.strSaveFolder, "missing"); }, nullptr, nullptr, false},
+        {"a palette PNG", [](T& t) { return t.WritePng("p.png", Picture(PNG_COLOR_TYPE_PALETTE, 60, 40)); },
+         CRect(0, 0, 20, 20), nullptr, nullptr, nullptr, false},
+        {"an interlaced PNG",
+         [](T& t) { return t.WritePng("p.png", Picture(PNG_COLOR_TYPE_RGB, 60, 40, PNG_INTERLACE_ADAM7)); },
+         CRect(0, 0, 20, 20), nullptr, nullptr, nullptr, false},
+        {"a BMP",
+         [](T& t) {
+             const std::string strPath = Join(t.m_strIn, "p.bmp");
+             EXPECT_TRUE(skivtest::WriteGradientBmp(strPath, 60, 40));
+             return strPath;
+         },
+         CRect(0, 0, 20, 20), nullptr, nullptr, nullptr, false},
+        {"margins to remove: the whole picture needed",
+         [](T& t) { return t.WritePng("p.png", Picture(PNG_COLOR_TYPE_RGB, 60, 40)); }, CRect(0, 0, 60, 40),
+         [](CBatchOptions& o) { o.bExcludeMargins = true; }, nullptr, nullptr, false},
+        {"a BMP to write", [](T& t) { return t.WritePng("p.png", Picture(PNG_COLOR_TYPE_RGB, 60, 40)); },
+         CRect(0, 0, 20, 20), [](CBatchOptions& o) { o.nFormat = EBatchFormat::kBmp; }, nullptr, nullptr, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CStepOutcome outcomes[2];
+        for (const EBatchCropPath nPath : {EBatchCropPath::kWholePicture, EBatchCropPath::kStreamed}) {
+            const std::string strSource = c.source(*this);
+            CBatchOptions options;
+            options.strSaveFolder = m_strOut;
+            options.strSuffix = "_s";
+            options.nFormat = EBatchFormat::kPng;
+            options.rcSelection = c.rc;
+            options.nCropPath = nPath;
+            if (c.options) c.options(options);
+            std::string strOutput;
+            ASSERT_TRUE(
+                BuildOutputPath(strSource, options.strSaveFolder, options.strSuffix, options.nFormat, strOutput));
+            std::remove(strOutput.c_str());
+            if (c.before) c.before(*this, strOutput);
+            outcomes[nPath == EBatchCropPath::kStreamed] = Step(options, strSource, strOutput, c.prepare);
+        }
+        const CStepOutcome& whole = outcomes[0];
+        const CStepOutcome& streamed = outcomes[1];
+        EXPECT_FALSE(whole.step.bStreamed);
+        EXPECT_EQ(streamed.step.bStreamed, c.bStreamed);
+        EXPECT_EQ(streamed.strLog, whole.strLog);
+        EXPECT_EQ(streamed.step.nOutcome, whole.step.nOutcome);
+        EXPECT_EQ(streamed.step.nResult, whole.step.nResult);
+        EXPECT_EQ(streamed.step.bGoOn, whole.step.bGoOn);
+        EXPECT_EQ(streamed.nSaved, whole.nSaved);
+        EXPECT_EQ(streamed.bOutput, whole.bOutput);
+        EXPECT_TRUE(streamed.output == whole.output) << "the outputs differ";
+    }
+}
+
+// The one difference, on purpose: the stream reads no further than the
+// rectangle's bottom row, so damage below it is never seen and the rectangle is
+// saved, where the whole picture reports the file broken.
+TEST_F(BatchCropPathTest, DamageBelowTheRectangleIsNotReadByTheStream) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(skivtest::EncodePng(Picture(PNG_COLOR_TYPE_RGB, 60, 400), bytes));
+    const size_t nIdat = skivtest::FindChunkData(bytes, "IDAT");
+    // The end of the image data, far below a rectangle at the top, is damaged.
+    const size_t nIend = skivtest::FindChunkData(bytes, "IEND") - 8;
+    for (size_t i = nIend - 40; i < nIend - 8 && i > nIdat; ++i) bytes[i] ^= 0xA5;
+    const std::string strSource = Join(m_strIn, "p.png");
+    ASSERT_TRUE(skivtest::WriteWholeFile(strSource, bytes));
+    CBatchOptions options;
+    options.strSaveFolder = m_strOut;
+    options.nFormat = EBatchFormat::kPng;
+    options.rcSelection = CRect(0, 0, 20, 10);
+    const std::string strOutput = Join(m_strOut, "p.png");
+    for (const EBatchCropPath nPath : {EBatchCropPath::kWholePicture, EBatchCropPath::kStreamed}) {
+        SCOPED_TRACE(static_cast<int>(nPath));
+        std::remove(strOutput.c_str());
+        options.nCropPath = nPath;
+        const CStepOutcome o = Step(options, strSource, strOutput, nullptr);
+        const bool bStreamed = nPath == EBatchCropPath::kStreamed;
+        EXPECT_EQ(o.step.bStreamed, bStreamed);
+        EXPECT_EQ(o.step.nOutcome, bStreamed ? EBatchOutcome::kSaved : EBatchOutcome::kLoadFailed);
+        EXPECT_EQ(o.bOutput, bStreamed);
+    }
+}
+
+}  // namespace
