@@ -8,6 +8,7 @@ them (24-bit or 8-bit BMP, 8-bit RGB or palette PNG) as "w h" and rows of
   pictures.py dump FILE [L,T,R,B]                            the pixels (of a rectangle)
   pictures.py pngs DIR FIRST COUNT                           8 x 6 PNGs DIR/sNNNN.png, each its own pixels
   pictures.py crops OUT EXT L,T,R,B SOURCES...               every source's crop is OUT/NAME.EXT, nothing else is in OUT
+  pictures.py flatpng FILE W H                               an RGB PNG of one colour: large pictures in small files
   pictures.py scan FILE W H L,T,R,B SEED                     a scanned page as a 24-bit BMP: paper white 249 with up
                                                              to 6 of noise a channel, a grey photograph in L,T,R,B
 """
@@ -202,6 +203,15 @@ def main():
         print(r - l, b - t)
         for y in range(t, b):
             print(" ".join("%d,%d,%d" % rows[y][x] for x in range(l, r)))
+    elif cmd == "flatpng":
+        path, w, h = sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+        def chunk(t, d):
+            return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xFFFFFFFF)
+        c = zlib.compressobj(1)
+        row = b"\0" + bytes((90, 140, 200)) * w
+        data = b"".join([c.compress(row) for _ in range(h)] + [c.flush()])
+        open(path, "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+                               chunk(b"IDAT", data) + chunk(b"IEND", b""))
     elif cmd == "scan":
         path, w, h = sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
         rect, seed = tuple(map(int, sys.argv[5].split(","))), int(sys.argv[6])

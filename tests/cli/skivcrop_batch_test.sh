@@ -237,6 +237,22 @@ else
   rm -f out/*
 fi
 
+# ---- many large pictures side by side: the workers keep the pictures in memory
+# within a budget, so a run with more workers than the 32-bit address space has
+# room for pictures saves every file one worker could (24 of 60 MP, 4.3 GB)
+if [ -z "$windows" ]; then
+  not_run "pictures beyond the 32-bit address space (the 32-bit build)"
+else
+  mkdir large
+  $pictures flatpng large/p01.png 7746 7746
+  for i in $(seq -w 2 24); do cp large/p01.png large/p$i.png; done
+  check
+  run --batch --rect 0,0,100,100 --out out --folder large --overwrite all --jobs 24
+  [ "$(rc)" = 0 ] && [ "$(ls out | wc -l)" = 24 ] && [ "$(tail -1 out.txt)" = " 24個のファイルをセーブしました" ] ||
+    fail "24 large pictures with --jobs 24: exit $(rc), $(ls out | wc -l) saved:"$'\n'"$(grep -v -e OK -e '-->' out.txt | head -4)"
+  rm -rf large out/*
+fi
+
 # ---- lists of names ended by NUL bytes (find -print0): read as lines they are
 # a usage error naming the line, never one target of many; with --null the
 # names in their order. A line longer than the longest path is refused too.
