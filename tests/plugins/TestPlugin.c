@@ -20,8 +20,7 @@
 #define V_JPEG 10    /* two types: "JPEG file", "JFIF file" */
 #define V_GIF 11     /* described "GIF file" */
 #define V_NOTYPES 12 /* no file types at all */
-#define V_WATCH 13   /* the plain decoder that notes, when asked for a picture, what the batch log window of its \
-                        thread shows: its caption and its log, into the file named by SKIV_SPI_WATCH */
+#define V_WATCH 13   /* the plain decoder noting what the batch log window shows (SKIV_SPI_WATCH) */
 
 #ifndef SPI_VARIANT
 #define SPI_VARIANT V_PNM
