@@ -7,6 +7,7 @@
 
 #include "core/Dib.h"
 #include "core/Platform.h"
+#include "core/ScopedFile.h"
 #include "core/SafeFile.h"
 
 namespace {
@@ -22,14 +23,11 @@ constexpr int64_t kRleMaxRatio = 1024;
 
 class CReadFile {
 public:
-    explicit CReadFile(const char* pszPath) : m_pFile(PlatformOpenForReading(pszPath)) {}
-    ~CReadFile() { Close(); }
-    CReadFile(const CReadFile&) = delete;
-    CReadFile& operator=(const CReadFile&) = delete;
+    explicit CReadFile(const char* pszPath) : m_file(PlatformOpenForReading(pszPath)), m_pFile(m_file.Get()) {}
 
     bool IsOpen() const { return m_pFile != nullptr; }
     void Close() {
-        if (m_pFile) std::fclose(m_pFile);
+        m_file.Close();
         m_pFile = nullptr;
     }
     // Size of the file, or -1 on a platform error.
@@ -49,6 +47,7 @@ public:
     }
 
 private:
+    CScopedFile m_file;
     FILE* m_pFile;
 };
 
@@ -110,6 +109,14 @@ bool IsHeldDepth(uint32_t n) { return n == 1 || n == 4 || n == 8 || n == 24; }
 int32_t CDibCore::LoadBmp(const char* pszPath, const uint8_t* pHead, size_t nHeadRead, int32_t nBitCount,
                           int32_t nWidth, int32_t nHeight) {
     Free();
+    const int32_t nResult = ReadBmpFile(pszPath, pHead, nHeadRead, nBitCount, nWidth, nHeight);
+    // A failure leaves an empty picture, whatever the reading had made of it.
+    if (nResult != kDibOk) Free();
+    return nResult;
+}
+
+int32_t CDibCore::ReadBmpFile(const char* pszPath, const uint8_t* pHead, size_t nHeadRead, int32_t nBitCount,
+                              int32_t nWidth, int32_t nHeight) {
     if (nHeadRead < 58) return kDibBroken;
     const size_t o = (pHead[0] == 'B' && pHead[1] == 'M') ? 0 : kMacBinaryOffset;
     m_nSourceFormat = o == 0 ? kSourceBmp : kSourceMacBinary;
@@ -145,10 +152,7 @@ int32_t CDibCore::LoadBmp(const char* pszPath, const uint8_t* pHead, size_t nHea
     m_pInfo = AllocBlock(static_cast<size_t>(40 + t));
     if (!m_pInfo) return kDibNoMemory;
     int32_t nResult = file.Read(m_pInfo, static_cast<size_t>(40 + t));
-    if (nResult != kDibOk) {
-        Free();
-        return nResult;
-    }
+    if (nResult != kDibOk) { return nResult; }
     // The header checked above is the one used, even if the file changed since
     // the head was read.
     std::memcpy(m_pInfo, &ih, sizeof ih);
@@ -158,50 +162,32 @@ int32_t CDibCore::LoadBmp(const char* pszPath, const uint8_t* pHead, size_t nHea
     int64_t nPos = static_cast<int64_t>(o) + 54 + t;
     if (m_fileHeader.bfOffBits != 54 + t) {
         nPos = static_cast<int64_t>(o) + m_fileHeader.bfOffBits;
-        if (nPos > nFileSize) {
-            Free();
-            return kDibReadFailed;
-        }
-        if (!file.Seek(nPos)) {
-            Free();
-            return kDibFileError;
-        }
+        if (nPos > nFileSize) { return kDibReadFailed; }
+        if (!file.Seek(nPos)) { return kDibFileError; }
     }
 
     if (ih.biCompression == 0) {
-        if (nPos + nPixelBytes > nFileSize) {
-            Free();
-            return kDibReadFailed;
-        }
+        if (nPos + nPixelBytes > nFileSize) { return kDibReadFailed; }
         m_pBits = static_cast<uint8_t*>(AllocBlock(static_cast<size_t>(nPixelBytes)));
-        if (!m_pBits) {
-            Free();
-            return kDibNoMemory;
-        }
+        if (!m_pBits) { return kDibNoMemory; }
         nResult = file.Read(m_pBits, static_cast<size_t>(nPixelBytes));
-        if (nResult != kDibOk) {
-            Free();
-            return nResult;
-        }
+        if (nResult != kDibOk) { return nResult; }
         return kDibOk;
     }
 
     const int64_t nPacked = ih.biSizeImage;
     if (nPos + nPacked > nFileSize || (nPixelBytes > kRleFreeBytes && nPixelBytes / kRleMaxRatio > nPacked)) {
-        Free();
         return kDibReadFailed;
     }
     m_pBits = static_cast<uint8_t*>(AllocBlock(static_cast<size_t>(nPixelBytes)));
     uint8_t* pPacked = static_cast<uint8_t*>(std::malloc(nPacked ? static_cast<size_t>(nPacked) : 1));
     if (!m_pBits || !pPacked) {
         std::free(pPacked);
-        Free();
         return kDibNoMemory;
     }
     nResult = file.Read(pPacked, static_cast<size_t>(nPacked));
     if (nResult != kDibOk) {
         std::free(pPacked);
-        Free();
         return nResult;
     }
     file.Close();

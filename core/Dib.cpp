@@ -10,10 +10,8 @@
 // ---- CDibText ---------------------------------------------------------------
 
 void CDibText::Clear() {
-    delete[] m_pszKey;
-    delete[] m_pszText;
-    m_pszKey = nullptr;
-    m_pszText = nullptr;
+    m_pszKey.reset();
+    m_pszText.reset();
     m_nTextLength = 0;
 }
 
@@ -22,14 +20,14 @@ void CDibText::Assign(int32_t nCompression, const char* pszKey, const char* pszT
     m_nCompression = nCompression;
     if (pszKey) {
         size_t n = std::strlen(pszKey);
-        m_pszKey = new (std::nothrow) char[n + 1];
-        if (m_pszKey) std::memcpy(m_pszKey, pszKey, n + 1);
+        m_pszKey.reset(new (std::nothrow) char[n + 1]);
+        if (m_pszKey) std::memcpy(m_pszKey.get(), pszKey, n + 1);
     }
     if (nLength == 0) return;
     // length + 1 must not wrap on a 32-bit size_t; a text that cannot be held is
     // dropped rather than half-copied.
     if (static_cast<uint64_t>(nLength) + 1 > static_cast<uint64_t>(SIZE_MAX)) return;
-    m_pszText = new (std::nothrow) char[static_cast<size_t>(nLength) + 1];
+    m_pszText.reset(new (std::nothrow) char[static_cast<size_t>(nLength) + 1]);
     if (!m_pszText) return;
     m_nTextLength = nLength;
     // Copy up to the first zero byte and zero-fill the rest, as strncpy would;
@@ -38,9 +36,9 @@ void CDibText::Assign(int32_t nCompression, const char* pszKey, const char* pszT
     if (pszText) {
         const void* pZero = std::memchr(pszText, 0, nLength);
         nCopy = pZero ? static_cast<size_t>(static_cast<const char*>(pZero) - pszText) : nLength;
-        std::memcpy(m_pszText, pszText, nCopy);
+        std::memcpy(m_pszText.get(), pszText, nCopy);
     }
-    std::memset(m_pszText + nCopy, 0, static_cast<size_t>(nLength) + 1 - nCopy);
+    std::memset(m_pszText.get() + nCopy, 0, static_cast<size_t>(nLength) + 1 - nCopy);
 }
 
 // ---- helpers -------------------------------------------------------------------
@@ -83,11 +81,8 @@ void CDibCore::Free() {
     m_nInterlace = 0;
     ReleaseBlock(m_pInfo, m_hInfoMem);
     ReleaseBlock(m_pBits, m_hBitsMem);
-    if (m_nTextCount > 0) {
-        m_nTextCount = 0;
-        delete[] m_pTexts;
-        m_pTexts = nullptr;
-    }
+    m_nTextCount = 0;
+    m_pTexts.reset();
 }
 
 void CDibCore::FinishLoad() {

@@ -13,6 +13,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "core/Rect.h"
 
@@ -111,9 +112,9 @@ public:
         Assign(entry.compression, entry.key, entry.text, static_cast<uint32_t>(nLength));
     }
 
-    int32_t m_nCompression = -1;  // -1 tEXt, 0 zTXt
-    char* m_pszKey = nullptr;
-    char* m_pszText = nullptr;
+    int32_t m_nCompression = -1;        // -1 tEXt, 0 zTXt
+    std::unique_ptr<char[]> m_pszKey;   // a zero-terminated copy, or none
+    std::unique_ptr<char[]> m_pszText;  // m_nTextLength bytes and a zero, or none
     uint32_t m_nTextLength = 0;
 };
 
@@ -185,8 +186,13 @@ public:
     void* m_pInfo = nullptr;     // information header followed by the colour table
     DibInfoHeader* m_pHeader = nullptr;
     int32_t m_nTextCount = 0;
-    CDibText* m_pTexts = nullptr;
+    std::unique_ptr<CDibText[]> m_pTexts;  // m_nTextCount records, or none
     int32_t m_nDecodedFormat = 0;
     int32_t m_nSourceFormat = 0;
     int32_t m_nInterlace = 0;
+
+private:
+    // LoadBmp's reading; LoadBmp frees what a failure leaves behind.
+    int32_t ReadBmpFile(const char* pszPath, const uint8_t* pHead, size_t nHeadRead, int32_t nBitCount, int32_t nWidth,
+                        int32_t nHeight);
 };

@@ -22,4 +22,8 @@ public:
 
     // formats/PngFile.cpp
     int32_t SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom) const;
+
+private:
+    // LoadPng's reading; LoadPng frees what a failure leaves behind.
+    int32_t ReadPngFile(const char* pszPath, const uint8_t* pHead, int32_t nBitCount, int32_t nWidth, int32_t nHeight);
 };

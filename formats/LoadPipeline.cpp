@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include "core/Platform.h"
+#include "core/ScopedFile.h"
 #include "formats/Dib.h"
 #include "formats/PngGuards.h"
 
@@ -26,16 +27,16 @@ int32_t CDib::Load(const char* pszPath, int32_t nBitCount, int32_t nWidth, int32
 
     // A FIFO or a device (natively, or a device name such as com1.png on Windows)
     // is refused as a file that cannot be opened: reading one could wait for ever.
-    FILE* pFile = PlatformOpenForReading(pszPath);
-    if (pFile == nullptr) return kDibCannotOpen;
+    CScopedFile file(PlatformOpenForReading(pszPath));
+    if (!file) return kDibCannotOpen;
 
     // Zero-filled, so the tests at 102 and 128 see zeros past the end of a short
     // file rather than stale bytes.
     uint8_t aHead[kHeadBufferSize];
     std::memset(aHead, 0, sizeof aHead);
-    size_t nRead = std::fread(aHead, 1, sizeof aHead, pFile);
-    bool bReadError = std::ferror(pFile) != 0;
-    std::fclose(pFile);
+    size_t nRead = std::fread(aHead, 1, sizeof aHead, file.Get());
+    bool bReadError = std::ferror(file.Get()) != 0;
+    file.Close();
     if (bReadError) return kDibFileError;
     if (nRead < 8) return kDibBroken;
 

@@ -6,6 +6,7 @@
 
 #include "core/Dib.h"
 #include "core/Platform.h"
+#include "core/ScopedFile.h"
 #include "formats/PngGuards.h"
 
 namespace {
@@ -55,12 +56,12 @@ bool FromBmp(const uint8_t* pHead, size_t nRead, size_t nAt, CPictureSize& size)
 bool PeekPictureSize(const char* pszPath, CPictureSize& size) {
     if (pszPath == nullptr) return false;
     // As the loader opens it: a FIFO or a device must not hold the run here.
-    FILE* pFile = PlatformOpenForReading(pszPath);
-    if (pFile == nullptr) return false;
+    CScopedFile file(PlatformOpenForReading(pszPath));
+    if (!file) return false;
     uint8_t aHead[kHeadBufferSize];
     std::memset(aHead, 0, sizeof aHead);
-    const size_t nRead = std::fread(aHead, 1, sizeof aHead, pFile);
-    std::fclose(pFile);
+    const size_t nRead = std::fread(aHead, 1, sizeof aHead, file.Get());
+    file.Close();
     if (nRead < 8) return false;
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (std::memcmp(aHead, kSignature, 8) == 0) return FromPng(aHead, nRead, 0, size);
@@ -83,10 +84,8 @@ uint64_t PeekPictureBytes(const char* pszPath) {
 
 uint64_t GuessLoadedBytes(const char* pszPath) {
     if (const uint64_t n = PeekPictureBytes(pszPath)) return n;
-    FILE* pFile = PlatformOpenForReading(pszPath);
-    if (pFile == nullptr) return 0;
-    const bool bEnd = std::fseek(pFile, 0, SEEK_END) == 0;
-    const long nSize = bEnd ? std::ftell(pFile) : -1;
-    std::fclose(pFile);
+    CScopedFile file(PlatformOpenForReading(pszPath));
+    if (!file) return 0;
+    const long nSize = std::fseek(file.Get(), 0, SEEK_END) == 0 ? std::ftell(file.Get()) : -1;
     return nSize > 0 ? 4 * static_cast<uint64_t>(nSize) : 0;
 }

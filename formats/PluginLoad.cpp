@@ -87,10 +87,9 @@ int32_t CDib::LoadFromPlugin(const char* pszPath, const uint8_t* pHead, size_t /
         if (pszText) {
             size_t nLength = BoundedLength(pszText, PluginGlobalSize(info.hInfo));
             std::string strText(pszText, nLength);
-            delete[] m_pTexts;
-            m_pTexts = new CDibText[1];
-            m_nTextCount = 1;
-            m_pTexts[0].Assign(-1, "Comment", strText.c_str(), static_cast<uint32_t>(nLength));
+            m_pTexts.reset(new (std::nothrow) CDibText[1]);
+            m_nTextCount = m_pTexts ? 1 : 0;
+            if (m_pTexts) m_pTexts[0].Assign(-1, "Comment", strText.c_str(), static_cast<uint32_t>(nLength));
             PluginGlobalUnlock(info.hInfo);
         }
         PluginGlobalFree(info.hInfo);

@@ -22,6 +22,7 @@
 #include "core/Platform.h"
 #include "core/ProcessorPool.h"
 #include "core/SafeFile.h"
+#include "core/ScopedFile.h"
 #include "formats/PngBandedDeflate.h"
 #include "formats/PngGuards.h"
 #include "formats/PngTexts.h"
@@ -211,7 +212,7 @@ int32_t WritePngHead(PngWriteJob* pJob) {
                  pDib->m_nInterlace == 1 ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
 
-    if (SetPngTexts(png, info, pDib->m_pTexts, pDib->m_nTextCount, pJob->pTexts) != kDibOk) return kDibNoMemory;
+    if (SetPngTexts(png, info, pDib->m_pTexts.get(), pDib->m_nTextCount, pJob->pTexts) != kDibOk) return kDibNoMemory;
 
     if (nBits <= 8) {
         int nEntries = 1 << nBits;
@@ -324,8 +325,17 @@ int32_t WritePngBands(PngWriteJob& job) {
 int32_t CDib::LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRead, int32_t nBitCount, int32_t nWidth,
                       int32_t nHeight) {
     (void)nHeadRead;  // zero-filled past the end, so the header test below is safe
-    FILE* pFile = PlatformOpenForReading(pszPath);
-    if (pFile == nullptr) return kDibCannotOpen;
+    const int32_t nResult = ReadPngFile(pszPath, pHead, nBitCount, nWidth, nHeight);
+    // A failure leaves an empty picture, whatever the reading had made of it.
+    if (nResult != kDibOk) Free();
+    return nResult;
+}
+
+int32_t CDib::ReadPngFile(const char* pszPath, const uint8_t* pHead, int32_t nBitCount, int32_t nWidth,
+                          int32_t nHeight) {
+    CScopedFile file(PlatformOpenForReading(pszPath));
+    if (!file) return kDibCannotOpen;
+    FILE* pFile = file.Get();
 
     m_nSourceFormat = kSourcePng;
     m_nDecodedFormat = kDecodedPng;
@@ -341,11 +351,7 @@ int32_t CDib::LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRea
     job.nHeight = nHeight;
 
     job.nDataBytes = PngDataBytes(pFile, nSkip);
-    if (std::fseek(pFile, static_cast<long>(nSkip), SEEK_SET) != 0) {
-        std::fclose(pFile);
-        Free();
-        return kDibFileError;
-    }
+    if (std::fseek(pFile, static_cast<long>(nSkip), SEEK_SET) != 0) return kDibFileError;
 
     // libpng refuses some absurd sizes itself, as damaged data; they are found
     // first in the header at the head of the file so that they get the code of
@@ -355,27 +361,18 @@ int32_t CDib::LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRea
         int nBits = 0, nChannels = 0;
         uint64_t nStride = 0;
         if (CheckImageHeader(job, ihdr.w, ihdr.h, ihdr.nDepth, ihdr.nColorType, nBits, nChannels, nStride) ==
-            kDibNoMemory) {
-            std::fclose(pFile);
-            Free();
+            kDibNoMemory)
             return kDibNoMemory;
-        }
     }
 
     LimitPngBlocksToFile(job.guard, job.nDataBytes);
     int32_t nCreate = CreatePngReader(&job.guard, job.png, job.info);
-    if (nCreate != kDibOk) {
-        std::fclose(pFile);
-        Free();
-        return nCreate;
-    }
+    if (nCreate != kDibOk) return nCreate;
 
     int32_t nResult = ReadPngInto(&job);
 
     png_destroy_read_struct(&job.png, &job.info, nullptr);
     std::free(job.ppRows);
-    std::fclose(pFile);
-    if (nResult != kDibOk) Free();
     return nResult;
 }
 

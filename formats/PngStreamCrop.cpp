@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -36,6 +37,7 @@
 #include "core/Platform.h"
 #include "core/ProcessorPool.h"
 #include "core/SafeFile.h"
+#include "core/ScopedFile.h"
 #include "formats/PngBandedDeflate.h"
 #include "formats/PngGuards.h"
 #include "formats/PngTexts.h"
@@ -152,7 +154,7 @@ struct StreamReadJob {
     png_uint_32 w, h;  // the file's header, as read at its head
     int nColorType;
     int32_t left, top, right, bottom;  // asked for; clipped once the header is read
-    CDibText* pTexts;
+    std::unique_ptr<CDibText[]> pTexts;
     int32_t nTextCount;
     uint8_t* pRing;  // kRingRows rows of the whole width, or one and the rectangle's rows
     CArrivingRows* pRows;
@@ -358,7 +360,7 @@ int32_t CropRows(StreamReadJob& job, const char* pszOutput) {
     wjob.pFile = writer.Stream();
     wjob.w = w;
     wjob.h = h;
-    wjob.pTexts = job.pTexts;
+    wjob.pTexts = job.pTexts.get();
     wjob.nTextCount = job.nTextCount;
     wjob.pRows = &arriving;
     wjob.nBands = nBands;
@@ -388,8 +390,9 @@ int32_t CropRows(StreamReadJob& job, const char* pszOutput) {
 int32_t StreamCropPng(const char* pszInput, const char* pszOutput, int32_t left, int32_t top, int32_t right,
                       int32_t bottom) {
     if (pszInput == nullptr || pszOutput == nullptr) return kStreamCropNotApplicable;
-    FILE* pFile = PlatformOpenForReading(pszInput);
-    if (pFile == nullptr) return kStreamCropNotApplicable;
+    CScopedFile file(PlatformOpenForReading(pszInput));
+    if (!file) return kStreamCropNotApplicable;
+    FILE* pFile = file.Get();
 
     // One read of the head, as the loading pipeline makes it.
     uint8_t aHead[kHeadBufferSize];
@@ -404,24 +407,17 @@ int32_t StreamCropPng(const char* pszInput, const char* pszOutput, int32_t left,
     job.right = right;
     job.bottom = bottom;
     if (bReadError || nRead < 8 || !TakesHead(aHead, nDataBytes, job.w, job.h, job.nColorType) ||
-        std::fseek(pFile, 0, SEEK_SET) != 0) {
-        std::fclose(pFile);
+        std::fseek(pFile, 0, SEEK_SET) != 0)
         return kStreamCropNotApplicable;
-    }
 
     LimitPngBlocksToFile(job.guard, nDataBytes);
     int32_t nCreate = CreatePngReader(&job.guard, job.png, job.info);
-    if (nCreate != kDibOk) {
-        std::fclose(pFile);
-        return nCreate;
-    }
+    if (nCreate != kDibOk) return nCreate;
 
     int32_t nResult = ReadHeader(&job);
     if (nResult == kDibOk) nResult = CropRows(job, pszOutput);
 
     png_destroy_read_struct(&job.png, &job.info, nullptr);
-    std::fclose(pFile);
     std::free(job.pRing);
-    delete[] job.pTexts;
     return nResult;
 }

@@ -28,7 +28,7 @@ TEST(DibTest, FreeTwiceAndResetsSourceCodes) {
     MakeDib(dib, 8, 3, 2);
     dib.m_nInterlace = 1;
     dib.m_nTextCount = 2;
-    dib.m_pTexts = new CDibText[2];
+    dib.m_pTexts.reset(new CDibText[2]);
     dib.m_pTexts[0].Assign(-1, "Title", "x", 1);
     EXPECT_EQ(dib.IsEmpty(), 0);
     dib.Free();
@@ -213,21 +213,21 @@ TEST(DibTextTest, ConstructedAndAssigned) {
 
     t.Assign(0, "Comment", "abcdef", 4);
     EXPECT_EQ(t.m_nCompression, 0);
-    EXPECT_STREQ(t.m_pszKey, "Comment");
+    EXPECT_STREQ(t.m_pszKey.get(), "Comment");
     EXPECT_EQ(t.m_nTextLength, 4u);
-    EXPECT_EQ(std::string(t.m_pszText, 5), std::string("abcd\0", 5));
+    EXPECT_EQ(std::string(t.m_pszText.get(), 5), std::string("abcd\0", 5));
 
     // A zero byte inside the length ends the copy; the rest is zeros.
     const char text[] = {'x', 'y', 0, 'z', 'w'};
     t.Assign(-1, nullptr, text, 5);
     EXPECT_EQ(t.m_pszKey, nullptr);
     EXPECT_EQ(t.m_nTextLength, 5u);
-    EXPECT_EQ(std::string(t.m_pszText, 6), std::string("xy\0\0\0\0", 6));
+    EXPECT_EQ(std::string(t.m_pszText.get(), 6), std::string("xy\0\0\0\0", 6));
 
     t.Assign(-1, "Key", "ignored", 0);
     EXPECT_EQ(t.m_pszText, nullptr);
     EXPECT_EQ(t.m_nTextLength, 0u);
-    EXPECT_STREQ(t.m_pszKey, "Key");
+    EXPECT_STREQ(t.m_pszKey.get(), "Key");
 
     t.Clear();
     EXPECT_EQ(t.m_pszKey, nullptr);

@@ -61,7 +61,7 @@ void MakePicture(CDib& dib, int nBits, int32_t w, int32_t h) {
 }
 
 void AddTexts(CDib& dib) {
-    dib.m_pTexts = new CDibText[2];
+    dib.m_pTexts.reset(new CDibText[2]);
     dib.m_nTextCount = 2;
     dib.m_pTexts[0].Assign(-1, "Comment", "banded", 6);
     dib.m_pTexts[1].Assign(0, "Title", "squeezed squeezed squeezed", 26);
@@ -143,8 +143,8 @@ std::vector<uint8_t> LibpngWrites(const CDib& dib, const CRect& rc) {
     for (int32_t i = 0; i < dib.m_nTextCount; ++i) {
         std::memset(&texts[i], 0, sizeof(png_text));
         texts[i].compression = dib.m_pTexts[i].m_nCompression;
-        texts[i].key = dib.m_pTexts[i].m_pszKey;
-        texts[i].text = dib.m_pTexts[i].m_pszText;
+        texts[i].key = dib.m_pTexts[i].m_pszKey.get();
+        texts[i].text = dib.m_pTexts[i].m_pszText.get();
         texts[i].text_length = dib.m_pTexts[i].m_nTextLength;
     }
     std::vector<png_color> palette;

@@ -251,12 +251,12 @@ TEST_F(PngFileTest, TextBeforeImageDataTravelsIntoSavedFilesAfterItIsDropped) {
     CDib dib;
     ASSERT_EQ(kDibOk, dib.Load(Write("t.png", spec).c_str()));
     ASSERT_EQ(2, dib.m_nTextCount);
-    EXPECT_STREQ("Comment", dib.m_pTexts[0].m_pszKey);
-    EXPECT_STREQ("before the pixels", dib.m_pTexts[0].m_pszText);
+    EXPECT_STREQ("Comment", dib.m_pTexts[0].m_pszKey.get());
+    EXPECT_STREQ("before the pixels", dib.m_pTexts[0].m_pszText.get());
     EXPECT_EQ(17u, dib.m_pTexts[0].m_nTextLength);
     EXPECT_EQ(-1, dib.m_pTexts[0].m_nCompression);
     EXPECT_EQ(0, dib.m_pTexts[1].m_nCompression);
-    EXPECT_STREQ("squeezed", dib.m_pTexts[1].m_pszText);
+    EXPECT_STREQ("squeezed", dib.m_pTexts[1].m_pszText.get());
 
     std::string strOut = m_dir.Path("t_out.png");
     ASSERT_EQ(kDibOk, dib.SavePng(strOut.c_str(), 1, 1, 3, 3));
@@ -403,7 +403,7 @@ TEST_F(PngFileTest, FailedSaveLeavesTheOldFileUntouched) {
     std::vector<uint8_t> old = {'o', 'l', 'd'};
     ASSERT_TRUE(WriteWholeFile(strOut, old));
     // A keyword libpng refuses makes the encoder fail in the middle of the file.
-    dib.m_pTexts = new CDibText[1];
+    dib.m_pTexts.reset(new CDibText[1]);
     dib.m_nTextCount = 1;
     dib.m_pTexts[0].Assign(-1, "   ", "x", 1);
     EXPECT_EQ(kDibFileError, dib.SavePng(strOut.c_str(), 0, 0, 6, 4));
@@ -489,8 +489,8 @@ TEST(PngTextTest, CopyFromTakesTheEntryAndITxtLength) {
     CDibText rec;
     rec.CopyFrom(t);
     EXPECT_EQ(-1, rec.m_nCompression);
-    EXPECT_STREQ("Comment", rec.m_pszKey);
-    EXPECT_STREQ("abc", rec.m_pszText);
+    EXPECT_STREQ("Comment", rec.m_pszKey.get());
+    EXPECT_STREQ("abc", rec.m_pszText.get());
     EXPECT_EQ(3u, rec.m_nTextLength);
 
     t.compression = PNG_ITXT_COMPRESSION_NONE;
@@ -498,7 +498,7 @@ TEST(PngTextTest, CopyFromTakesTheEntryAndITxtLength) {
     t.itxt_length = 3;
     rec.CopyFrom(t);
     EXPECT_EQ(1, rec.m_nCompression);
-    EXPECT_STREQ("abc", rec.m_pszText);
+    EXPECT_STREQ("abc", rec.m_pszText.get());
 }
 
 }  // namespace

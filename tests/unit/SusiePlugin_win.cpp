@@ -234,8 +234,8 @@ TEST_F(SusiePluginDll, DecodesGreyPictureWithItsComment) {
     EXPECT_EQ(dib.m_pBits[2], 0x30);
     EXPECT_EQ(dib.ColorTable()[0x80].rgbGreen, 0x80);
     ASSERT_EQ(dib.m_nTextCount, 1);
-    EXPECT_STREQ(dib.m_pTexts[0].m_pszKey, "Comment");
-    EXPECT_STREQ(dib.m_pTexts[0].m_pszText, "表示テスト");
+    EXPECT_STREQ(dib.m_pTexts[0].m_pszKey.get(), "Comment");
+    EXPECT_STREQ(dib.m_pTexts[0].m_pszText.get(), "表示テスト");
     EXPECT_EQ(dib.m_pTexts[0].m_nTextLength, std::strlen("表示テスト"));
     EXPECT_EQ(dib.m_pTexts[0].m_nCompression, -1);
 }
