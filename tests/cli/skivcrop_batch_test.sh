@@ -4,41 +4,9 @@
 # Fixtures are made here; paths are relative so that they mean the same under Wine.
 # The Windows build writes Shift-JIS and "\" between folder and name; the native
 # one UTF-8 and "/".
-set -u
-top=$(cd "$(dirname "$0")/../.." && pwd)
-cmd=$1
-case "$cmd" in /*|wine*) ;; *) cmd="$top/$cmd" ;; esac
-case "$cmd" in "wine "*) cmd="wine $top/${cmd#wine }"; windows=1 ;; *) windows= ;; esac
-pictures="python3 $top/tests/cli/pictures.py"
-# Under the build folder: other jobs on the machine may clear the shared temporary folder.
-mkdir -p "$top/build"
-work=$(mktemp -d "$top/build/cli-test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-if [ -n "$windows" ]; then sep='\'; else sep=/; fi
-fails=0
-checks=0
-notrun=()
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-check() { checks=$((checks + 1)); }
-# A check this build cannot make, named in the summary.
-not_run() { notrun+=("$1"); }
-run() { timeout -k 5 120 $cmd "$@" >out.raw 2>err.raw </dev/null; echo $? >rc.txt; decode; }
-run_stdin() { local input=$1; shift; timeout -k 5 120 $cmd "$@" >out.raw 2>err.raw <"$input"; echo $? >rc.txt; decode; }
-# The texts as UTF-8 with plain line breaks, whatever the build.
-decode() {
-  if [ -n "$windows" ]; then
-    iconv -f CP932 -t UTF-8 out.raw | tr -d '\r' >out.txt
-    iconv -f CP932 -t UTF-8 err.raw | tr -d '\r' >err.txt
-  else
-    cp out.raw out.txt; cp err.raw err.txt
-  fi
-}
-rc() { cat rc.txt; }
-dump() { $pictures dump "$@" 2>&1; }
-# "a/b" with the build's separator.
-p() { local s=$1; echo "${s//\//$sep}"; }
+name=skivcrop-batch
+limit=120
+. "$(dirname "$0")/lib.sh"
 
 # ---- fixtures: 8 x 6 pictures with a 2-pixel white border, the selection 2,2,5,4 inside it
 mkdir in out in/sub empty
@@ -513,6 +481,4 @@ else
   [ "$(tail -1 log.txt)" = " 600個のファイルをセーブしました" ] || fail "progress: log $(tail -2 log.txt)"
 fi
 
-for n in "${notrun[@]}"; do echo "not run here: $n"; done
-[ "$fails" -eq 0 ] && echo "skivcrop --batch: all $checks checks passed, ${#notrun[@]} not run here"
-exit $((fails > 0))
+summary

@@ -5,35 +5,10 @@
 # Several processes writing into one folder, closed standard streams, the
 # permissions of a replaced output, FIFOs and device names, the program's own
 # leftovers, links to folders, and names the Windows code page cannot hold.
-set -u
-top=$(cd "$(dirname "$0")/../.." && pwd)
-cmd=$1
-case "$cmd" in /*|wine*) ;; *) cmd="$top/$cmd" ;; esac
-case "$cmd" in "wine "*) cmd="wine $top/${cmd#wine }"; windows=1 ;; *) windows= ;; esac
-pictures="python3 $top/tests/cli/pictures.py"
-mkdir -p "$top/build"
-work=$(mktemp -d "$top/build/cli-files.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-if [ -n "$windows" ]; then sep='\'; else sep=/; fi
-fails=0
-checks=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-check() { checks=$((checks + 1)); }
+name=skivcrop-files
 # A time limit on every run: a run that blocks is a failure, not a hung check.
-run() { timeout -k 5 60 $cmd "$@" >out.raw 2>err.raw </dev/null; echo $? >rc.txt; decode; }
-decode() {
-  if [ -n "$windows" ]; then
-    iconv -f CP932 -t UTF-8 out.raw | tr -d '\r' >out.txt
-    iconv -f CP932 -t UTF-8 err.raw | tr -d '\r' >err.txt
-  else
-    cp out.raw out.txt; cp err.raw err.txt
-  fi
-}
-rc() { cat rc.txt; }
-dump() { $pictures dump "$@" 2>&1; }
-p() { local s=$1; echo "${s//\//$sep}"; }
+limit=60
+. "$(dirname "$0")/lib.sh"
 sel=1,1,6,5
 
 # ---- several processes into one folder: 4 runs of 4 workers, 400 pictures each,
@@ -186,5 +161,4 @@ else
     fail "accented names: exit $(rc):"$'\n'"$(cat out.txt)"
 fi
 
-[ "$fails" -eq 0 ] && echo "skivcrop files: all $checks checks passed"
-exit $((fails > 0))
+summary
