@@ -1,8 +1,10 @@
 # Sourced by the whole-process checks of skivcrop: the command under test (the
 # native build, or "wine build/windows/skivcrop.exe"), a work folder of the
-# check's own, and the helpers every check uses. Before sourcing, set `name` (the
-# check's name in its summary and in its work folder's) and `limit` (seconds a
-# single run may take before it counts as hung).
+# check's own, and the helpers every check uses. Before sourcing, set
+# `check_name` (the check's name in its summary and in its work folder's) and
+# `limit` (seconds a single run may take before it counts as hung). The checks
+# make and remove their files where they stand: nothing runs unless the work
+# folder is made and current.
 set -u
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cmd=$1
@@ -11,9 +13,9 @@ case "$cmd" in "wine "*) cmd="wine $top/${cmd#wine }"; windows=1 ;; *) windows= 
 pictures="python3 $top/tests/cli/pictures.py"
 # Under the build folder: other jobs on the machine may clear the shared temporary folder.
 mkdir -p "$top/build"
-work=$(mktemp -d "$top/build/cli-$name.XXXXXX")
+work=$(mktemp -d "$top/build/cli-$check_name.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
-cd "$work"
+cd "$work" || exit 1
 
 if [ -n "$windows" ]; then sep='\'; else sep=/; fi
 fails=0
@@ -42,6 +44,6 @@ p() { local s=$1; echo "${s//\//$sep}"; }
 summary() {
   local n
   for n in "${notrun[@]}"; do echo "not run here: $n"; done
-  [ "$fails" -eq 0 ] && echo "$name: all $checks checks passed, ${#notrun[@]} not run here"
+  [ "$fails" -eq 0 ] && echo "$check_name: all $checks checks passed, ${#notrun[@]} not run here"
   exit $((fails > 0))
 }

@@ -4,9 +4,9 @@
 # Fixtures are made here; paths are relative so that they mean the same under Wine.
 # The Windows build writes Shift-JIS and "\" between folder and name; the native
 # one UTF-8 and "/".
-name=skivcrop-batch
+check_name=skivcrop-batch
 limit=120
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/lib.sh" || exit 1
 
 # ---- fixtures: 8 x 6 pictures with a 2-pixel white border, the selection 2,2,5,4 inside it
 mkdir in out in/sub empty

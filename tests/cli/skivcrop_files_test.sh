@@ -5,10 +5,10 @@
 # Several processes writing into one folder, closed standard streams, the
 # permissions of a replaced output, FIFOs and device names, the program's own
 # leftovers, links to folders, and names the Windows code page cannot hold.
-name=skivcrop-files
+check_name=skivcrop-files
 # A time limit on every run: a run that blocks is a failure, not a hung check.
 limit=60
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/lib.sh" || exit 1
 sel=1,1,6,5
 
 # ---- several processes into one folder: 4 runs of 4 workers, 400 pictures each,
