@@ -33,24 +33,39 @@ uint32_t Pattern(int x, int y) {
 uint32_t Bordered(int x, int y) { return x < 10 || y < 10 || x >= 90 || y >= 90 ? 0xFFFFFF : Pattern(x, y); }
 
 // The view shows the picture from its top-left with one inverted frame of the
-// selection (l, t) - (r, b) inclusive.
+// selection (l, t) - (r, b) inclusive. Wine hands a window's painted pixels to
+// the X server some time after the paint has ended, so the screen is looked at
+// until it shows them.
 testing::AssertionResult ShowsOneFrame(const CSkiv& skiv, const ColorFn& color, int w, int h, int l, int t, int r,
                                        int b) {
     std::vector<uint8_t> mask(static_cast<size_t>(w) * h, 0);
     InvertFrameIntoMask(mask, w, h, CPoint(l, t), CPoint(r, b));
     WaitPainted(skiv.Frame());
-    CCapture cap;
-    testing::AssertionResult res = skiv.Capture(&cap);
-    if (!res) return res;
-    if (cap.m_nWidth < w || cap.m_nHeight < h)
-        return testing::AssertionFailure() << "the view is only " << cap.m_nWidth << " x " << cap.m_nHeight;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint32_t want = color(x, y);
-            if (mask[static_cast<size_t>(y) * w + x]) want ^= 0xFFFFFF;
-            if (cap.At(x, y) != want) return testing::AssertionFailure() << "the view differs at " << x << "," << y;
+    testing::AssertionResult res = testing::AssertionFailure() << "the view was never captured";
+    WaitUntil([&] {
+        CCapture cap;
+        res = skiv.Capture(&cap);
+        if (!res) return false;
+        if (cap.m_nWidth < w || cap.m_nHeight < h) {
+            res = testing::AssertionFailure() << "the view is only " << cap.m_nWidth << " x " << cap.m_nHeight;
+            return false;
         }
-    return testing::AssertionSuccess();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint32_t want = color(x, y);
+                if (mask[static_cast<size_t>(y) * w + x]) want ^= 0xFFFFFF;
+                if (cap.At(x, y) != want) {
+                    char szSeen[40];
+                    std::snprintf(szSeen, sizeof szSeen, "%06X where %06X belongs", static_cast<unsigned>(cap.At(x, y)),
+                                  static_cast<unsigned>(want));
+                    res = testing::AssertionFailure() << "the view differs at " << x << "," << y << ": " << szSeen;
+                    return false;
+                }
+            }
+        res = testing::AssertionSuccess();
+        return true;
+    });
+    return res;
 }
 
 // Save As with the name typed into the dialog (the settings chose the type).
