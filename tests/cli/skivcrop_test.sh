@@ -127,27 +127,12 @@ run --rect 1,2 in.bmp out.bmp
 [ "$(rc)" = 64 ] || fail "bad --rect: exit $(rc), expected 64"
 
 # A scanned page's paper is never one colour: a 24-bit 12 x 10 BMP whose border
-# of 3 pixels is white with up to 6 off in each channel, round a dark block.
-python3 - <<'PY'
-import struct
-w, h = 12, 10
-def px(x, y):
-    if 3 <= x < w - 3 and 3 <= y < h - 3:
-        return (20, 30, 40)
-    return tuple(249 + (x * 5 + y * 7 + c * 3) % 13 - 6 for c in range(3))
-stride = (w * 3 + 3) // 4 * 4
-rows = b""
-for y in range(h - 1, -1, -1):
-    row = b"".join(bytes((b, g, r)) for (r, g, b) in (px(x, y) for x in range(w)))
-    rows += row + b"\0" * (stride - len(row))
-info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, 0, 0, 0, 0, 0)
-head = struct.pack("<2sIHHI", b"BM", 54 + len(rows), 0, 0, 54)
-open("scan.bmp", "wb").write(head + info + rows)
-PY
+# of 3 pixels is white with up to 6 off in each channel, round a photograph.
+python3 "$top/tests/cli/pictures.py" scan scan.bmp 12 10 3,3,9,7 1
 run --trim 0 --trim-tolerance 12 scan.bmp scan_t.bmp
 [ "$(rc)" = 0 ] || fail "--trim-tolerance: exit $(rc) $(err)"
-expected=$'6 4 24\n20,30,40 20,30,40 20,30,40 20,30,40 20,30,40 20,30,40'
-[ "$(dump_bmp scan_t.bmp | sed -n 1,2p)" = "$expected" ] || fail "--trim-tolerance: $(dump_bmp scan_t.bmp 2>&1)"
+dump() { python3 "$top/tests/cli/pictures.py" dump "$@" 2>&1; }
+[ "$(dump scan_t.bmp)" = "$(dump scan.bmp 3,3,9,7)" ] || fail "--trim-tolerance: $(dump scan_t.bmp)"
 run --trim 0 scan.bmp scan_0.bmp
 run --info scan_0.bmp
 [ "$(tr -d '\r' <out.txt)" = "12 10 24 3 1" ] || fail "--trim without a tolerance: info '$(cat out.txt)'"

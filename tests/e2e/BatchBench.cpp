@@ -104,15 +104,7 @@ TEST_F(SkivTest, DISABLED_BatchBenchGuiRunBesideTheStepAlone) {
     ASSERT_TRUE(SetSetting("BatchOption", 0));
     ASSERT_TRUE(m_skiv.Start("in\\shot000.png", Temp().Path()));
     ASSERT_TRUE(m_skiv.WaitForCaption("shot000.png (1920 x 1080, 24ビットカラー) - skiv"));
-    ASSERT_TRUE(m_skiv.Command(ID_EDIT_SELECT_RANGE));
-    CDialogWindow range;
-    ASSERT_TRUE(m_skiv.WaitForDialog(&range, "選択範囲の指定"));
-    ASSERT_TRUE(range.SetItemText(IDC_RANGE_LEFT, "480"));
-    ASSERT_TRUE(range.SetItemText(IDC_RANGE_TOP, "270"));
-    ASSERT_TRUE(range.SetItemText(IDC_RANGE_RIGHT, "1439"));
-    ASSERT_TRUE(range.SetItemText(IDC_RANGE_BOTTOM, "809"));
-    ASSERT_TRUE(range.Press(IDOK));
-    ASSERT_TRUE(range.WaitForClose());
+    ASSERT_TRUE(SelectRangeByDialog(m_skiv, 480, 270, 1439, 809));
     ASSERT_TRUE(m_skiv.WaitForStatusText(" 960 x 540 : (480, 270) - (1439, 809)"));
     ASSERT_TRUE(m_skiv.Command(ID_FILE_BATCH));
     CDialogWindow batch;

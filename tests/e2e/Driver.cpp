@@ -328,16 +328,19 @@ CTempFolder::CTempFolder() {
     }
 }
 
-CTempFolder::~CTempFolder() {
-    if (m_strPath.empty()) return;
+void RemoveFolder(const std::string& strPath) {
     // SHFileOperation wants a double-zero-terminated list.
-    std::string strFrom = m_strPath;
+    std::string strFrom = strPath;
     strFrom.push_back('\0');
     SHFILEOPSTRUCTA op = {};
     op.wFunc = FO_DELETE;
     op.pFrom = strFrom.c_str();
     op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
     SHFileOperationA(&op);
+}
+
+CTempFolder::~CTempFolder() {
+    if (!m_strPath.empty()) RemoveFolder(m_strPath);
 }
 
 bool CTempFolder::Write(const std::string& strName, const std::vector<uint8_t>& bytes) const {

@@ -103,6 +103,9 @@ testing::AssertionResult CaptureWindow(HWND hWnd, CCapture* pCapture);
 // The icon of a message box.
 enum class EIcon { kNone, kWarning, kInformation, kError, kQuestion, kUnknown };
 
+// Removes a folder with everything in it; a folder that is not there is no error.
+void RemoveFolder(const std::string& strPath);
+
 // A scratch folder, removed with its files when the test ends.
 class CTempFolder {
 public:

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 namespace e2e {
 
@@ -158,6 +160,20 @@ std::string LongPath(const std::string& strPath) {
 
 int FileDialogNameField(const CDialogWindow& dialog) {
     return dialog.HasItem(edt1) && IsWindowVisible(GetDlgItem(dialog.Handle(), edt1)) ? edt1 : cmb13;
+}
+
+testing::AssertionResult SelectRangeByDialog(const CSkiv& skiv, int l, int t, int r, int b) {
+    if (!skiv.Command(ID_EDIT_SELECT_RANGE)) return testing::AssertionFailure() << "could not post the range command";
+    CDialogWindow range;
+    testing::AssertionResult res = skiv.WaitForDialog(&range, "選択範囲の指定");
+    if (!res) return res;
+    const std::pair<int, int> corners[] = {
+        {IDC_RANGE_LEFT, l}, {IDC_RANGE_TOP, t}, {IDC_RANGE_RIGHT, r}, {IDC_RANGE_BOTTOM, b}};
+    for (const auto& corner : corners)
+        if (!range.SetItemText(corner.first, std::to_string(corner.second)))
+            return testing::AssertionFailure() << "the range dialog has no field " << corner.first;
+    if (!range.Press(IDOK)) return testing::AssertionFailure() << "the range dialog has no OK button";
+    return range.WaitForClose();
 }
 
 testing::AssertionResult OpenByDialog(const CSkiv& skiv, const std::string& strPath, bool bWholePath) {

@@ -50,6 +50,10 @@ int FileDialogNameField(const CDialogWindow& dialog);
 // is typed at once.
 testing::AssertionResult OpenByDialog(const CSkiv& skiv, const std::string& strPath, bool bWholePath = false);
 
+// Chooses 選択範囲の指定, types the corners (l, t) - (r, b) inclusive and presses
+// OK; returns once the dialog is gone.
+testing::AssertionResult SelectRangeByDialog(const CSkiv& skiv, int l, int t, int r, int b);
+
 // A value of the section as the registry holds it: its kind (REG_DWORD or
 // REG_SZ, 0 when missing) with the number or the text.
 struct CStoredValue {

@@ -7,7 +7,6 @@
 #include "tests/e2e/Fixtures.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <cmath>
 #include <string>
@@ -23,16 +22,6 @@ const char kCrops[] = "C:\\切り抜き";
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
 constexpr int kPictureCount = 5;
-
-void RemoveFolder(const std::string& strPath) {
-    std::string strFrom = strPath;
-    strFrom.push_back('\0');
-    SHFILEOPSTRUCTA op = {};
-    op.wFunc = FO_DELETE;
-    op.pFrom = strFrom.c_str();
-    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
-    SHFileOperationA(&op);
-}
 
 uint32_t Rgb(int r, int g, int b) {
     return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);

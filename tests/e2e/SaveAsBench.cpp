@@ -50,15 +50,7 @@ TEST_F(SkivTest, DISABLED_SaveAsBenchPhotoCrop) {
     ASSERT_TRUE(SetSetting("SaveFilterIndex", 2));
     ASSERT_TRUE(m_skiv.Start("photo.png", Temp().Path()));
     ASSERT_TRUE(m_skiv.WaitForCaption("photo.png (4000 x 3000, 24ビットカラー) - skiv", 60000));
-    ASSERT_TRUE(m_skiv.Command(ID_EDIT_SELECT_RANGE));
-    CDialogWindow range;
-    ASSERT_TRUE(m_skiv.WaitForDialog(&range, "選択範囲の指定"));
-    ASSERT_TRUE(range.SetItemText(IDC_RANGE_LEFT, "1000"));
-    ASSERT_TRUE(range.SetItemText(IDC_RANGE_TOP, "750"));
-    ASSERT_TRUE(range.SetItemText(IDC_RANGE_RIGHT, "2999"));
-    ASSERT_TRUE(range.SetItemText(IDC_RANGE_BOTTOM, "2249"));
-    ASSERT_TRUE(range.Press(IDOK));
-    ASSERT_TRUE(range.WaitForClose());
+    ASSERT_TRUE(SelectRangeByDialog(m_skiv, 1000, 750, 2999, 2249));
     ASSERT_TRUE(m_skiv.WaitForStatusText(" 2000 x 1500 : (1000, 750) - (2999, 2249)"));
 
     std::vector<double> times;
