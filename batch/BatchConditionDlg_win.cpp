@@ -4,6 +4,23 @@
 #include "res/resource.h"
 #include "settings/ColorTolerance.h"
 
+namespace {
+
+// The check boxes and the region are read on their own by the clicks: the
+// tolerance field may then hold a half-typed number, which only OK checks.
+void ExchangeChecks(CDataExchange& dx, CBatchConditionDlg& dlg) {
+    dx.Check(IDC_CONDITION_ON, dlg.m_bConditions);
+    dx.Check(IDC_CONDITION_COLOR_EQUAL, dlg.m_bColorEqual);
+    dx.Check(IDC_CONDITION_IMAGE_EQUAL, dlg.m_bImageEqual);
+    dx.Check(IDC_CONDITION_SIZE_EQUAL, dlg.m_bSizeEqual);
+}
+
+void ExchangeRegion(CDataExchange& dx, CBatchConditionDlg& dlg) {
+    dx.Radio(IDC_CONDITION_REGION_RING, dlg.m_nImageRegion);
+}
+
+}  // namespace
+
 CBatchConditionDlg::CBatchConditionDlg(HWND hParent) : CUiDialog(IDD_BATCH_CONDITION, hParent) {
     AddCommand(IDC_CONDITION_ON, &CBatchConditionDlg::OnConditionToggled);
     AddCommand(IDC_CONDITION_COLOR_EQUAL, &CBatchConditionDlg::OnConditionToggled);
@@ -23,11 +40,8 @@ BOOL CBatchConditionDlg::OnInitDialog() {
 }
 
 void CBatchConditionDlg::DoDataExchange(CDataExchange& dx) {
-    dx.Check(IDC_CONDITION_ON, m_bConditions);
-    dx.Radio(IDC_CONDITION_REGION_RING, m_nImageRegion);
-    dx.Check(IDC_CONDITION_COLOR_EQUAL, m_bColorEqual);
-    dx.Check(IDC_CONDITION_IMAGE_EQUAL, m_bImageEqual);
-    dx.Check(IDC_CONDITION_SIZE_EQUAL, m_bSizeEqual);
+    ExchangeChecks(dx, *this);
+    ExchangeRegion(dx, *this);
     dx.Text(IDC_CONDITION_TOLERANCE, m_nImageTolerance, kMinColorTolerance, kMaxColorTolerance);
 }
 
@@ -43,8 +57,12 @@ void CBatchConditionDlg::UpdateEnables() {
 }
 
 void CBatchConditionDlg::OnConditionToggled() {
-    UpdateData(true);
+    CDataExchange dx(this, true);
+    ExchangeChecks(dx, *this);
     UpdateEnables();
 }
 
-void CBatchConditionDlg::OnRegionChosen() { UpdateData(true); }
+void CBatchConditionDlg::OnRegionChosen() {
+    CDataExchange dx(this, true);
+    ExchangeRegion(dx, *this);
+}

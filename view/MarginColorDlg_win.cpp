@@ -20,4 +20,9 @@ void CMarginColorDlg::DoDataExchange(CDataExchange& dx) {
     dx.Text(IDC_MARGIN_TOLERANCE, m_nTolerance, kMinColorTolerance, kMaxColorTolerance);
 }
 
-void CMarginColorDlg::OnCornerTopLeft() { UpdateData(true); }
+// Only the radio group: the tolerance field may hold a half-typed number, which
+// OK checks.
+void CMarginColorDlg::OnCornerTopLeft() {
+    CDataExchange dx(this, true);
+    dx.Radio(IDC_MARGIN_TOP_LEFT, m_nCorner);
+}

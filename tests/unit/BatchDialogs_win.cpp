@@ -385,17 +385,34 @@ TEST_F(BatchDialogTest, ConditionToleranceOutsideItsRangeKeepsTheDialogOpen) {
     dlg.m_nImageTolerance = 12;
     bool bStillOpen = false;
     int nSpinLow = -1, nSpinHigh = -1;
+    size_t nPromptsAfterClicks = 99;
+    int nRegionAfterClick = -1;
+    bool bSizeAfterClick = true, bImageEnabledAfterClick = true, bFocusKept = false;
     CDialogScript script;
     script.On(kConditions, [&](HWND h) {
         ::SendDlgItemMessageA(h, IDC_SPIN_CONDITION_TOLERANCE, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&nSpinLow),
                               reinterpret_cast<LPARAM>(&nSpinHigh));
         SetText(h, IDC_CONDITION_TOLERANCE, "300");
+        // Clicks meanwhile take their buttons and say nothing of the field.
+        ::SetFocus(::GetDlgItem(h, IDC_CONDITION_SIZE_EQUAL));
+        ::SendMessageA(::GetDlgItem(h, IDC_CONDITION_REGION_OUTSIDE), BM_CLICK, 0, 0);
+        ::SendMessageA(::GetDlgItem(h, IDC_CONDITION_SIZE_EQUAL), BM_CLICK, 0, 0);
+        nPromptsAfterClicks = m_prompts.m_records.size();
+        nRegionAfterClick = dlg.m_nImageRegion;
+        bSizeAfterClick = dlg.m_bSizeEqual;
+        bImageEnabledAfterClick = ::IsWindowEnabled(::GetDlgItem(h, IDC_CONDITION_IMAGE_EQUAL)) != FALSE;
+        bFocusKept = ::GetFocus() == ::GetDlgItem(h, IDC_CONDITION_SIZE_EQUAL);
         ::SendMessageA(::GetDlgItem(h, IDOK), BM_CLICK, 0, 0);
         bStillOpen = ::IsWindowVisible(h) != FALSE;
         Click(h, IDCANCEL);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     ASSERT_TRUE(script.Done());
+    EXPECT_EQ(nPromptsAfterClicks, 0u);
+    EXPECT_EQ(nRegionAfterClick, 1);
+    EXPECT_FALSE(bSizeAfterClick);
+    EXPECT_FALSE(bImageEnabledAfterClick);
+    EXPECT_TRUE(bFocusKept);
     EXPECT_TRUE(bStillOpen);
     EXPECT_EQ(nSpinLow, 0);
     EXPECT_EQ(nSpinHigh, 255);

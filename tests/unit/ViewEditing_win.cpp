@@ -1007,6 +1007,28 @@ TEST_F(ViewEditingTest, MarginToleranceComesFromTheSettingsAndGoesBackOnOk) {
     EXPECT_EQ(m_pDoc->m_rcSelection, page.rcPhoto);
     ExpectOneFrame("noisy margins removed");
 
+    // A corner clicked while the field holds a number out of range takes the
+    // corner and says nothing; OK then tells of the range.
+    m_prompts.m_records.clear();
+    bool bQuietClick = false, bFocusKept = false;
+    std::string strOnOk;
+    RunDialog(ID_EDIT_REMOVE_MARGINS, [&](HWND h) {
+        SetItem(h, IDC_MARGIN_TOLERANCE, "300");
+        ::SetFocus(::GetDlgItem(h, IDC_MARGIN_TOP_LEFT));
+        Click(h, IDC_MARGIN_TOP_LEFT);
+        bQuietClick = m_prompts.m_records.empty();
+        bFocusKept = ::GetFocus() == ::GetDlgItem(h, IDC_MARGIN_TOP_LEFT);
+        Click(h, IDOK);
+        strOnOk = LastPrompt();
+        SetItem(h, IDC_MARGIN_TOLERANCE, "12");
+        Click(h, IDOK);
+    });
+    EXPECT_TRUE(bQuietClick) << LastPrompt();
+    EXPECT_TRUE(bFocusKept);
+    EXPECT_EQ(strOnOk, "0 から 255 までの整数を入力してください。");
+    EXPECT_EQ(m_pApp->m_nColorPoint, 0);
+    EXPECT_EQ(m_pApp->m_nColorPointTolerance, 12);
+
     // The next time it opens with the stored value; Cancel keeps it.
     RunDialog(ID_EDIT_REMOVE_MARGINS, [&](HWND h) {
         EXPECT_EQ(WindowText(::GetDlgItem(h, IDC_MARGIN_TOLERANCE)), "12");
