@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Packs the download for Windows users; the build's dist target runs it (see
 # scripts/dist.sh):
-#   make-zip.sh OUT.zip VERSION SKIV_EXE SKIVCROP_EXE LIBPNG_LICENSE ZLIB_H MINGW_COPYRIGHT
-# The zip holds, with no folder around them: the two programs, the help page,
+#   make-zip.sh OUT.zip VERSION SKIV_EXE SKIVCROP_EXE HELP_HTML LIBPNG_LICENSE ZLIB_H MINGW_COPYRIGHT
+# The zip holds, with no folder around them: the two programs, the help page
+# (HELP_HTML, the one the build made from res/skiv.html.in),
 # readme.txt (Shift-JIS, CR LF, made from res/readme.txt), the project's LICENSE
 # and the notices of what is linked into the programs: libpng's LICENSE from the
 # source it was built from, zlib's from the opening comment of the zlib.h it was
@@ -12,13 +13,13 @@
 # else the last commit's), so the same inputs make the same zip.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-if [ $# -ne 7 ]; then
-  echo "usage: make-zip.sh OUT.zip VERSION SKIV_EXE SKIVCROP_EXE LIBPNG_LICENSE ZLIB_H MINGW_COPYRIGHT" >&2
+if [ $# -ne 8 ]; then
+  echo "usage: make-zip.sh OUT.zip VERSION SKIV_EXE SKIVCROP_EXE HELP_HTML LIBPNG_LICENSE ZLIB_H MINGW_COPYRIGHT" >&2
   exit 2
 fi
-out=$1 version=$2 skiv=$3 skivcrop=$4 libpng=$5 zlib=$6 mingw=$7
+out=$1 version=$2 skiv=$3 skivcrop=$4 html=$5 libpng=$6 zlib=$7 mingw=$8
 case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
-for f in "$skiv" "$skivcrop" "$libpng" "$zlib" "$mingw" "$top/res/skiv.html" "$top/res/readme.txt" "$top/LICENSE"; do
+for f in "$skiv" "$skivcrop" "$html" "$libpng" "$zlib" "$mingw" "$top/res/readme.txt" "$top/LICENSE"; do
   [ -f "$f" ] || { echo "make-zip: $f is missing" >&2; exit 1; }
 done
 
@@ -37,7 +38,7 @@ notice() {  # source, name in the zip
 
 cp "$skiv" "$stage/skiv.exe"
 cp "$skivcrop" "$stage/skivcrop.exe"
-cp "$top/res/skiv.html" "$stage/skiv.html"
+cp "$html" "$stage/skiv.html"
 sed "s/@VERSION@/$version/g" "$top/res/readme.txt" | iconv -f UTF-8 -t CP932 | crlf >"$stage/readme.txt"
 notice "$top/LICENSE" LICENSE.txt
 notice "$libpng" LICENSE-libpng.txt

@@ -517,7 +517,7 @@ std::string TrimSpace(const std::string& s) {
 }  // namespace
 
 TEST(HelpPage, ExplainsEveryMenuItemDialogAndKey) {
-    const std::string strHtml = ReadSource("/res/skiv.html");
+    const std::string strHtml = ReadSource("/res/skiv.html.in");
     ASSERT_FALSE(strHtml.empty());
     EXPECT_NE(strHtml.find("<html lang=\"ja\">"), std::string::npos);
 
