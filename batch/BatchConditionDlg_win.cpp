@@ -32,9 +32,7 @@ CBatchConditionDlg::CBatchConditionDlg(HWND hParent) : CUiDialog(IDD_BATCH_CONDI
 
 BOOL CBatchConditionDlg::OnInitDialog() {
     const BOOL bResult = CUiDialog::OnInitDialog();
-    CUiSpin spin;
-    spin.m_hWnd = GetItem(IDC_SPIN_CONDITION_TOLERANCE);
-    spin.SetRange(kMinColorTolerance, kMaxColorTolerance);
+    SetSpinRange(IDC_SPIN_CONDITION_TOLERANCE, kMinColorTolerance, kMaxColorTolerance);
     UpdateEnables();
     return bResult;
 }

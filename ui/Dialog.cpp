@@ -244,6 +244,12 @@ void CUiDialog::SetItemText(int nID, const char* pszText) const {
     ::SetDlgItemTextA(m_hWnd, nID, pszText ? pszText : "");
 }
 
+void CUiDialog::SetSpinRange(int nSpinId, int nLower, int nUpper) const {
+    CUiSpin spin;
+    spin.m_hWnd = GetItem(nSpinId);
+    spin.SetRange(nLower, nUpper);
+}
+
 INT_PTR CALLBACK CUiDialog::StaticDlgProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     if (nMsg == WM_INITDIALOG) {
         auto* p = reinterpret_cast<CUiDialog*>(lParam);

@@ -98,6 +98,8 @@ public:
     void EnableItem(int nID, bool bOn) const { ::EnableWindow(GetItem(nID), bOn); }
     int IsChecked(int nID) const { return (int)::IsDlgButtonChecked(m_hWnd, nID); }
     void CheckItem(int nID, int nCheck) const { ::CheckDlgButton(m_hWnd, nID, nCheck); }
+    // The range of the up-down control nSpinId (CUiSpin::SetRange).
+    void SetSpinRange(int nSpinId, int nLower, int nUpper) const;
     LRESULT SendItemMessage(int nID, UINT nMsg, WPARAM wParam = 0, LPARAM lParam = 0) const {
         return ::SendDlgItemMessageA(m_hWnd, nID, nMsg, wParam, lParam);
     }

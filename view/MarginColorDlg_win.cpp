@@ -9,9 +9,7 @@ CMarginColorDlg::CMarginColorDlg(HWND hParent) : CUiDialog(IDD_MARGIN_COLOR, hPa
 
 BOOL CMarginColorDlg::OnInitDialog() {
     const BOOL bResult = CUiDialog::OnInitDialog();
-    CUiSpin spin;
-    spin.m_hWnd = GetItem(IDC_SPIN_MARGIN_TOLERANCE);
-    spin.SetRange(kMinColorTolerance, kMaxColorTolerance);
+    SetSpinRange(IDC_SPIN_MARGIN_TOLERANCE, kMinColorTolerance, kMaxColorTolerance);
     return bResult;
 }
 

@@ -29,11 +29,7 @@ int CSelectRangeDlg::RadioMode() const {
 }
 
 void CSelectRangeDlg::SetSpinRanges() {
-    for (const CSpinRange& r : m_data.SpinRanges()) {
-        CUiSpin spin;
-        spin.m_hWnd = GetItem(r.nSpinId);
-        spin.SetRange(r.nLower, r.nUpper);
-    }
+    for (const CSpinRange& r : m_data.SpinRanges()) SetSpinRange(r.nSpinId, r.nLower, r.nUpper);
 }
 
 void CSelectRangeDlg::EnableModeFields(BOOL bCoordinates) {
