@@ -37,16 +37,15 @@ void CBMPSkivDoc::OnFileOpen() {
     // The folder where the user chose the file is the working folder from now
     // on, whether the file can be read or not. The dialog's current folder is not
     // that folder when a full path was typed (Wine's dialog stays where it was):
-    // the chosen path says it. A cancelled dialog leaves only its current folder.
-    const std::string strPath = request.strFileName;
-    if (bOk) {
-        TrackFolderOf(strPath);
-    } else {
+    // the chosen path says it. A cancelled dialog leaves only its current folder,
+    // and nothing when that cannot be read.
+    if (!bOk) {
         std::string strCurrent;
-        ReadCurrentFolder(strCurrent);
-        StoreFolderSetting(m_settings.m_szCurrentDirectory, strCurrent);
+        if (ReadCurrentFolder(strCurrent)) StoreFolderSetting(m_settings.m_szCurrentDirectory, strCurrent);
         return;
     }
+    const std::string strPath = request.strFileName;
+    TrackFolderOf(strPath);
     m_settings.m_nLoadFilterIndex = request.nFilterIndex;
 
     if (LoadPicture(strPath.c_str(), FALSE)) SetPathName(strPath.c_str(), false);

@@ -463,6 +463,31 @@ TEST_F(DocumentTest, CancelledOpenStillTakesTheCurrentFolder) {
     EXPECT_EQ(m_pApp->m_nLoadFilterIndex, 1);
 }
 
+// A current folder the ANSI functions cannot hand over (its name fits in MAX_PATH
+// characters, but not in MAX_PATH bytes of code page 932): a cancelled dialog
+// leaves the working folder as it was, not empty.
+TEST_F(DocumentTest, CancelledOpenKeepsTheWorkingFolderWhenTheCurrentOneCannotBeRead) {
+    if (GetACP() != 932) GTEST_SKIP() << "needs code page 932";
+    wchar_t szBase[MAX_PATH];
+    ASSERT_GT(::MultiByteToWideChar(CP_ACP, 0, Folder().c_str(), -1, szBase, MAX_PATH), 0);
+    const std::wstring strPart(60, L'\u3042');  // あ, two bytes in code page 932
+    const std::wstring strOuter = std::wstring(szBase) + L"\\" + strPart;
+    const std::wstring strInner = strOuter + L"\\" + strPart;
+    ASSERT_TRUE(::CreateDirectoryW(strOuter.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(strInner.c_str(), nullptr));
+    ASSERT_TRUE(::SetCurrentDirectoryW(strInner.c_str()));
+    char sz[MAX_PATH + 1];
+    const DWORD n = ::GetCurrentDirectoryA(sizeof(sz), sz);
+    EXPECT_TRUE(n == 0 || n >= sizeof(sz)) << "the folder's name is not too long for the ANSI functions";
+
+    strcpy(m_pApp->m_szCurrentDirectory, Folder().c_str());
+    Command(ID_FILE_OPEN);  // no answer: cancelled
+    ::SetCurrentDirectoryA(Folder().c_str());
+    ::RemoveDirectoryW(strInner.c_str());
+    ::RemoveDirectoryW(strOuter.c_str());
+    EXPECT_STREQ(m_pApp->m_szCurrentDirectory, Folder().c_str());
+}
+
 TEST_F(DocumentTest, FolderTrackingFollowsTheFileAlsoWhenItsFolderIsCurrentAlready) {
     ASSERT_TRUE(skivtest::MakeFolder(P("sub")));
     ASSERT_TRUE(WritePicture(P("sub\\a.bmp"), 8, 4, 3));
