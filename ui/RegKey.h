@@ -1,23 +1,14 @@
 // CUiRegKey: one open key of the current user's registry, closed when it goes.
-// Move-only; the key stays private, so no path can leave it open.
+// Not copied; the key stays private, so no path can leave it open.
 #pragma once
 #include <windows.h>
 
 #include <string>
-#include <utility>
 
 class CUiRegKey {
 public:
     CUiRegKey() = default;
     ~CUiRegKey() { Close(); }
-    CUiRegKey(CUiRegKey&& other) noexcept : m_hKey(std::exchange(other.m_hKey, nullptr)) {}
-    CUiRegKey& operator=(CUiRegKey&& other) noexcept {
-        if (this != &other) {
-            Close();
-            m_hKey = std::exchange(other.m_hKey, nullptr);
-        }
-        return *this;
-    }
     CUiRegKey(const CUiRegKey&) = delete;
     CUiRegKey& operator=(const CUiRegKey&) = delete;
 
