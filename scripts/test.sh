@@ -47,14 +47,14 @@ failures=()
 skips=()
 logs="$top/build/test-logs"
 
-if ! bash scripts/build.sh all || ! bash scripts/dist.sh >/dev/null; then
+# dist.sh packs the download from the build just made and names it.
+if ! bash scripts/build.sh all || ! dist_line=$(bash scripts/dist.sh --no-build); then
   echo "build failed"
   echo "0 passed, 1 failed, 0 skipped"
   exit 1
 fi
 rm -rf "$logs"; mkdir -p "$logs"
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' build/windows/CMakeCache.txt)
-dist_zip="build/dist/skiv-$version-win32.zip"
+dist_zip=${dist_line%: * bytes}
 required+=("$dist_zip" tests/dist/zip_test.sh build/windows/tests/skiv_waitwindow.exe)
 
 fail() {  # name, message
