@@ -74,26 +74,7 @@ void Widen2To4(uint8_t* pBits, int32_t nWidth, int32_t nHeight, int32_t nStride)
 // CheckPngSizes says.
 int32_t CheckImageHeader(const PngReadJob& job, png_uint_32 w, png_uint_32 h, int nDepth, int nColorType, int& nBits,
                          int& nChannels, uint64_t& nStride) {
-    if (nDepth > 8) return kDibUnsupported;
-    // 2-bit pictures are held as 4-bit ones with the same indices.
-    nChannels = 1;
-    switch (nColorType) {
-    case PNG_COLOR_TYPE_GRAY: nBits = nDepth == 2 ? 4 : nDepth; break;
-    case PNG_COLOR_TYPE_GRAY_ALPHA:
-        nBits = nDepth;
-        nChannels = 2;
-        break;
-    case PNG_COLOR_TYPE_PALETTE: nBits = nDepth == 2 ? 4 : nDepth; break;
-    case PNG_COLOR_TYPE_RGB:
-        nBits = 3 * nDepth;
-        nChannels = 3;
-        break;
-    case PNG_COLOR_TYPE_RGB_ALPHA:
-        nBits = 3 * nDepth;
-        nChannels = 4;
-        break;
-    default: return kDibUnsupported;
-    }
+    if (!PngHeldDepth(nDepth, nColorType, nBits, nChannels)) return kDibUnsupported;
 
     if (job.nBitCount != -1 && job.nBitCount != nBits) return kDibColorMismatch;
     if (job.nWidth != -1 && static_cast<png_uint_32>(job.nWidth) != w) return kDibSizeMismatch;
