@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -400,7 +401,9 @@ int32_t DeflatePngRows(const PngImageRows& rows, IPngRowSource& source, int nBan
     return nResult;
 }
 
-void WritePngImageData(png_structp png, const CPngImageData& data) {
+int32_t WritePngImageData(png_structp png, const CPngImageData& data) {
+    // libpng's error handler jumps here; nothing in this frame needs undoing.
+    if (setjmp(png_jmpbuf(png))) return kDibFileError;
     static const png_byte kIdat[5] = "IDAT";
     static const png_byte kIend[5] = "IEND";
     const size_t nChunk = png_get_compression_buffer_size(png);
@@ -423,6 +426,7 @@ void WritePngImageData(png_structp png, const CPngImageData& data) {
         nLeft -= nThis;
     }
     png_write_chunk(png, kIend, nullptr, 0);
+    return kDibOk;
 }
 
 uint64_t SetPngMinBandBytes(uint64_t nBytes) { return s_nMinBandBytes.exchange(nBytes ? nBytes : kMinBandBytes); }

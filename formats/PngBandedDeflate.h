@@ -65,7 +65,7 @@ public:
 
 private:
     friend int32_t DeflatePngRows(const PngImageRows&, IPngRowSource&, int, int, CPngImageData&);
-    friend void WritePngImageData(png_structp, const CPngImageData&);
+    friend int32_t WritePngImageData(png_structp, const CPngImageData&);
     CBlock* m_pFirst = nullptr;
 };
 
@@ -77,9 +77,10 @@ private:
 int32_t DeflatePngRows(const PngImageRows& rows, IPngRowSource& source, int nBands, int nThreads, CPngImageData& out);
 
 // Writes data as IDAT chunks of libpng's own size (png_get_compression_buffer_size),
-// then IEND, through libpng's chunk writer. It calls libpng, which jumps to the
-// caller's recovery point on a write error, and holds nothing that needs undoing.
-void WritePngImageData(png_structp png, const CPngImageData& data);
+// then IEND, through libpng's chunk writer. 0, or 5 when libpng met a write
+// error: the function sets libpng's recovery point itself (the caller must set
+// its own again before it calls libpng further, png_destroy_write_struct aside).
+int32_t WritePngImageData(png_structp png, const CPngImageData& data);
 
 // For tests: the next DeflatePngRows on any thread fails as though that step had
 // failed: an allocation or a deflate call in band nIndex, or the start of its

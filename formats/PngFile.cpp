@@ -174,8 +174,7 @@ struct PngWriteJob {
     png_textp pTexts;  // handed to libpng, freed by the caller
     png_colorp pPalette;
     png_bytepp ppRows;
-    uint8_t* pShifted;            // one buffer for all re-aligned 1- and 4-bit rows
-    const CPngImageData* pImage;  // the deflated rows of a picture that is not interlaced
+    uint8_t* pShifted;  // one buffer for all re-aligned 1- and 4-bit rows
 };
 
 // Every chunk before the image data, written by libpng.
@@ -265,12 +264,6 @@ int32_t WritePngInterlaced(PngWriteJob* pJob) {
     return kDibOk;
 }
 
-int32_t WritePngImage(PngWriteJob* pJob) {
-    if (setjmp(png_jmpbuf(pJob->png))) return kDibFileError;
-    WritePngImageData(pJob->png, *pJob->pImage);
-    return kDibOk;
-}
-
 // The rows as the pointers give them.
 class CPointedRows : public IPngRowSource {
 public:
@@ -295,10 +288,7 @@ int32_t WritePngBands(PngWriteJob& job) {
         nResult = DeflatePngRows(rows, source, nBands, threads.Threads(), image);
     }
     if (nResult != kDibOk) return nResult;
-    job.pImage = &image;
-    nResult = WritePngImage(&job);
-    job.pImage = nullptr;
-    return nResult;
+    return WritePngImageData(job.png, image);
 }
 
 }  // namespace

@@ -170,7 +170,6 @@ struct StreamWriteJob {
     png_textp pPngTexts;  // handed to libpng, freed by the thread
     CArrivingRows* pRows;
     int nBands, nThreads;
-    const CPngImageData* pImage;
     int32_t nResult;
     bool bComplete;  // every row written and the stream ended
 };
@@ -263,13 +262,6 @@ int32_t WriteHead(StreamWriteJob* pJob) {
     return kDibOk;
 }
 
-// The image data and the end, 0 or 5.
-int32_t WriteImage(StreamWriteJob* pJob) {
-    if (setjmp(png_jmpbuf(pJob->png))) return kDibFileError;
-    WritePngImageData(pJob->png, *pJob->pImage);
-    return kDibOk;
-}
-
 // The rows as they arrive, in the bands and on the threads the reader chose; 11
 // when the reader stopped first.
 int32_t WriteRows(StreamWriteJob* pJob) {
@@ -282,9 +274,7 @@ int32_t WriteRows(StreamWriteJob* pJob) {
     // Rows no band will take are no reason for the reader to wait.
     pJob->pRows->WriterGone();
     if (nResult != kDibOk) return nResult;
-    pJob->pImage = &image;
-    nResult = WriteImage(pJob);
-    pJob->pImage = nullptr;
+    nResult = WritePngImageData(pJob->png, image);
     pJob->bComplete = nResult == kDibOk;
     return nResult;
 }

@@ -286,7 +286,7 @@ std::vector<uint8_t> FileAround(const PngImageRows& rows, const CPngImageData& i
     std::vector<png_color> palette(rows.nColorType == PNG_COLOR_TYPE_PALETTE ? 1u << rows.nBitDepth : 0u);
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     png_write_info(png, info);
-    WritePngImageData(png, image);
+    if (WritePngImageData(png, image) != kDibOk) out.clear();
     png_destroy_write_struct(&png, &info);
     return out;
 }
@@ -533,6 +533,46 @@ TEST_F(PngBandsTest, FailedSavesKeepTheOldFile) {
             if (c.nCode != kDibOk) EXPECT_EQ(old, now);
             EXPECT_EQ(2u, m_dir.List().size());  // no temporary left behind
         }
+    }
+}
+
+// A write that fails once the file would pass nLimit bytes, as libpng's own
+// writer reports a short fwrite.
+struct LimitedOutput {
+    std::vector<uint8_t> bytes;
+    size_t nLimit;
+};
+void PNGCBAPI AppendUpToLimit(png_structp png, png_bytep p, size_t n) {
+    auto* pOut = static_cast<LimitedOutput*>(png_get_io_ptr(png));
+    if (pOut->bytes.size() + n > pOut->nLimit) png_error(png, "Write Error");
+    pOut->bytes.insert(pOut->bytes.end(), p, p + n);
+}
+
+TEST_F(PngBandsTest, AWriteErrorInTheImageDataIsAFileError) {
+    CDib dib;
+    MakePicture(dib, 24, 300, 120);
+    const CRect rc(0, 0, 300, 120);
+    const std::vector<std::vector<uint8_t>> rows = ExpectedRows(dib, rc);
+    const PngImageRows layout{300, 120, 8, PNG_COLOR_TYPE_RGB, false};
+    for (int nBands : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << nBands << " bands");
+        CMemoryRows source(rows);
+        CPngImageData image;
+        ASSERT_EQ(kDibOk, DeflatePngRows(layout, source, nBands, 2, image));
+        LimitedOutput out{{}, 1000};
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, FixturePngError, FixturePngWarning);
+        png_infop info = png_create_info_struct(png);
+        // Reached only should the image data's writer leave the error to its caller.
+        if (setjmp(png_jmpbuf(png))) {
+            png_destroy_write_struct(&png, &info);
+            FAIL() << "the error jumped past WritePngImageData";
+        }
+        png_set_write_fn(png, &out, AppendUpToLimit, NoFlush);
+        png_set_IHDR(png, info, 300, 120, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        EXPECT_EQ(kDibFileError, WritePngImageData(png, image));
+        png_destroy_write_struct(&png, &info);
     }
 }
 
