@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include "core/Dib.h"
+#include "core/ProcessorPool.h"
 #include "formats/PngRowFilter.h"
 
 namespace {
@@ -313,6 +314,10 @@ int PngBandCount(const PngImageRows& rows, int nPlannedThreads) {
     n = std::min<uint64_t>(n, rows.nHeight);
     n = std::min<uint64_t>(n, static_cast<uint64_t>(std::max(1, nPlannedThreads)));
     return n < 1 ? 1 : static_cast<int>(n);
+}
+
+int PngSaveBandCount(const PngImageRows& rows) {
+    return PngBandCount(rows, CProcessorPool::Machine().PlannedThreads());
 }
 
 int32_t DeflatePngRows(const PngImageRows& rows, IPngRowSource& source, int nBands, int nThreads, CPngImageData& out) {

@@ -46,6 +46,11 @@ public:
 // thread at most, and one (libpng's own stream) for anything smaller.
 int PngBandCount(const PngImageRows& rows, int nPlannedThreads);
 
+// The bands a save deflates rows in now: PngBandCount for the threads this
+// machine's processor pool plans for one worker. The whole-picture save and the
+// streaming crop both ask here, so that both write the same bytes.
+int PngSaveBandCount(const PngImageRows& rows);
+
 // For tests and the fuzz targets: the least filtered data of a band in
 // PngBandCount, so that small pictures are banded too (0 restores 256 KiB).
 // Returns the size before.

@@ -281,7 +281,7 @@ int32_t WritePngBands(PngWriteJob& job) {
                             nBits == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, nBits == 24};
     CPointedRows source(job.ppRows);
     CPngImageData image;
-    const int nBands = PngBandCount(rows, CProcessorPool::Machine().PlannedThreads());
+    const int nBands = PngSaveBandCount(rows);
     int32_t nResult = kDibOk;
     {
         CBorrowedProcessors threads(nBands);

@@ -313,7 +313,7 @@ int32_t CropRows(StreamReadJob& job, const char* pszOutput) {
     // the ring still crops it (SavePng could not hold the picture either).
     const int32_t w = job.right - job.left, h = job.bottom - job.top;
     const PngImageRows rows{static_cast<uint32_t>(w), static_cast<uint32_t>(h), 8, PNG_COLOR_TYPE_RGB, false};
-    int nBands = PngBandCount(rows, CProcessorPool::Machine().PlannedThreads());
+    int nBands = PngSaveBandCount(rows);
     const size_t nOffset = static_cast<size_t>(job.left) * 3;
     const size_t nRectRow = static_cast<size_t>(w) * 3;
     uint8_t* pRect = nullptr;
