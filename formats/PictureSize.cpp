@@ -85,3 +85,5 @@ uint64_t GuessLoadedBytes(const char* pszPath) {
     const long nSize = std::fseek(file.Get(), 0, SEEK_END) == 0 ? std::ftell(file.Get()) : -1;
     return nSize > 0 ? 4 * static_cast<uint64_t>(nSize) : 0;
 }
+
+bool IsSlowLoad(const char* pszPath) { return GuessLoadedBytes(pszPath) >= kSlowLoadBytes; }

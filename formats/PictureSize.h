@@ -28,3 +28,10 @@ uint64_t PeekPictureBytes(const char* pszPath);
 // four times the file's bytes, as compressed pictures go; 0 for a file that
 // cannot be opened.
 uint64_t GuessLoadedBytes(const char* pszPath);
+
+// A picture this large by GuessLoadedBytes takes some 100 ms or more to read.
+constexpr uint64_t kSlowLoadBytes = uint64_t{16} << 20;
+
+// Whether loading the file may take that long: GuessLoadedBytes at or above
+// kSlowLoadBytes.
+bool IsSlowLoad(const char* pszPath);

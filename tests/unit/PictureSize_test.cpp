@@ -96,4 +96,34 @@ TEST_F(PictureSizeTest, GuessCountsFourTimesTheFileWhereNoHeaderTells) {
     EXPECT_EQ(GuessLoadedBytes(m_dir.Path("missing.dat").c_str()), 0u);
 }
 
+// A BMP header declaring w x h at 24 bits over a single pixel: the peek reads
+// no further than the header.
+std::vector<uint8_t> BmpDeclaring(uint32_t w, uint32_t h) {
+    std::vector<uint8_t> v = MakeBmp(1, 1, 24);
+    for (int i = 0; i < 4; ++i) {
+        v[18 + i] = static_cast<uint8_t>(w >> (8 * i));
+        v[22 + i] = static_cast<uint8_t>(h >> (8 * i));
+    }
+    return v;
+}
+
+TEST_F(PictureSizeTest, LoadsOfSixteenMegabytesOrMoreAreSlow) {
+    const size_t nQuarter = size_t{4} << 20;  // a plug-in's file is guessed at four times its size
+    const struct {
+        const char* pszName;
+        std::vector<uint8_t> data;
+        bool bSlow;
+    } cases[] = {
+        {"BMP of 2400 x 2400 (16.5 MiB)", BmpDeclaring(2400, 2400), true},
+        {"BMP of 2048 x 2048 (12 MiB)", BmpDeclaring(2048, 2048), false},
+        {"4 MiB of a plug-in's format", std::vector<uint8_t>(nQuarter, 'x'), true},
+        {"a byte less", std::vector<uint8_t>(nQuarter - 1, 'x'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        EXPECT_EQ(IsSlowLoad(Put(c.data).c_str()), c.bSlow);
+    }
+    EXPECT_FALSE(IsSlowLoad(m_dir.Path("missing.dat").c_str()));
+}
+
 }  // namespace
