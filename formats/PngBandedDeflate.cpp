@@ -434,6 +434,20 @@ int32_t WritePngImageData(png_structp png, const CPngImageData& data) {
     return kDibOk;
 }
 
+int32_t WritePngRowsInOneBand(png_structp png, png_infop info, IPngRowSource& source, uint32_t nHeight) {
+    // libpng's error handler jumps here; nothing in this frame needs undoing.
+    if (setjmp(png_jmpbuf(png))) return kDibFileError;
+    for (uint32_t k = 0; k < nHeight; ++k) {
+        const uint8_t* pRow = source.Row(k);
+        if (pRow == nullptr) return kDibBroken;
+        // libpng copies the row before it transforms it.
+        png_write_row(png, const_cast<png_bytep>(pRow));
+        source.Done(k);
+    }
+    png_write_end(png, info);
+    return kDibOk;
+}
+
 uint64_t SetPngMinBandBytes(uint64_t nBytes) { return s_nMinBandBytes.exchange(nBytes ? nBytes : kMinBandBytes); }
 
 void InjectPngBandFault(EPngBandFault eFault, int nIndex) {

@@ -10,7 +10,8 @@
 // The PNG writers (formats/PngFile.cpp, formats/PngStreamCrop.cpp) have libpng
 // write every chunk before the image data, deflate with DeflatePngRows, and hand
 // the result to WritePngImageData, which writes the IDAT chunks and IEND through
-// libpng's chunk writer.
+// libpng's chunk writer. In one band they leave the rows to libpng's own row
+// writer (WritePngRowsInOneBand), which writes the image data as it goes.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -86,6 +87,14 @@ int32_t DeflatePngRows(const PngImageRows& rows, IPngRowSource& source, int nBan
 // error: the function sets libpng's recovery point itself (the caller must set
 // its own again before it calls libpng further, png_destroy_write_struct aside).
 int32_t WritePngImageData(png_structp png, const CPngImageData& data);
+
+// One band written by libpng itself: each row of source goes through libpng's
+// row writer, which filters and deflates it and writes an IDAT chunk whenever
+// its buffer fills, then png_write_end ends the file. These are the bytes
+// DeflatePngRows gives in one band, without ever holding the image data whole.
+// 0, 5 when libpng met a write error, 11 when the source gave no row. Sets
+// libpng's recovery point itself, as WritePngImageData does.
+int32_t WritePngRowsInOneBand(png_structp png, png_infop info, IPngRowSource& source, uint32_t nHeight);
 
 // For tests: the next DeflatePngRows on any thread fails as though that step had
 // failed: an allocation or a deflate call in band nIndex, or the start of its

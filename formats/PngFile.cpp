@@ -3,7 +3,8 @@
 // from a read file into every PNG saved from the picture. libpng writes every
 // chunk; the image data of a picture that is not interlaced is filtered and
 // deflated in bands on the idle processors (formats/PngBandedDeflate.h) and goes
-// through libpng's chunk writer.
+// through libpng's chunk writer, or in one band goes row by row through libpng's
+// row writer, which never holds the stream whole.
 //
 // libpng reports damaged data and write failures by calling its error handler,
 // which must not return. Ours (formats/PngGuards.cpp) jumps back to a recovery
@@ -274,14 +275,16 @@ private:
     const png_bytepp m_ppRows;
 };
 
-// Deflates the rows in bands on the idle processors, then writes them.
+// Deflates the rows in bands on the idle processors, then writes them; one
+// band is written by libpng as it goes.
 int32_t WritePngBands(PngWriteJob& job) {
     const int nBits = static_cast<int>(job.pDib->BitCount());
     const PngImageRows rows{static_cast<uint32_t>(job.w), static_cast<uint32_t>(job.h), nBits == 24 ? 8 : nBits,
                             nBits == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, nBits == 24};
     CPointedRows source(job.ppRows);
-    CPngImageData image;
     const int nBands = PngSaveBandCount(rows);
+    if (nBands == 1) return WritePngRowsInOneBand(job.png, job.info, source, rows.nHeight);
+    CPngImageData image;
     int32_t nResult = kDibOk;
     {
         CBorrowedProcessors threads(nBands);

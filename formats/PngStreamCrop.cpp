@@ -3,7 +3,8 @@
 // thread) decodes rows top-down and stops after the rectangle's bottom row, while
 // a writer thread encodes the rectangle's rows as they arrive. Encoding dominates,
 // so decoding costs almost nothing. Rows encoded in one band pass through a small
-// ring of row buffers; in several bands (formats/PngBandedDeflate.h), each band's
+// ring of row buffers into libpng's own row writer, which writes the image data
+// as it goes; in several bands (formats/PngBandedDeflate.h), each band's
 // thread starts on its rows as soon as they have arrived, so the rectangle's rows
 // are kept until the end.
 //
@@ -269,12 +270,17 @@ int32_t WriteRows(StreamWriteJob* pJob) {
     // leaves the file's own RGB bytes; here they pass through unswapped.
     const PngImageRows rows{static_cast<uint32_t>(pJob->w), static_cast<uint32_t>(pJob->h), 8, PNG_COLOR_TYPE_RGB,
                             false};
-    CPngImageData image;
-    int32_t nResult = DeflatePngRows(rows, *pJob->pRows, pJob->nBands, pJob->nThreads, image);
-    // Rows no band will take are no reason for the reader to wait.
-    pJob->pRows->WriterGone();
-    if (nResult != kDibOk) return nResult;
-    nResult = WritePngImageData(pJob->png, image);
+    int32_t nResult = kDibOk;
+    if (pJob->nBands == 1) {
+        nResult = WritePngRowsInOneBand(pJob->png, pJob->info, *pJob->pRows, rows.nHeight);
+        pJob->pRows->WriterGone();
+    } else {
+        CPngImageData image;
+        nResult = DeflatePngRows(rows, *pJob->pRows, pJob->nBands, pJob->nThreads, image);
+        // Rows no band will take are no reason for the reader to wait.
+        pJob->pRows->WriterGone();
+        if (nResult == kDibOk) nResult = WritePngImageData(pJob->png, image);
+    }
     pJob->bComplete = nResult == kDibOk;
     return nResult;
 }
