@@ -28,13 +28,11 @@ namespace {
 // edit control, and the paint after it, costs tens of milliseconds under Wine,
 // and a caption a frame repaint, which made the window's run take well over half
 // as long again as the run alone. A load that may take longer than that
-// (kSlowLoadBytes) comes after the finished files' texts and its caption are in
+// (IsSlowLoad) comes after the finished files' texts and its caption are in
 // the window and painted, so the window never shows an older file meanwhile.
 class CWindowLog : public IBatchLog {
 public:
     static constexpr DWORD kFlushMs = 250;
-    // A picture this large takes some 100 ms or more to read.
-    static constexpr uint64_t kSlowLoadBytes = 16u << 20;
 
     explicit CWindowLog(CBatchDlg& dlg) : m_dlg(dlg) {}
     void AppendLog(const std::string& strText) override { m_strPending += strText; }
@@ -105,7 +103,7 @@ public:
     bool PathExists(const std::string& strPath) override { return PlatformPathExists(strPath.c_str()); }
     void HideBatchDialog() override { m_dlg.OnRunStarted(); }
     void OnLoad(const std::string& strSourcePath) override {
-        if (GuessLoadedBytes(strSourcePath.c_str()) >= CWindowLog::kSlowLoadBytes) m_log.ShowNow();
+        if (IsSlowLoad(strSourcePath.c_str())) m_log.ShowNow();
     }
 
 private:

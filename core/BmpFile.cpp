@@ -23,32 +23,29 @@ constexpr int64_t kRleMaxRatio = 1024;
 
 class CReadFile {
 public:
-    explicit CReadFile(const char* pszPath) : m_file(PlatformOpenForReading(pszPath)), m_pFile(m_file.Get()) {}
+    explicit CReadFile(const char* pszPath) : m_file(PlatformOpenForReading(pszPath)) {}
 
-    bool IsOpen() const { return m_pFile != nullptr; }
-    void Close() {
-        m_file.Close();
-        m_pFile = nullptr;
-    }
+    bool IsOpen() const { return static_cast<bool>(m_file); }
+    void Close() { m_file.Close(); }
     // Size of the file, or -1 on a platform error.
     int64_t Size() {
-        if (std::fseek(m_pFile, 0, SEEK_END) != 0) return -1;
-        long n = std::ftell(m_pFile);
+        if (std::fseek(m_file.Get(), 0, SEEK_END) != 0) return -1;
+        long n = std::ftell(m_file.Get());
         return n < 0 ? -1 : static_cast<int64_t>(n);
     }
     bool Seek(int64_t nOffset) {
-        return nOffset >= 0 && nOffset <= 0x7FFFFFFF && std::fseek(m_pFile, static_cast<long>(nOffset), SEEK_SET) == 0;
+        return nOffset >= 0 && nOffset <= 0x7FFFFFFF &&
+               std::fseek(m_file.Get(), static_cast<long>(nOffset), SEEK_SET) == 0;
     }
     // kDibOk when all n bytes came, kDibFileError on a platform error, else
     // kDibReadFailed (the file ended).
     int32_t Read(void* p, size_t n) {
-        if (n == 0 || std::fread(p, 1, n, m_pFile) == n) return kDibOk;
-        return std::ferror(m_pFile) ? kDibFileError : kDibReadFailed;
+        if (n == 0 || std::fread(p, 1, n, m_file.Get()) == n) return kDibOk;
+        return std::ferror(m_file.Get()) ? kDibFileError : kDibReadFailed;
     }
 
 private:
     CScopedFile m_file;
-    FILE* m_pFile;
 };
 
 // Writes one pixel of a run; false once the run has left the picture, which ends

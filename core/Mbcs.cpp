@@ -31,6 +31,19 @@ size_t MbcsFind(const std::string& s, char ch, size_t nStart) {
     return std::string::npos;
 }
 
+size_t MbcsNameStart(const char* pszPath) {
+    size_t nStart = 0;
+    for (size_t i = 0; pszPath[i] != '\0'; ++i) {
+        const uint8_t ch = static_cast<uint8_t>(pszPath[i]);
+        if (PlatformIsLeadByte(ch) && pszPath[i + 1] != '\0') {
+            ++i;
+            continue;
+        }
+        if (ch == '\\' || ch == '/' || ch == ':') nStart = i + 1;
+    }
+    return nStart;
+}
+
 void MbcsMakeLower(std::string& s) {
     for (size_t i = 0; i < s.size();) {
         const size_t n = CharLength(s, i);

@@ -22,6 +22,10 @@ bool MbcsEndsWith(const std::string& s, char ch);
 // The last character of s is a real "\" (not the trail byte of a double-byte one).
 inline bool MbcsEndsWithBackslash(const std::string& s) { return MbcsEndsWith(s, '\\'); }
 
+// Where the name in a path begins: just after its last "\", "/" or ":" (a
+// drive's colon), 0 when it has none.
+size_t MbcsNameStart(const char* pszPath);
+
 // The part of a path after its last "\" (the whole text if there is none).
 std::string MbcsFileNamePart(const std::string& path);
 // The part of a path before its last "\" (empty if there is none).

@@ -7,18 +7,8 @@
 #include "core/Platform.h"
 
 std::string CSafeFileWriter::FolderOf(const char* pszPath) {
-    // The separator is found scanning forward, so the trail byte of a double-byte
-    // character (0x5C in 表, ソ, ...) is never taken for "\".
-    size_t nEnd = 0;
-    for (size_t i = 0; pszPath[i] != '\0'; ++i) {
-        uint8_t ch = static_cast<uint8_t>(pszPath[i]);
-        if (PlatformIsLeadByte(ch) && pszPath[i + 1] != '\0') {
-            ++i;
-            continue;
-        }
-        if (ch == '\\' || ch == '/' || ch == ':') nEnd = i + 1;
-    }
-    return std::string(pszPath, nEnd);
+    // Never cut at the trail byte of a double-byte character (0x5C in 表, ソ, ...).
+    return std::string(pszPath, MbcsNameStart(pszPath));
 }
 
 std::string CSafeFileWriter::TemporaryName(unsigned long nProcessId, unsigned nNumber) {

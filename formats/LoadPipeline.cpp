@@ -4,23 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include <png.h>
-
 #include "core/Platform.h"
 #include "core/ScopedFile.h"
 #include "formats/Dib.h"
-#include "formats/PngGuards.h"
-
-namespace {
-
-// A signature at the start, or behind one of the prefixes the PNG reader skips.
-bool HasPngSignature(const uint8_t* pHead) {
-    return png_sig_cmp(const_cast<png_bytep>(pHead), 0, 8) == 0 || PngSignatureSkip(pHead) != 0;
-}
-
-bool HasBmpType(const uint8_t* pHead, size_t nOffset) { return pHead[nOffset] == 'B' && pHead[nOffset + 1] == 'M'; }
-
-}  // namespace
+#include "formats/HeadSignatures.h"
 
 int32_t CDib::Load(const char* pszPath, int32_t nBitCount, int32_t nWidth, int32_t nHeight) {
     Free();

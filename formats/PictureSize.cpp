@@ -7,33 +7,26 @@
 #include "core/Dib.h"
 #include "core/Platform.h"
 #include "core/ScopedFile.h"
+#include "formats/HeadSignatures.h"
 #include "formats/PngGuards.h"
 
 namespace {
 
-uint32_t BigEndian32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
 uint32_t LittleEndian32(const uint8_t* p) {
     return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
 
-// The loaded picture's depth for a PNG's colour type and bit depth: palettes and
-// grey levels of up to 8 bits keep a table (2 bits become 4), the rest is 24-bit.
-int32_t PngLoadedBits(int nColorType, int nDepth) {
-    if (nColorType == 0 || nColorType == 3) return nDepth <= 1 ? 1 : nDepth <= 4 ? 4 : 8;
-    return 24;
-}
-
 bool FromPng(const uint8_t* pHead, size_t nRead, size_t nAt, CPictureSize& size) {
     // The signature, the IHDR chunk's length and type, then width, height, bit
-    // depth and colour type.
-    if (nAt + 26 > nRead || std::memcmp(pHead + nAt + 12, "IHDR", 4) != 0) return false;
-    const uint32_t w = BigEndian32(pHead + nAt + 16), h = BigEndian32(pHead + nAt + 20);
-    if (w == 0 || h == 0 || w > 0x7FFFFFFFu || h > 0x7FFFFFFFu) return false;
-    size.nWidth = static_cast<int32_t>(w);
-    size.nHeight = static_cast<int32_t>(h);
-    size.nBitCount = PngLoadedBits(pHead[nAt + 25], pHead[nAt + 24]);
+    // depth and colour type must have come from the file.
+    PngHeadIhdr ihdr;
+    if (nAt + 26 > nRead || !ReadHeadIhdr(pHead + nAt, ihdr)) return false;
+    int nBits = 0, nChannels = 0;
+    if (!PngHeldDepth(ihdr.nDepth, ihdr.nColorType, nBits, nChannels)) return false;
+    if (nBits != 1 && nBits != 4 && nBits != 8 && nBits != 24) return false;
+    size.nWidth = static_cast<int32_t>(ihdr.w);
+    size.nHeight = static_cast<int32_t>(ihdr.h);
+    size.nBitCount = nBits;
     return true;
 }
 
@@ -51,24 +44,25 @@ bool FromBmp(const uint8_t* pHead, size_t nRead, size_t nAt, CPictureSize& size)
     return true;
 }
 
+// The size the head of the open file declares, read the way the loader reads it.
+bool PeekOpenFile(FILE* pFile, CPictureSize& size) {
+    uint8_t aHead[kHeadBufferSize];
+    std::memset(aHead, 0, sizeof aHead);
+    const size_t nRead = std::fread(aHead, 1, sizeof aHead, pFile);
+    if (nRead < 8) return false;
+    if (HasPngSignature(aHead)) return FromPng(aHead, nRead, PngSignatureSkip(aHead), size);
+    for (size_t nAt : {size_t{0}, kMacBinaryOffset})
+        if (HasBmpType(aHead, nAt)) return FromBmp(aHead, nRead, nAt, size);
+    return false;
+}
+
 }  // namespace
 
 bool PeekPictureSize(const char* pszPath, CPictureSize& size) {
     if (pszPath == nullptr) return false;
     // As the loader opens it: a FIFO or a device must not hold the run here.
     CScopedFile file(PlatformOpenForReading(pszPath));
-    if (!file) return false;
-    uint8_t aHead[kHeadBufferSize];
-    std::memset(aHead, 0, sizeof aHead);
-    const size_t nRead = std::fread(aHead, 1, sizeof aHead, file.Get());
-    file.Close();
-    if (nRead < 8) return false;
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (std::memcmp(aHead, kSignature, 8) == 0) return FromPng(aHead, nRead, 0, size);
-    if (const size_t nSkip = PngSignatureSkip(aHead)) return FromPng(aHead, nRead, nSkip, size);
-    for (size_t nAt : {size_t{0}, kMacBinaryOffset})
-        if (aHead[nAt] == 'B' && aHead[nAt + 1] == 'M') return FromBmp(aHead, nRead, nAt, size);
-    return false;
+    return file && PeekOpenFile(file.Get(), size);
 }
 
 uint64_t PictureBytes(const CPictureSize& size) {
@@ -83,9 +77,13 @@ uint64_t PeekPictureBytes(const char* pszPath) {
 }
 
 uint64_t GuessLoadedBytes(const char* pszPath) {
-    if (const uint64_t n = PeekPictureBytes(pszPath)) return n;
+    if (pszPath == nullptr) return 0;
     CScopedFile file(PlatformOpenForReading(pszPath));
     if (!file) return 0;
+    CPictureSize size;
+    if (PeekOpenFile(file.Get(), size)) return PictureBytes(size);
     const long nSize = std::fseek(file.Get(), 0, SEEK_END) == 0 ? std::ftell(file.Get()) : -1;
     return nSize > 0 ? 4 * static_cast<uint64_t>(nSize) : 0;
 }
+
+bool IsSlowLoad(const char* pszPath) { return GuessLoadedBytes(pszPath) >= kSlowLoadBytes; }

@@ -10,9 +10,11 @@ struct CPictureSize {
     int32_t nBitCount = 0;  // of the loaded picture: 1, 4, 8 or 24
 };
 
-// The size a BMP or a PNG (also behind the prefixes the loader skips) declares;
-// false for anything else, a plug-in's format among them, and a file that cannot
-// be read. Nothing is checked that the loader checks: it tells, it refuses nothing.
+// The size a BMP or a PNG declares, found where the loader finds it (a PNG
+// signature behind the prefixes the loader skips wins over one at the start), at
+// the depth the loader holds it; false for anything else, a plug-in's format
+// among them, a depth the loader does not hold, and a file that cannot be read.
+// Nothing else is checked that the loader checks: it tells, it refuses nothing.
 bool PeekPictureSize(const char* pszPath, CPictureSize& size);
 
 // The bytes of the loaded picture's rows (each padded to 4 bytes) and colour table.
@@ -26,3 +28,10 @@ uint64_t PeekPictureBytes(const char* pszPath);
 // four times the file's bytes, as compressed pictures go; 0 for a file that
 // cannot be opened.
 uint64_t GuessLoadedBytes(const char* pszPath);
+
+// A picture this large by GuessLoadedBytes takes some 100 ms or more to read.
+constexpr uint64_t kSlowLoadBytes = uint64_t{16} << 20;
+
+// Whether loading the file may take that long: GuessLoadedBytes at or above
+// kSlowLoadBytes.
+bool IsSlowLoad(const char* pszPath);

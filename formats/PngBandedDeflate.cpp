@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <zlib.h>
 
 #include "core/Dib.h"
+#include "core/ProcessorPool.h"
 #include "formats/PngRowFilter.h"
 
 namespace {
@@ -314,6 +316,10 @@ int PngBandCount(const PngImageRows& rows, int nPlannedThreads) {
     return n < 1 ? 1 : static_cast<int>(n);
 }
 
+int PngSaveBandCount(const PngImageRows& rows) {
+    return PngBandCount(rows, CProcessorPool::Machine().PlannedThreads());
+}
+
 int32_t DeflatePngRows(const PngImageRows& rows, IPngRowSource& source, int nBands, int nThreads, CPngImageData& out) {
     const int nFault = s_nFault.exchange(0);
     FaultPlan fault{static_cast<EPngBandFault>(nFault >> 16), nFault & 0xFFFF};
@@ -400,7 +406,9 @@ int32_t DeflatePngRows(const PngImageRows& rows, IPngRowSource& source, int nBan
     return nResult;
 }
 
-void WritePngImageData(png_structp png, const CPngImageData& data) {
+int32_t WritePngImageData(png_structp png, const CPngImageData& data) {
+    // libpng's error handler jumps here; nothing in this frame needs undoing.
+    if (setjmp(png_jmpbuf(png))) return kDibFileError;
     static const png_byte kIdat[5] = "IDAT";
     static const png_byte kIend[5] = "IEND";
     const size_t nChunk = png_get_compression_buffer_size(png);
@@ -423,6 +431,21 @@ void WritePngImageData(png_structp png, const CPngImageData& data) {
         nLeft -= nThis;
     }
     png_write_chunk(png, kIend, nullptr, 0);
+    return kDibOk;
+}
+
+int32_t WritePngRowsInOneBand(png_structp png, png_infop info, IPngRowSource& source, uint32_t nHeight) {
+    // libpng's error handler jumps here; nothing in this frame needs undoing.
+    if (setjmp(png_jmpbuf(png))) return kDibFileError;
+    for (uint32_t k = 0; k < nHeight; ++k) {
+        const uint8_t* pRow = source.Row(k);
+        if (pRow == nullptr) return kDibBroken;
+        // libpng copies the row before it transforms it.
+        png_write_row(png, const_cast<png_bytep>(pRow));
+        source.Done(k);
+    }
+    png_write_end(png, info);
+    return kDibOk;
 }
 
 uint64_t SetPngMinBandBytes(uint64_t nBytes) { return s_nMinBandBytes.exchange(nBytes ? nBytes : kMinBandBytes); }

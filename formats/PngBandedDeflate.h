@@ -10,7 +10,8 @@
 // The PNG writers (formats/PngFile.cpp, formats/PngStreamCrop.cpp) have libpng
 // write every chunk before the image data, deflate with DeflatePngRows, and hand
 // the result to WritePngImageData, which writes the IDAT chunks and IEND through
-// libpng's chunk writer.
+// libpng's chunk writer. In one band they leave the rows to libpng's own row
+// writer (WritePngRowsInOneBand), which writes the image data as it goes.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +47,11 @@ public:
 // thread at most, and one (libpng's own stream) for anything smaller.
 int PngBandCount(const PngImageRows& rows, int nPlannedThreads);
 
+// The bands a save deflates rows in now: PngBandCount for the threads this
+// machine's processor pool plans for one worker. The whole-picture save and the
+// streaming crop both ask here, so that both write the same bytes.
+int PngSaveBandCount(const PngImageRows& rows);
+
 // For tests and the fuzz targets: the least filtered data of a band in
 // PngBandCount, so that small pictures are banded too (0 restores 256 KiB).
 // Returns the size before.
@@ -65,7 +71,7 @@ public:
 
 private:
     friend int32_t DeflatePngRows(const PngImageRows&, IPngRowSource&, int, int, CPngImageData&);
-    friend void WritePngImageData(png_structp, const CPngImageData&);
+    friend int32_t WritePngImageData(png_structp, const CPngImageData&);
     CBlock* m_pFirst = nullptr;
 };
 
@@ -77,9 +83,18 @@ private:
 int32_t DeflatePngRows(const PngImageRows& rows, IPngRowSource& source, int nBands, int nThreads, CPngImageData& out);
 
 // Writes data as IDAT chunks of libpng's own size (png_get_compression_buffer_size),
-// then IEND, through libpng's chunk writer. It calls libpng, which jumps to the
-// caller's recovery point on a write error, and holds nothing that needs undoing.
-void WritePngImageData(png_structp png, const CPngImageData& data);
+// then IEND, through libpng's chunk writer. 0, or 5 when libpng met a write
+// error: the function sets libpng's recovery point itself (the caller must set
+// its own again before it calls libpng further, png_destroy_write_struct aside).
+int32_t WritePngImageData(png_structp png, const CPngImageData& data);
+
+// One band written by libpng itself: each row of source goes through libpng's
+// row writer, which filters and deflates it and writes an IDAT chunk whenever
+// its buffer fills, then png_write_end ends the file. These are the bytes
+// DeflatePngRows gives in one band, without ever holding the image data whole.
+// 0, 5 when libpng met a write error, 11 when the source gave no row. Sets
+// libpng's recovery point itself, as WritePngImageData does.
+int32_t WritePngRowsInOneBand(png_structp png, png_infop info, IPngRowSource& source, uint32_t nHeight);
 
 // For tests: the next DeflatePngRows on any thread fails as though that step had
 // failed: an allocation or a deflate call in band nIndex, or the start of its

@@ -3,7 +3,8 @@
 // from a read file into every PNG saved from the picture. libpng writes every
 // chunk; the image data of a picture that is not interlaced is filtered and
 // deflated in bands on the idle processors (formats/PngBandedDeflate.h) and goes
-// through libpng's chunk writer.
+// through libpng's chunk writer, or in one band goes row by row through libpng's
+// row writer, which never holds the stream whole.
 //
 // libpng reports damaged data and write failures by calling its error handler,
 // which must not return. Ours (formats/PngGuards.cpp) jumps back to a recovery
@@ -74,26 +75,7 @@ void Widen2To4(uint8_t* pBits, int32_t nWidth, int32_t nHeight, int32_t nStride)
 // CheckPngSizes says.
 int32_t CheckImageHeader(const PngReadJob& job, png_uint_32 w, png_uint_32 h, int nDepth, int nColorType, int& nBits,
                          int& nChannels, uint64_t& nStride) {
-    if (nDepth > 8) return kDibUnsupported;
-    // 2-bit pictures are held as 4-bit ones with the same indices.
-    nChannels = 1;
-    switch (nColorType) {
-    case PNG_COLOR_TYPE_GRAY: nBits = nDepth == 2 ? 4 : nDepth; break;
-    case PNG_COLOR_TYPE_GRAY_ALPHA:
-        nBits = nDepth;
-        nChannels = 2;
-        break;
-    case PNG_COLOR_TYPE_PALETTE: nBits = nDepth == 2 ? 4 : nDepth; break;
-    case PNG_COLOR_TYPE_RGB:
-        nBits = 3 * nDepth;
-        nChannels = 3;
-        break;
-    case PNG_COLOR_TYPE_RGB_ALPHA:
-        nBits = 3 * nDepth;
-        nChannels = 4;
-        break;
-    default: return kDibUnsupported;
-    }
+    if (!PngHeldDepth(nDepth, nColorType, nBits, nChannels)) return kDibUnsupported;
 
     if (job.nBitCount != -1 && job.nBitCount != nBits) return kDibColorMismatch;
     if (job.nWidth != -1 && static_cast<png_uint_32>(job.nWidth) != w) return kDibSizeMismatch;
@@ -193,8 +175,7 @@ struct PngWriteJob {
     png_textp pTexts;  // handed to libpng, freed by the caller
     png_colorp pPalette;
     png_bytepp ppRows;
-    uint8_t* pShifted;            // one buffer for all re-aligned 1- and 4-bit rows
-    const CPngImageData* pImage;  // the deflated rows of a picture that is not interlaced
+    uint8_t* pShifted;  // one buffer for all re-aligned 1- and 4-bit rows
 };
 
 // Every chunk before the image data, written by libpng.
@@ -284,12 +265,6 @@ int32_t WritePngInterlaced(PngWriteJob* pJob) {
     return kDibOk;
 }
 
-int32_t WritePngImage(PngWriteJob* pJob) {
-    if (setjmp(png_jmpbuf(pJob->png))) return kDibFileError;
-    WritePngImageData(pJob->png, *pJob->pImage);
-    return kDibOk;
-}
-
 // The rows as the pointers give them.
 class CPointedRows : public IPngRowSource {
 public:
@@ -300,24 +275,23 @@ private:
     const png_bytepp m_ppRows;
 };
 
-// Deflates the rows in bands on the idle processors, then writes them.
+// Deflates the rows in bands on the idle processors, then writes them; one
+// band is written by libpng as it goes.
 int32_t WritePngBands(PngWriteJob& job) {
     const int nBits = static_cast<int>(job.pDib->BitCount());
     const PngImageRows rows{static_cast<uint32_t>(job.w), static_cast<uint32_t>(job.h), nBits == 24 ? 8 : nBits,
                             nBits == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, nBits == 24};
     CPointedRows source(job.ppRows);
+    const int nBands = PngSaveBandCount(rows);
+    if (nBands == 1) return WritePngRowsInOneBand(job.png, job.info, source, rows.nHeight);
     CPngImageData image;
-    const int nBands = PngBandCount(rows, CProcessorPool::Machine().PlannedThreads());
     int32_t nResult = kDibOk;
     {
         CBorrowedProcessors threads(nBands);
         nResult = DeflatePngRows(rows, source, nBands, threads.Threads(), image);
     }
     if (nResult != kDibOk) return nResult;
-    job.pImage = &image;
-    nResult = WritePngImage(&job);
-    job.pImage = nullptr;
-    return nResult;
+    return WritePngImageData(job.png, image);
 }
 
 }  // namespace

@@ -110,6 +110,29 @@ bool ReadHeadIhdr(const uint8_t* pSignature, PngHeadIhdr& ihdr) {
     return ihdr.w != 0 && ihdr.h != 0 && ihdr.w <= PNG_UINT_31_MAX && ihdr.h <= PNG_UINT_31_MAX;
 }
 
+bool PngHeldDepth(int nDepth, int nColorType, int& nBits, int& nChannels) {
+    if (nDepth > 8) return false;
+    nChannels = 1;
+    switch (nColorType) {
+    case PNG_COLOR_TYPE_GRAY: nBits = nDepth == 2 ? 4 : nDepth; break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        nBits = nDepth;
+        nChannels = 2;
+        break;
+    case PNG_COLOR_TYPE_PALETTE: nBits = nDepth == 2 ? 4 : nDepth; break;
+    case PNG_COLOR_TYPE_RGB:
+        nBits = 3 * nDepth;
+        nChannels = 3;
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        nBits = 3 * nDepth;
+        nChannels = 4;
+        break;
+    default: return false;
+    }
+    return true;
+}
+
 int32_t CheckPngSizes(png_uint_32 w, png_uint_32 h, int nBits, int nChannels, int nDepth, uint64_t nDataBytes,
                       uint64_t& nStride) {
     nStride = (static_cast<uint64_t>(nBits) * w + 31) / 32 * 4;

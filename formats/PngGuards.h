@@ -61,6 +61,12 @@ struct PngHeadIhdr {
 // when the first chunk is not one, or its sizes are ones libpng refuses itself.
 bool ReadHeadIhdr(const uint8_t* pSignature, PngHeadIhdr& ihdr);
 
+// How the picture holds a PNG of this bit depth and colour type: nBits per
+// pixel (2-bit grey and indices as 4-bit, grey with alpha as grey, RGB with or
+// without alpha as 24-bit), decoded from nChannels samples per pixel. False for
+// depths beyond 8 and unknown colour types, which the picture does not hold.
+bool PngHeldDepth(int nDepth, int nColorType, int& nBits, int& nChannels);
+
 // Whether a picture of w x h at nBits per pixel, decoded from nChannels samples
 // of nDepth bits, may be had from a file of nDataBytes: 6 for sizes beyond what
 // can be allocated, 11 for more image data than the file can hold, else 0 with

@@ -3,7 +3,8 @@
 // thread) decodes rows top-down and stops after the rectangle's bottom row, while
 // a writer thread encodes the rectangle's rows as they arrive. Encoding dominates,
 // so decoding costs almost nothing. Rows encoded in one band pass through a small
-// ring of row buffers; in several bands (formats/PngBandedDeflate.h), each band's
+// ring of row buffers into libpng's own row writer, which writes the image data
+// as it goes; in several bands (formats/PngBandedDeflate.h), each band's
 // thread starts on its rows as soon as they have arrived, so the rectangle's rows
 // are kept until the end.
 //
@@ -170,7 +171,6 @@ struct StreamWriteJob {
     png_textp pPngTexts;  // handed to libpng, freed by the thread
     CArrivingRows* pRows;
     int nBands, nThreads;
-    const CPngImageData* pImage;
     int32_t nResult;
     bool bComplete;  // every row written and the stream ended
 };
@@ -263,13 +263,6 @@ int32_t WriteHead(StreamWriteJob* pJob) {
     return kDibOk;
 }
 
-// The image data and the end, 0 or 5.
-int32_t WriteImage(StreamWriteJob* pJob) {
-    if (setjmp(png_jmpbuf(pJob->png))) return kDibFileError;
-    WritePngImageData(pJob->png, *pJob->pImage);
-    return kDibOk;
-}
-
 // The rows as they arrive, in the bands and on the threads the reader chose; 11
 // when the reader stopped first.
 int32_t WriteRows(StreamWriteJob* pJob) {
@@ -277,14 +270,17 @@ int32_t WriteRows(StreamWriteJob* pJob) {
     // leaves the file's own RGB bytes; here they pass through unswapped.
     const PngImageRows rows{static_cast<uint32_t>(pJob->w), static_cast<uint32_t>(pJob->h), 8, PNG_COLOR_TYPE_RGB,
                             false};
-    CPngImageData image;
-    int32_t nResult = DeflatePngRows(rows, *pJob->pRows, pJob->nBands, pJob->nThreads, image);
-    // Rows no band will take are no reason for the reader to wait.
-    pJob->pRows->WriterGone();
-    if (nResult != kDibOk) return nResult;
-    pJob->pImage = &image;
-    nResult = WriteImage(pJob);
-    pJob->pImage = nullptr;
+    int32_t nResult = kDibOk;
+    if (pJob->nBands == 1) {
+        nResult = WritePngRowsInOneBand(pJob->png, pJob->info, *pJob->pRows, rows.nHeight);
+        pJob->pRows->WriterGone();
+    } else {
+        CPngImageData image;
+        nResult = DeflatePngRows(rows, *pJob->pRows, pJob->nBands, pJob->nThreads, image);
+        // Rows no band will take are no reason for the reader to wait.
+        pJob->pRows->WriterGone();
+        if (nResult == kDibOk) nResult = WritePngImageData(pJob->png, image);
+    }
     pJob->bComplete = nResult == kDibOk;
     return nResult;
 }
@@ -323,7 +319,7 @@ int32_t CropRows(StreamReadJob& job, const char* pszOutput) {
     // the ring still crops it (SavePng could not hold the picture either).
     const int32_t w = job.right - job.left, h = job.bottom - job.top;
     const PngImageRows rows{static_cast<uint32_t>(w), static_cast<uint32_t>(h), 8, PNG_COLOR_TYPE_RGB, false};
-    int nBands = PngBandCount(rows, CProcessorPool::Machine().PlannedThreads());
+    int nBands = PngSaveBandCount(rows);
     const size_t nOffset = static_cast<size_t>(job.left) * 3;
     const size_t nRectRow = static_cast<size_t>(w) * 3;
     uint8_t* pRect = nullptr;

@@ -54,7 +54,7 @@ const SettingEntry kSettingTable[] = {
     Int("ThickFrame", 1, &CSettings::m_bThickFrame),
     Int("StatusBar", 1, &CSettings::m_bStatusBar),
     Int("ToolBar", 1, &CSettings::m_bToolBar),
-    Int("PutSizeCount", 0, &CSettings::m_nPutSizeCount),
+    IntIn("PutSizeCount", 0, 0, STORED_SELECTION_SLOTS, &CSettings::m_nPutSizeCount),
 };
 const size_t kSettingCount = sizeof(kSettingTable) / sizeof(kSettingTable[0]);
 
@@ -135,8 +135,8 @@ int ClampCount(int n) { return n < 0 ? 0 : n > STORED_SELECTION_SLOTS ? STORED_S
 }  // namespace
 
 void LoadSettings(CSettings& s, ISettingsStore& store) {
+    // The count is held to the slots that exist by its range in the table.
     for (size_t i = 0; i < kSettingCount; ++i) LoadOne(s, store, kSettingTable[i]);
-    s.m_nPutSizeCount = ClampCount(s.m_nPutSizeCount);
     for (int i = 0; i < s.m_nPutSizeCount; ++i)
         s.m_strPutSize[i] = store.GetString(kSettingsSection, PutSizeValueName(i).c_str(), kPutSizeDefault);
 }

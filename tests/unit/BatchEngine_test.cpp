@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "BatchFixture.h"
+#include "PngFixture.h"
 #include "batch/BatchRun.h"
 #include "batch/BatchTargets.h"
 #include "core/ProcessorPool.h"
@@ -391,6 +392,22 @@ TEST_F(BatchEngineTest, EachWorkerSavesOnItsShareOfTheProcessors) {
     }
     // Nothing stays registered after the run.
     EXPECT_EQ(CProcessorPool::Machine().PlannedThreads(), nProcessors);
+}
+
+// The workers' budget counts every picture the run can load: a plug-in's
+// format, which no header here tells, by the guess the log window uses too.
+TEST(BatchPictureMemory, CountsPlugInFormatsByTheirFileSize) {
+    skivtest::CTempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::string strOther = dir.Path("photo.jpg");
+    ASSERT_TRUE(skivtest::WriteWholeFile(strOther, std::vector<uint8_t>(3000, 0xD8)));
+    const std::string strBmp = dir.Path("small.bmp");
+    ASSERT_TRUE(skivtest::WriteWholeFile(strBmp, skivtest::MakeBmp(3, 2, 24)));
+    skivtest::CTestLog log;
+    skivtest::CTestHost host(log);
+    EXPECT_EQ(host.PictureMemory(strOther), 12000u);
+    EXPECT_EQ(host.PictureMemory(strBmp), 24u);
+    EXPECT_EQ(host.PictureMemory(dir.Path("missing.bmp")), 0u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -270,8 +271,9 @@ private:
     uint32_t m_nMissingFrom;
 };
 
-// A whole PNG around deflated image data: libpng's header, then the data.
-std::vector<uint8_t> FileAround(const PngImageRows& rows, const CPngImageData& image) {
+// A whole PNG: libpng's header, then what writeImage writes.
+std::vector<uint8_t> FileWith(const PngImageRows& rows,
+                              const std::function<int32_t(png_structp, png_infop)>& writeImage) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, FixturePngError, FixturePngWarning);
     png_infop info = png_create_info_struct(png);
@@ -286,9 +288,46 @@ std::vector<uint8_t> FileAround(const PngImageRows& rows, const CPngImageData& i
     std::vector<png_color> palette(rows.nColorType == PNG_COLOR_TYPE_PALETTE ? 1u << rows.nBitDepth : 0u);
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     png_write_info(png, info);
-    WritePngImageData(png, image);
+    if (writeImage(png, info) != kDibOk) out.clear();
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+// A whole PNG around deflated image data.
+std::vector<uint8_t> FileAround(const PngImageRows& rows, const CPngImageData& image) {
+    return FileWith(rows, [&](png_structp png, png_infop) { return WritePngImageData(png, image); });
+}
+
+// One band as DeflatePngRows makes it is the stream libpng's own row writer
+// makes, which the saves use for one band.
+TEST_F(PngBandsTest, OneBandDeflatesAsLibpngsRowWriter) {
+    for (const PictureCase& c : kPictures) {
+        if (c.nInterlace != 0) continue;
+        SCOPED_TRACE(c.pszName);
+        CDib dib;
+        MakePicture(dib, c.nBits, c.w, c.h);
+        const std::vector<std::vector<uint8_t>> rows = ExpectedRows(dib, c.rc);
+        const PngImageRows layout{static_cast<uint32_t>(c.rc.right - c.rc.left),
+                                  static_cast<uint32_t>(c.rc.bottom - c.rc.top), c.nBits == 24 ? 8 : c.nBits,
+                                  c.nBits == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, false};
+        CMemoryRows source(rows);
+        CPngImageData image;
+        ASSERT_EQ(kDibOk, DeflatePngRows(layout, source, 1, 1, image));
+        CMemoryRows again(rows);
+        const std::vector<uint8_t> byLibpng = FileWith(layout, [&](png_structp png, png_infop info) {
+            return WritePngRowsInOneBand(png, info, again, layout.nHeight);
+        });
+        ASSERT_FALSE(byLibpng.empty());
+        EXPECT_TRUE(FileAround(layout, image) == byLibpng);
+        // A source that stops (its reader met damaged data) ends the writing with 11.
+        if (layout.nHeight < 2) continue;
+        CMemoryRows stopped(rows, 1);
+        int32_t nStopped = kDibOk;
+        FileWith(layout, [&](png_structp png, png_infop info) {
+            return nStopped = WritePngRowsInOneBand(png, info, stopped, layout.nHeight);
+        });
+        EXPECT_EQ(kDibBroken, nStopped);
+    }
 }
 
 TEST_F(PngBandsTest, BandsChangeTheStreamButNotTheRowsWhateverTheThreads) {
@@ -512,11 +551,13 @@ TEST_F(PngBandsTest, FailedSavesKeepTheOldFile) {
     ASSERT_EQ(kDibOk, dib.SavePng(strIn.c_str(), 0, 0, 300, 120));
     const std::string strOut = m_dir.Path("old.png");
     const std::vector<uint8_t> old = {'o', 'l', 'd'};
-    // A thread can only fail to start where the save has more than its own.
+    // A thread can only fail to start where the save has more than its own; on a
+    // single processor the save is one band, which libpng's own row writer
+    // writes, so no band's step can fail there.
     const bool bHelpers = CProcessorPool::Machine().Processors() > 1;
     const FaultCase cases[] = {
-        {EPngBandFault::kAllocation, 0, kDibNoMemory},
-        {EPngBandFault::kDeflate, 0, kDibFileError},
+        {EPngBandFault::kAllocation, 0, bHelpers ? kDibNoMemory : kDibOk},
+        {EPngBandFault::kDeflate, 0, bHelpers ? kDibFileError : kDibOk},
         {EPngBandFault::kThreadStart, 1, bHelpers ? kDibNoMemory : kDibOk},
     };
     for (const FaultCase& c : cases) {
@@ -533,6 +574,46 @@ TEST_F(PngBandsTest, FailedSavesKeepTheOldFile) {
             if (c.nCode != kDibOk) EXPECT_EQ(old, now);
             EXPECT_EQ(2u, m_dir.List().size());  // no temporary left behind
         }
+    }
+}
+
+// A write that fails once the file would pass nLimit bytes, as libpng's own
+// writer reports a short fwrite.
+struct LimitedOutput {
+    std::vector<uint8_t> bytes;
+    size_t nLimit;
+};
+void PNGCBAPI AppendUpToLimit(png_structp png, png_bytep p, size_t n) {
+    auto* pOut = static_cast<LimitedOutput*>(png_get_io_ptr(png));
+    if (pOut->bytes.size() + n > pOut->nLimit) png_error(png, "Write Error");
+    pOut->bytes.insert(pOut->bytes.end(), p, p + n);
+}
+
+TEST_F(PngBandsTest, AWriteErrorInTheImageDataIsAFileError) {
+    CDib dib;
+    MakePicture(dib, 24, 300, 120);
+    const CRect rc(0, 0, 300, 120);
+    const std::vector<std::vector<uint8_t>> rows = ExpectedRows(dib, rc);
+    const PngImageRows layout{300, 120, 8, PNG_COLOR_TYPE_RGB, false};
+    for (int nBands : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << nBands << " bands");
+        CMemoryRows source(rows);
+        CPngImageData image;
+        ASSERT_EQ(kDibOk, DeflatePngRows(layout, source, nBands, 2, image));
+        LimitedOutput out{{}, 1000};
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, FixturePngError, FixturePngWarning);
+        png_infop info = png_create_info_struct(png);
+        // Reached only should the image data's writer leave the error to its caller.
+        if (setjmp(png_jmpbuf(png))) {
+            png_destroy_write_struct(&png, &info);
+            FAIL() << "the error jumped past WritePngImageData";
+        }
+        png_set_write_fn(png, &out, AppendUpToLimit, NoFlush);
+        png_set_IHDR(png, info, 300, 120, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        EXPECT_EQ(kDibFileError, WritePngImageData(png, image));
+        png_destroy_write_struct(&png, &info);
     }
 }
 
