@@ -72,9 +72,10 @@ public:
     // beside the pictures of the files in flight.
     virtual void OnTargetWaits(size_t /*nTarget*/) {}
     // Several workers only: the bytes the source's picture will take once loaded,
-    // from its header (0 when it cannot be told), and the bytes the pictures of
-    // the files in flight may take together: half of what the machine holds, or
-    // in the 32-bit build of the address space, whichever is less.
+    // from its header, or four times the file for a plug-in's format (0 when it
+    // cannot be told), and the bytes the pictures of the files in flight may take
+    // together: half of what the machine holds, or in the 32-bit build of the
+    // address space, whichever is less.
     virtual uint64_t PictureMemory(const std::string& strSourcePath);
     virtual uint64_t MemoryBudget();
 };
