@@ -192,8 +192,7 @@ void PrepareWine() {
     static bool s_bDone = false;
     if (s_bDone) return;
     s_bDone = true;
-    HMODULE hNtdll = GetModuleHandleA("ntdll.dll");
-    if (!hNtdll || !GetProcAddress(hNtdll, "wine_get_version")) return;
+    if (!UnderWine()) return;
     HKEY hKey;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\X11 Driver", 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
                         nullptr, &hKey, nullptr) != ERROR_SUCCESS)
@@ -326,6 +325,11 @@ CTempFolder::CTempFolder() {
             break;
         }
     }
+}
+
+bool UnderWine() {
+    HMODULE hNtdll = GetModuleHandleA("ntdll.dll");
+    return hNtdll && GetProcAddress(hNtdll, "wine_get_version");
 }
 
 void RemoveFolder(const std::string& strPath) {

@@ -106,6 +106,9 @@ enum class EIcon { kNone, kWarning, kInformation, kError, kQuestion, kUnknown };
 // Removes a folder with everything in it; a folder that is not there is no error.
 void RemoveFolder(const std::string& strPath);
 
+// True in a Wine prefix (ntdll has wine_get_version), false on Windows.
+bool UnderWine();
+
 // A scratch folder, removed with its files when the test ends.
 class CTempFolder {
 public:

@@ -3,7 +3,8 @@
 // folder, and the log window after the run. Disabled in the test runs;
 // scripts/screenshots.sh runs it with SKIV_SHOTS naming the folder for them.
 // The folders are fixed (C:\写真, C:\切り抜き), so the pictures show the same
-// paths each time they are made.
+// paths each time they are made; they are removed and made again, which is only
+// done in a Wine prefix: on Windows they could be a user's own.
 #include "tests/e2e/Fixtures.h"
 
 #include <windows.h>
@@ -71,6 +72,9 @@ class ReadmeShots : public SkivTest {
 protected:
     void SetUp() override {
         SkivTest::SetUp();
+        ASSERT_TRUE(UnderWine()) << "the README shots remove " << kPictures << " and " << kCrops
+                                 << " with everything in them: they are taken only in a Wine prefix";
+        m_bFolders = true;
         RemoveFolder(kPictures);
         RemoveFolder(kCrops);
         ASSERT_TRUE(CreateDirectoryA(kPictures, nullptr));
@@ -78,9 +82,13 @@ protected:
     }
     void TearDown() override {
         SkivTest::TearDown();
+        if (!m_bFolders) return;
         RemoveFolder(kPictures);
         RemoveFolder(kCrops);
     }
+
+private:
+    bool m_bFolders = false;
 };
 
 TEST_F(ReadmeShots, DISABLED_MainWindowBatchDialogAndLog) {
