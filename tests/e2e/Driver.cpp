@@ -347,15 +347,18 @@ CTempFolder::~CTempFolder() {
     if (!m_strPath.empty()) RemoveFolder(m_strPath);
 }
 
-bool CTempFolder::Write(const std::string& strName, const std::vector<uint8_t>& bytes) const {
-    HANDLE h =
-        CreateFileA(File(strName).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+bool WriteFileBytes(const std::string& strPath, const std::vector<uint8_t>& bytes) {
+    HANDLE h = CreateFileA(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     DWORD cb = 0;
     bool bOk = bytes.empty() ||
                (WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &cb, nullptr) && cb == bytes.size());
     CloseHandle(h);
     return bOk;
+}
+
+bool CTempFolder::Write(const std::string& strName, const std::vector<uint8_t>& bytes) const {
+    return WriteFileBytes(File(strName), bytes);
 }
 
 bool CTempFolder::Read(const std::string& strName, std::vector<uint8_t>* pBytes) const {

@@ -103,6 +103,9 @@ testing::AssertionResult CaptureWindow(HWND hWnd, CCapture* pCapture);
 // The icon of a message box.
 enum class EIcon { kNone, kWarning, kInformation, kError, kQuestion, kUnknown };
 
+// Writes the bytes as the whole file strPath, replacing any file there.
+bool WriteFileBytes(const std::string& strPath, const std::vector<uint8_t>& bytes);
+
 // Removes a folder with everything in it; a folder that is not there is no error.
 void RemoveFolder(const std::string& strPath);
 
