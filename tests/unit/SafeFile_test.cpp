@@ -290,10 +290,6 @@ TEST(SafeFileTest, WritersOnSeveralThreadsKeepTheirOwnTemporaries) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 TEST(SafeFileTest, TemporaryNamesAreKnownAsSuch) {
     const std::string strName = CSafeFileWriter::TemporaryName(0x1234, 7);
     EXPECT_EQ(strName, "~skv0000123400000007.tmp");
