@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "formats/Dib.h"
-#include "formats/PngBandedDeflate.h"
+#include "tests/unit/PngBandBytes.h"
 
 namespace {
 
@@ -111,13 +111,12 @@ void BM_SavePngRectOneBand(benchmark::State& state) {
         state.SkipWithError("load failed");
         return;
     }
-    const uint64_t nBefore = SetPngMinBandBytes(UINT64_MAX);
+    const skivtest::CBandBytes oneBand(UINT64_MAX);
     std::string strOut = TempPath("_one.png");
     for (auto _ : state) {
         if (dib.SavePng(strOut.c_str(), kLeft, kTop, kRight, kBottom) != kDibOk) state.SkipWithError("save failed");
     }
     std::remove(strOut.c_str());
-    SetPngMinBandBytes(nBefore);
 }
 BENCHMARK(BM_SavePngRectOneBand)->Unit(benchmark::kMillisecond);
 

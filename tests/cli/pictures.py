@@ -56,15 +56,18 @@ def write_bmp8(path, w, h, px):
     open(path, "wb").write(head + info + table + rows)
 
 
-def write_png(path, w, h, px):
-    raw = b"".join(b"\0" + b"".join(bytes(px(x, y)) for x in range(w)) for y in range(h))
-
+def write_png_of_data(path, w, h, data):
+    """An 8-bit RGB PNG whose image data (the filtered rows, deflated) is data."""
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
 
     ihdr = struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
-    open(path, "wb").write(data)
+    open(path, "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", data) + chunk(b"IEND", b""))
+
+
+def write_png(path, w, h, px):
+    raw = b"".join(b"\0" + b"".join(bytes(px(x, y)) for x in range(w)) for y in range(h))
+    write_png_of_data(path, w, h, zlib.compress(raw))
 
 
 def numbered(i):
@@ -205,13 +208,10 @@ def main():
             print(" ".join("%d,%d,%d" % rows[y][x] for x in range(l, r)))
     elif cmd == "flatpng":
         path, w, h = sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
-        def chunk(t, d):
-            return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xFFFFFFFF)
+        # Deflated row by row: the rows of a large picture are never held at once.
         c = zlib.compressobj(1)
         row = b"\0" + bytes((90, 140, 200)) * w
-        data = b"".join([c.compress(row) for _ in range(h)] + [c.flush()])
-        open(path, "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
-                               chunk(b"IDAT", data) + chunk(b"IEND", b""))
+        write_png_of_data(path, w, h, b"".join([c.compress(row) for _ in range(h)] + [c.flush()]))
     elif cmd == "scan":
         path, w, h = sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
         rect, seed = tuple(map(int, sys.argv[5].split(","))), int(sys.argv[6])

@@ -108,6 +108,21 @@ else
   cp special/a.bmp com1.png
   named=com1.png
   exp_targets="a"
+  # The name com1.png opens the device COM1 in any folder, a serial port of the
+  # host or nothing at all, which fails to load whether the name is refused or
+  # not. For these checks COM1 is a picture, so that only the name refused
+  # before anything is opened makes them pass. The prefix's server links the
+  # ports again whenever it starts: a process of this check's, reading from a
+  # pipe that only a sleep of its own holds open, keeps it running until the
+  # link is put back.
+  com1_link=${WINEPREFIX:-$HOME/.wine}/dosdevices/com1
+  { echo $BASHPID >keeper-sleep.pid; exec sleep 3600; } | wine cmd /c "set /p x=" >/dev/null 2>&1 &
+  keeper=$!
+  timeout 60 wine cmd /c exit >/dev/null 2>&1
+  com1_before=$(readlink "$com1_link")
+  ln -sfn "$work/com1.png" "$com1_link"
+  [ "$(timeout 60 wine cmd /c type 'C:\com1.bmp' 2>/dev/null | head -c 2)" = BM ] ||
+    not_run "$named as a device that reads as a picture (COM1 of the prefix could not be linked to one)"
 fi
 check
 run --info $named
@@ -126,6 +141,11 @@ check
 run --batch --rect $sel --out out --overwrite all $named special/a.bmp
 exp="$named"$'\n'"...ファイルを開く事ができません"$'\n'"$(p special/a.bmp)-->$(p out/a.bmp)"$'\n'"...OK"$'\n'"...完了"$'\n'" 1個のファイルをセーブしました"
 [ "$(rc)" = 1 ] && [ "$(cat out.txt)" = "$exp" ] || fail "special file named to a batch: exit $(rc):"$'\n'"$(cat out.txt)"
+if [ -n "$windows" ]; then
+  if [ -n "$com1_before" ]; then ln -sfn "$com1_before" "$com1_link"; else rm -f "$com1_link"; fi
+  kill "$(cat keeper-sleep.pid)"
+  wait "$keeper"
+fi
 rm -rf out special
 
 # ---- the program's own leftovers (a killed run's temporaries, of this version

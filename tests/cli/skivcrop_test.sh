@@ -2,40 +2,14 @@
 # Whole-process checks of skivcrop, natively and (through Wine) the Windows build:
 #   tests/cli/skivcrop_test.sh "COMMAND"   e.g. build/native/skivcrop or "wine build/windows/skivcrop.exe"
 # Fixtures are made here; paths are relative so that they mean the same under Wine.
-set -u
-top=$(cd "$(dirname "$0")/../.." && pwd)
-cmd=$1
-case "$cmd" in /*|wine*) ;; *) cmd="$top/$cmd" ;; esac
-case "$cmd" in "wine "*) cmd="wine $top/${cmd#wine }"; windows=1 ;; *) windows= ;; esac
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-run() { timeout -k 5 60 $cmd "$@" >out.txt 2>err.txt; echo $? >rc.txt; }
-rc() { cat rc.txt; }
-# Messages are Shift-JIS from the Windows build.
-err() { if [ -n "$windows" ]; then iconv -f CP932 -t UTF-8 err.txt; else cat err.txt; fi | tr -d '\r'; }
+check_name=skivcrop
+# A time limit on every run: a run that blocks is a failure, not a hung check.
+limit=60
+. "$(dirname "$0")/lib.sh" || exit 1
 
 # A 24-bit 8 x 6 BMP: a 2-pixel white border around pixels whose colour encodes
 # their place (red = x, green = y, blue = 7).
-python3 - <<'PY'
-import struct
-w, h = 8, 6
-def px(x, y):
-    if x < 2 or y < 2 or x >= w - 2 or y >= h - 2:
-        return (255, 255, 255)
-    return (x * 10, y * 10, 7)
-stride = (w * 3 + 3) // 4 * 4
-rows = b""
-for y in range(h - 1, -1, -1):
-    row = b"".join(bytes((b, g, r)) for (r, g, b) in (px(x, y) for x in range(w)))
-    rows += row + b"\0" * (stride - len(row))
-info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, 0, 0, 0, 0, 0)
-head = struct.pack("<2sIHHI", b"BM", 54 + len(rows), 0, 0, 54)
-open("in.bmp", "wb").write(head + info + rows)
-PY
+$pictures bmp in.bmp 8 6
 
 # Reads a 24-bit BMP back as "w h" and rows of "r,g,b" top-down.
 dump_bmp() {
@@ -52,31 +26,37 @@ for y in range(h):
 PY
 }
 
+check
 run
 [ "$(rc)" = 64 ] || fail "no arguments: exit $(rc), expected 64"
 grep -q -i usage err.txt || fail "no arguments: no usage line"
 
+check
 run --info in.bmp
-[ "$(rc)" = 0 ] && [ "$(tr -d '\r' <out.txt)" = "8 6 24 3 1" ] || fail "--info: '$(cat out.txt)' exit $(rc)"
+[ "$(rc)" = 0 ] && [ "$(cat out.txt)" = "8 6 24 3 1" ] || fail "--info: '$(cat out.txt)' exit $(rc)"
 
+check
 run --rect 2,2,5,4 in.bmp crop.bmp
 [ "$(rc)" = 0 ] && [ ! -s out.txt ] || fail "--rect: exit $(rc), output '$(cat out.txt)'"
 expected=$'3 2 24\n20,20,7 30,20,7 40,20,7\n20,30,7 30,30,7 40,30,7'
 [ -f crop.bmp ] && [ "$(dump_bmp crop.bmp)" = "$expected" ] || fail "--rect: wrong pixels: $(dump_bmp crop.bmp 2>&1)"
 
+check
 run --trim 0 in.bmp trim.png
-[ "$(rc)" = 0 ] || fail "--trim: exit $(rc) $(err)"
+[ "$(rc)" = 0 ] || fail "--trim: exit $(rc) $(cat err.txt)"
 run --info trim.png
-[ "$(tr -d '\r' <out.txt)" = "4 2 24 15 12" ] || fail "--trim to PNG: info '$(cat out.txt)'"
+[ "$(cat out.txt)" = "4 2 24 15 12" ] || fail "--trim to PNG: info '$(cat out.txt)'"
 
+check
 run --format bmp --rect 0,0,8,6 trim.png back.bmp
 [ "$(rc)" = 0 ] || fail "PNG to BMP: exit $(rc)"
 [ "$(dump_bmp back.bmp | head -2 | tail -1)" = "20,20,7 30,20,7 40,20,7 50,20,7" ] || fail "PNG round trip: $(dump_bmp back.bmp)"
 
 # PNG to PNG takes the streaming path: the same pixels as the BMP crop.
+check
 run in.bmp whole.png
 run --rect 2,2,5,4 whole.png crop.png
-[ "$(rc)" = 0 ] || fail "PNG to PNG crop: exit $(rc) $(err)"
+[ "$(rc)" = 0 ] || fail "PNG to PNG crop: exit $(rc) $(cat err.txt)"
 run crop.png crop2.bmp
 [ -f crop2.bmp ] && [ "$(dump_bmp crop2.bmp)" = "$expected" ] || fail "PNG to PNG crop: wrong pixels: $(dump_bmp crop2.bmp 2>&1)"
 run --rect 9,0,12,2 whole.png none.png
@@ -85,7 +65,6 @@ run --rect 9,0,12,2 whole.png none.png
 # A picture whose image data is deflated in several bands on the processors
 # (1.26 MB of rows): what the whole-picture save and the streaming crop write
 # decodes to the BMP's pixels through this script's own reader and through pypng.
-pictures="python3 $top/tests/cli/pictures.py"
 $pictures bmp big.bmp 700 600 plain
 dump_pypng() {
   /usr/bin/python3 - "$1" <<'PY'
@@ -97,10 +76,11 @@ for row in rows:
     print(" ".join("%d,%d,%d" % tuple(row[3 * x:3 * x + 3]) for x in range(w)))
 PY
 }
+check
 run big.bmp big.png
-[ "$(rc)" = 0 ] || fail "banded PNG: exit $(rc) $(err)"
+[ "$(rc)" = 0 ] || fail "banded PNG: exit $(rc) $(cat err.txt)"
 run --rect 13,7,690,590 big.png bigcrop.png
-[ "$(rc)" = 0 ] || fail "banded PNG crop: exit $(rc) $(err)"
+[ "$(rc)" = 0 ] || fail "banded PNG crop: exit $(rc) $(cat err.txt)"
 $pictures dump big.bmp >want_big.txt
 $pictures dump big.bmp 13,7,690,590 >want_crop.txt
 for pair in "big.png want_big.txt" "bigcrop.png want_crop.txt"; do
@@ -111,31 +91,37 @@ for pair in "big.png want_big.txt" "bigcrop.png want_crop.txt"; do
   cmp -s got.txt "$2" || fail "banded $1: other pixels through pypng: $(head -c 200 got.txt)"
 done
 
+check
 run missing.bmp out.bmp
 [ "$(rc)" = 1 ] || fail "missing input: exit $(rc), expected 1"
-[ "$(err)" = "ファイルを開く事ができません" ] || fail "missing input: message '$(err)'"
+[ "$(cat err.txt)" = "ファイルを開く事ができません" ] || fail "missing input: message '$(cat err.txt)'"
 [ -e out.bmp ] && fail "missing input: an output file was written"
 
+check
 printf 'BM1234' > short.bmp
 run short.bmp out.bmp
-[ "$(rc)" = 11 ] && [ "$(err)" = "データが壊れています" ] || fail "7-byte file: exit $(rc) '$(err)'"
+[ "$(rc)" = 11 ] && [ "$(cat err.txt)" = "データが壊れています" ] || fail "7-byte file: exit $(rc) '$(cat err.txt)'"
 
+check
 run --rect 8,0,9,1 in.bmp out.bmp
 [ "$(rc)" = 10 ] || fail "rectangle outside: exit $(rc), expected 10"
 
+check
 run --rect 1,2 in.bmp out.bmp
 [ "$(rc)" = 64 ] || fail "bad --rect: exit $(rc), expected 64"
 
 # A scanned page's paper is never one colour: a 24-bit 12 x 10 BMP whose border
 # of 3 pixels is white with up to 6 off in each channel, round a photograph.
-python3 "$top/tests/cli/pictures.py" scan scan.bmp 12 10 3,3,9,7 1
+$pictures scan scan.bmp 12 10 3,3,9,7 1
+check
 run --trim 0 --trim-tolerance 12 scan.bmp scan_t.bmp
-[ "$(rc)" = 0 ] || fail "--trim-tolerance: exit $(rc) $(err)"
-dump() { python3 "$top/tests/cli/pictures.py" dump "$@" 2>&1; }
+[ "$(rc)" = 0 ] || fail "--trim-tolerance: exit $(rc) $(cat err.txt)"
 [ "$(dump scan_t.bmp)" = "$(dump scan.bmp 3,3,9,7)" ] || fail "--trim-tolerance: $(dump scan_t.bmp)"
+check
 run --trim 0 scan.bmp scan_0.bmp
 run --info scan_0.bmp
-[ "$(tr -d '\r' <out.txt)" = "12 10 24 3 1" ] || fail "--trim without a tolerance: info '$(cat out.txt)'"
+[ "$(cat out.txt)" = "12 10 24 3 1" ] || fail "--trim without a tolerance: info '$(cat out.txt)'"
+check
 run --trim-tolerance 12 scan.bmp scan_x.bmp
 [ "$(rc)" = 64 ] && [ ! -e scan_x.bmp ] || fail "--trim-tolerance without --trim: exit $(rc), expected 64"
 
@@ -149,11 +135,13 @@ if [ -n "$windows" ]; then
   old=$(timeout 30 wine reg query "$key" /v Path 2>/dev/null | tr -d '\r' | awk '/Path/ {sub(/.*REG_SZ[ \t]*/, ""); print}')
   timeout 30 wine reg add "$key" /v Path /d "$(timeout 30 winepath -w spi)" /f >/dev/null 2>&1
   python3 -c 'import sys; sys.stdout.buffer.write(b"P6\n3 2\n255\n" + bytes(range(18)))' > pic.ppm
+  check
   run --rect 1,0,3,2 pic.ppm ppm.bmp
   [ "$(rc)" = 0 ] && [ "$(dump_bmp ppm.bmp)" = $'2 2 24\n3,4,5 6,7,8\n12,13,14 15,16,17' ] ||
-    fail "plug-in input: exit $(rc) $(err) $(dump_bmp ppm.bmp 2>&1)"
+    fail "plug-in input: exit $(rc) $(cat err.txt) $(dump_bmp ppm.bmp 2>&1)"
+  check
   run --info pic.ppm
-  [ "$(tr -d '\r' <out.txt)" = "3 2 24 0 0" ] || fail "plug-in --info: '$(cat out.txt)'"
+  [ "$(cat out.txt)" = "3 2 24 0 0" ] || fail "plug-in --info: '$(cat out.txt)'"
   if [ -n "$old" ]; then
     timeout 30 wine reg add "$key" /v Path /d "$old" /f >/dev/null 2>&1
   else
@@ -161,5 +149,4 @@ if [ -n "$windows" ]; then
   fi
 fi
 
-[ "$fails" -eq 0 ] && echo "skivcrop: all checks passed"
-exit $((fails > 0))
+summary

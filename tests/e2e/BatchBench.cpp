@@ -14,7 +14,6 @@
 
 #include "batch/BatchRun.h"
 #include "batch/BatchSeams.h"
-#include "formats/Dib.h"
 #include "res/resource.h"
 
 namespace e2e {
@@ -48,12 +47,6 @@ size_t Count(const std::string& strText, const std::string& strPart) {
     return n;
 }
 
-double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
 TEST_F(SkivTest, DISABLED_BatchBenchGuiRunBesideTheStepAlone) {
     CreateDirectoryA(Temp().File("in").c_str(), nullptr);
     CreateDirectoryA(Temp().File("alone").c_str(), nullptr);
@@ -65,14 +58,10 @@ TEST_F(SkivTest, DISABLED_BatchBenchGuiRunBesideTheStepAlone) {
             return ((x / 64 + k) % 3 == 0) ? 0xF0F0F0u
                                            : (band << 16) | (static_cast<uint32_t>(x & 0xFF) << 8) | (y & 0xFF);
         };
-        ASSERT_TRUE(Temp().Write("screen.bmp", MakeBmp24(1920, 1080, screen)));
-        CDib dib;
-        ASSERT_EQ(dib.Load(Temp().File("screen.bmp").c_str()), 0);
         char sz[32];
         wsprintfA(sz, "in\\shot%03d.png", k);
-        ASSERT_EQ(dib.SavePng(Temp().File(sz).c_str(), 0, 0, 1920, 1080), 0);
+        ASSERT_TRUE(WritePng24(Temp().File(sz), 1920, 1080, screen));
     }
-    DeleteFileA(Temp().File("screen.bmp").c_str());
     for (int i = 4; i < kShots; ++i) {
         char szFrom[32], szTo[32];
         wsprintfA(szFrom, "in\\shot%03d.png", i % 4);

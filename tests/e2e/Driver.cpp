@@ -192,8 +192,7 @@ void PrepareWine() {
     static bool s_bDone = false;
     if (s_bDone) return;
     s_bDone = true;
-    HMODULE hNtdll = GetModuleHandleA("ntdll.dll");
-    if (!hNtdll || !GetProcAddress(hNtdll, "wine_get_version")) return;
+    if (!UnderWine()) return;
     HKEY hKey;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\X11 Driver", 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
                         nullptr, &hKey, nullptr) != ERROR_SUCCESS)
@@ -328,6 +327,11 @@ CTempFolder::CTempFolder() {
     }
 }
 
+bool UnderWine() {
+    HMODULE hNtdll = GetModuleHandleA("ntdll.dll");
+    return hNtdll && GetProcAddress(hNtdll, "wine_get_version");
+}
+
 void RemoveFolder(const std::string& strPath) {
     // SHFileOperation wants a double-zero-terminated list.
     std::string strFrom = strPath;
@@ -343,15 +347,18 @@ CTempFolder::~CTempFolder() {
     if (!m_strPath.empty()) RemoveFolder(m_strPath);
 }
 
-bool CTempFolder::Write(const std::string& strName, const std::vector<uint8_t>& bytes) const {
-    HANDLE h =
-        CreateFileA(File(strName).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+bool WriteFileBytes(const std::string& strPath, const std::vector<uint8_t>& bytes) {
+    HANDLE h = CreateFileA(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     DWORD cb = 0;
     bool bOk = bytes.empty() ||
                (WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &cb, nullptr) && cb == bytes.size());
     CloseHandle(h);
     return bOk;
+}
+
+bool CTempFolder::Write(const std::string& strName, const std::vector<uint8_t>& bytes) const {
+    return WriteFileBytes(File(strName), bytes);
 }
 
 bool CTempFolder::Read(const std::string& strName, std::vector<uint8_t>* pBytes) const {

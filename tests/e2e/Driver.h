@@ -103,8 +103,14 @@ testing::AssertionResult CaptureWindow(HWND hWnd, CCapture* pCapture);
 // The icon of a message box.
 enum class EIcon { kNone, kWarning, kInformation, kError, kQuestion, kUnknown };
 
+// Writes the bytes as the whole file strPath, replacing any file there.
+bool WriteFileBytes(const std::string& strPath, const std::vector<uint8_t>& bytes);
+
 // Removes a folder with everything in it; a folder that is not there is no error.
 void RemoveFolder(const std::string& strPath);
+
+// True in a Wine prefix (ntdll has wine_get_version), false on Windows.
+bool UnderWine();
 
 // A scratch folder, removed with its files when the test ends.
 class CTempFolder {

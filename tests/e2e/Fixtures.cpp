@@ -139,17 +139,36 @@ void Screenshot(const char* pszName, HWND hWnd) {
     }
 }
 
-testing::AssertionResult WritePng24(const CTempFolder& folder, const std::string& strName, int nWidth, int nHeight) {
-    const std::string strBmp = strName + ".source.bmp";
-    if (!folder.Write(strBmp, MakeBmp(nWidth, nHeight, 24)))
-        return testing::AssertionFailure() << "could not write " << strBmp;
+namespace {
+
+// The PNG strPath of the w x h BMP bmp, through skivcore's own reader and writer.
+testing::AssertionResult WritePngOfBmp(const std::string& strPath, int nWidth, int nHeight,
+                                       const std::vector<uint8_t>& bmp) {
+    const std::string strBmp = strPath + ".source.bmp";
+    if (!WriteFileBytes(strBmp, bmp)) return testing::AssertionFailure() << "could not write " << strBmp;
     CDib dib;
-    int32_t nCode = dib.Load(folder.File(strBmp).c_str());
-    DeleteFileA(folder.File(strBmp).c_str());
+    int32_t nCode = dib.Load(strBmp.c_str());
+    DeleteFileA(strBmp.c_str());
     if (nCode != 0) return testing::AssertionFailure() << "reading the made BMP gave code " << nCode;
-    nCode = dib.SavePng(folder.File(strName).c_str(), 0, 0, nWidth, nHeight);
-    if (nCode != 0) return testing::AssertionFailure() << "writing " << strName << " gave code " << nCode;
+    nCode = dib.SavePng(strPath.c_str(), 0, 0, nWidth, nHeight);
+    if (nCode != 0) return testing::AssertionFailure() << "writing " << strPath << " gave code " << nCode;
     return testing::AssertionSuccess();
+}
+
+}  // namespace
+
+testing::AssertionResult WritePng24(const CTempFolder& folder, const std::string& strName, int nWidth, int nHeight) {
+    return WritePngOfBmp(folder.File(strName), nWidth, nHeight, MakeBmp(nWidth, nHeight, 24));
+}
+
+testing::AssertionResult WritePng24(const std::string& strPath, int nWidth, int nHeight, const ColorFn& color) {
+    return WritePngOfBmp(strPath, nWidth, nHeight, MakeBmp24(nWidth, nHeight, color));
+}
+
+double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
 std::string LongPath(const std::string& strPath) {

@@ -36,6 +36,11 @@ void Screenshot(const char* pszName, HWND hWnd = nullptr);
 // Writes a 24-bit PNG of nWidth x nHeight into the folder (through skivcore's
 // own reader and writer, from a BMP made as above).
 testing::AssertionResult WritePng24(const CTempFolder& folder, const std::string& strName, int nWidth, int nHeight);
+// The same as the file strPath, color(x, y) at each pixel.
+testing::AssertionResult WritePng24(const std::string& strPath, int nWidth, int nHeight, const ColorFn& color);
+
+// Seconds from one QueryPerformanceCounter reading to a later one.
+double Seconds(LARGE_INTEGER a, LARGE_INTEGER b);
 
 // The long form of a path, as the shell gives a command-line name.
 std::string LongPath(const std::string& strPath);

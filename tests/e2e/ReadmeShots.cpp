@@ -3,7 +3,8 @@
 // folder, and the log window after the run. Disabled in the test runs;
 // scripts/screenshots.sh runs it with SKIV_SHOTS naming the folder for them.
 // The folders are fixed (C:\写真, C:\切り抜き), so the pictures show the same
-// paths each time they are made.
+// paths each time they are made; they are removed and made again, which is only
+// done in a Wine prefix: on Windows they could be a user's own.
 #include "tests/e2e/Fixtures.h"
 
 #include <windows.h>
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <string>
 
-#include "formats/Dib.h"
 #include "res/resource.h"
 
 namespace e2e {
@@ -49,28 +49,18 @@ ColorFn Landscape(int nIndex) {
 
 testing::AssertionResult WritePicture(int nIndex, std::string* pstrPath) {
     char szName[32];
-    wsprintfA(szName, "IMG_%04d", nIndex + 1);
-    const std::string strBmp = std::string(kPictures) + "\\" + szName + ".bmp";
-    *pstrPath = std::string(kPictures) + "\\" + szName + ".png";
-    const std::vector<uint8_t> bytes = MakeBmp24(kWidth, kHeight, Landscape(nIndex));
-    HANDLE h = CreateFileA(strBmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return testing::AssertionFailure() << "could not write " << strBmp;
-    DWORD cb = 0;
-    const bool bWritten = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &cb, nullptr) != 0;
-    CloseHandle(h);
-    if (!bWritten) return testing::AssertionFailure() << "could not write " << strBmp;
-    CDib dib;
-    int32_t nCode = dib.Load(strBmp.c_str());
-    DeleteFileA(strBmp.c_str());
-    if (nCode == 0) nCode = dib.SavePng(pstrPath->c_str(), 0, 0, kWidth, kHeight);
-    if (nCode != 0) return testing::AssertionFailure() << "making " << *pstrPath << " gave code " << nCode;
-    return testing::AssertionSuccess();
+    wsprintfA(szName, "IMG_%04d.png", nIndex + 1);
+    *pstrPath = std::string(kPictures) + "\\" + szName;
+    return WritePng24(*pstrPath, kWidth, kHeight, Landscape(nIndex));
 }
 
 class ReadmeShots : public SkivTest {
 protected:
     void SetUp() override {
         SkivTest::SetUp();
+        ASSERT_TRUE(UnderWine()) << "the README shots remove " << kPictures << " and " << kCrops
+                                 << " with everything in them: they are taken only in a Wine prefix";
+        m_bFolders = true;
         RemoveFolder(kPictures);
         RemoveFolder(kCrops);
         ASSERT_TRUE(CreateDirectoryA(kPictures, nullptr));
@@ -78,9 +68,13 @@ protected:
     }
     void TearDown() override {
         SkivTest::TearDown();
+        if (!m_bFolders) return;
         RemoveFolder(kPictures);
         RemoveFolder(kCrops);
     }
+
+private:
+    bool m_bFolders = false;
 };
 
 TEST_F(ReadmeShots, DISABLED_MainWindowBatchDialogAndLog) {

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "formats/Dib.h"
 #include "res/resource.h"
 
 namespace e2e {
@@ -32,20 +31,8 @@ uint32_t Photo(int x, int y) {
     return clamp(x * 255 / 4000 + n) << 16 | clamp(y * 255 / 3000 + n) << 8 | clamp((x + y) * 128 / 7000 + 64 + n);
 }
 
-double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
 TEST_F(SkivTest, DISABLED_SaveAsBenchPhotoCrop) {
-    ASSERT_TRUE(Temp().Write("photo.bmp", MakeBmp24(4000, 3000, Photo)));
-    {
-        CDib dib;
-        ASSERT_EQ(dib.Load(Temp().File("photo.bmp").c_str()), 0);
-        ASSERT_EQ(dib.SavePng(Temp().File("photo.png").c_str(), 0, 0, 4000, 3000), 0);
-    }
-    DeleteFileA(Temp().File("photo.bmp").c_str());
+    ASSERT_TRUE(WritePng24(Temp().File("photo.png"), 4000, 3000, Photo));
 
     ASSERT_TRUE(SetSetting("SaveFilterIndex", 2));
     ASSERT_TRUE(m_skiv.Start("photo.png", Temp().Path()));

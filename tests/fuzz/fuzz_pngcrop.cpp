@@ -30,8 +30,8 @@
 #include <zlib.h>
 
 #include "formats/Dib.h"
-#include "formats/PngBandedDeflate.h"
 #include "formats/PngStreamCrop.h"
+#include "tests/unit/PngBandBytes.h"
 
 namespace {
 
@@ -126,16 +126,6 @@ bool HoldsRectangle(const std::string& strPath, const CDib& dib, int32_t left, i
     return true;
 }
 
-// The writer's band size for one input.
-class CBandBytes {
-public:
-    explicit CBandBytes(uint64_t n) : m_nBefore(SetPngMinBandBytes(n)) {}
-    ~CBandBytes() { SetPngMinBandBytes(m_nBefore); }
-
-private:
-    uint64_t m_nBefore;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
@@ -152,7 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     int32_t right = (nFlags & 2) ? INT32_MAX : left + pData[2];
     int32_t bottom = (nFlags & 4) ? INT32_MAX : top + pData[3];
 
-    CBandBytes bands((nFlags & 8) ? 64 : 0);
+    // The writer's band size for this input.
+    const skivtest::CBandBytes bands((nFlags & 8) ? 64 : 0);
     std::remove(s_strStream.c_str());
     std::remove(s_strWhole.c_str());
     FILE* f = std::fopen(s_strIn.c_str(), "wb");

@@ -4,8 +4,11 @@
  * the ill-behaved or differently described plug-ins the host must cope with. */
 #include <windows.h>
 
+#include <assert.h> /* static_assert, which the program's resource header uses */
 #include <stdio.h>
 #include <string.h>
+
+#include "res/resource.h"
 
 #define V_PNM 0      /* the plain decoder */
 #define V_LONGVER 1  /* API version "00IN" followed by more characters */
@@ -224,9 +227,9 @@ SPI_EXPORT int __stdcall GetPictureInfo(LPCSTR buf, long len, unsigned int flag,
 
 #if SPI_VARIANT != V_NOGET
 #if SPI_VARIANT == V_WATCH
-/* The batch log window is the dialog of this thread that holds edit control 1040. */
+/* The batch log window is the dialog of this thread that holds the log's edit control. */
 static BOOL CALLBACK FindLogWindow(HWND hWnd, LPARAM lParam) {
-    HWND hEdit = GetDlgItem(hWnd, 1040);
+    HWND hEdit = GetDlgItem(hWnd, IDC_BATCH_LOG);
     char szClass[16] = "";
     if (hEdit) GetClassNameA(hEdit, szClass, sizeof szClass);
     if (hEdit && lstrcmpiA(szClass, "Edit") == 0) {
@@ -248,7 +251,7 @@ static void WatchLogWindow(void) {
     szCaption[0] = szLog[0] = '\0';
     if (hLog) {
         GetWindowTextA(hLog, szCaption, sizeof szCaption);
-        GetWindowTextA(GetDlgItem(hLog, 1040), szLog, sizeof szLog);
+        GetWindowTextA(GetDlgItem(hLog, IDC_BATCH_LOG), szLog, sizeof szLog);
     }
     h = CreateFileA(szPath, FILE_APPEND_DATA, FILE_SHARE_READ, NULL, OPEN_ALWAYS, 0, NULL);
     if (h == INVALID_HANDLE_VALUE) return;

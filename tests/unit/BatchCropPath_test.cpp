@@ -15,26 +15,6 @@ namespace {
 
 using skivtest::Join;
 
-// An RGB (or other) PNG whose every pixel differs from its neighbours.
-skivtest::PngPicture Picture(int nColorType, uint32_t w, uint32_t h, int nInterlace = PNG_INTERLACE_NONE) {
-    skivtest::PngPicture png;
-    png.w = w;
-    png.h = h;
-    png.nColorType = nColorType;
-    png.nInterlace = nInterlace;
-    const int nChannels = nColorType == PNG_COLOR_TYPE_RGB ? 3 : nColorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 1;
-    if (nColorType == PNG_COLOR_TYPE_PALETTE)
-        for (int i = 0; i < 256; ++i)
-            png.palette.push_back(png_color{static_cast<png_byte>(i), static_cast<png_byte>(255 - i), 7});
-    for (uint32_t y = 0; y < h; ++y) {
-        std::vector<uint8_t> row;
-        for (uint32_t x = 0; x < w; ++x)
-            for (int c = 0; c < nChannels; ++c) row.push_back(static_cast<uint8_t>(x * 7 + y * 13 + c * 50));
-        png.rows.push_back(row);
-    }
-    return png;
-}
-
 struct CStepOutcome {
     std::string strLog;
     CBatchStepResult step;
@@ -91,19 +71,21 @@ TEST_F(BatchCropPathTest, StreamedAndWholeGiveTheSameLogAndBytes) {
     using T = BatchCropPathTest;
     const CCase cases[] = {
         {"an RGB PNG, the rectangle inside",
-         [](T& t) { return t.WritePng("p.png", Picture(PNG_COLOR_TYPE_RGB, 60, 40)); }, CRect(5, 6, 45, 30), nullptr,
-         nullptr, nullptr, true},
-        {"an RGBA PNG", [](T& t) { return t.WritePng("p.png", Picture(PNG_COLOR_TYPE_RGB_ALPHA, 60, 40)); },
+         [](T& t) { return t.WritePng("p.png", skivtest::VariedPicture(PNG_COLOR_TYPE_RGB, 60, 40)); },
+         CRect(5, 6, 45, 30), nullptr, nullptr, nullptr, true},
+        {"an RGBA PNG",
+         [](T& t) { return t.WritePng("p.png", skivtest::VariedPicture(PNG_COLOR_TYPE_RGB_ALPHA, 60, 40)); },
          CRect(0, 0, 60, 40), nullptr, nullptr, nullptr, true},
-        {"the rectangle partly outside", [](T& t) { return t.WritePng("p.png", Picture(PNG_COLOR_TYPE_RGB, 60, 40)); },
+        {"the rectangle partly outside",
+         [](T& t) { return t.WritePng("p.png", skivtest::VariedPicture(PNG_COLOR_TYPE_RGB, 60, 40)); },
          CRect(50, 30, 90, 70), nullptr, nullptr, nullptr, true},
         {"the rectangle outside the picture",
-         [](T& t) { return t.WritePng("p.png", Picture(PNG_COLOR_TYPE_RGB, 60, 40)); }, CRect(70, 50, 90, 70), nullptr,
-         nullptr, nullptr, false},
+         [](T& t) { return t.WritePng("p.png", skivtest::VariedPicture(PNG_COLOR_TYPE_RGB, 60, 40)); },
+         CRect(70, 50, 90, 70), nullptr, nullptr, nullptr, false},
         {"damaged data within the rectangle",
          [](T& t) {
              std::vector<uint8_t> bytes;
-             EXPECT_TRUE(skivtest::EncodePng(Picture(PNG_COLOR_TYPE_RGB, 60, 40), bytes));
+             EXPECT_TRUE(skivtest::EncodePng(skivtest::VariedPicture(PNG_COLOR_TYPE_RGB, 60, 40), bytes));
              const size_t nData = skivtest::FindChunkData(bytes, "IDAT");
              for (size_t i = nData + 10; i < nData + 30 && i < bytes.size(); ++i) bytes[i] ^= 0x5A;
              const std::string strPath = Join(t.m_strIn, "p.png");
@@ -113,31 +95,38 @@ TEST_F(BatchCropPathTest, StreamedAndWholeGiveTheSameLogAndBytes) {
          CRect(0, 0, 60, 40), nullptr, nullptr, nullptr, false},
         {"no such file", [](T& t) { return Join(t.m_strIn, "missing.png"); }, CRect(0, 0, 10, 10), nullptr, nullptr,
          nullptr, false},
-        {"an output there, answered no", [](T& t) { return t.WritePng("p.png", Picture(PNG_COLOR_TYPE_RGB, 60, 40)); },
+        {"an output there, answered no",
+         [](T& t) { return t.WritePng("p.png", skivtest::VariedPicture(PNG_COLOR_TYPE_RGB, 60, 40)); },
          CRect(0, 0, 20, 20), nullptr,
          [](T&, const std::string& strOutput) {
              ASSERT_TRUE(skivtest::WriteWholeFile(strOutput, {'o', 'l', 'd'}));
          },
          [](CBatchRunState&, skivtest::CTestHost& h) { h.m_answers = {EOverwriteAnswer::kNo}; }, false},
-        {"an output there, answered yes", [](T& t) { return t.WritePng("p.png", Picture(PNG_COLOR_TYPE_RGB, 60, 40)); },
+        {"an output there, answered yes",
+         [](T& t) { return t.WritePng("p.png", skivtest::VariedPicture(PNG_COLOR_TYPE_RGB, 60, 40)); },
          CRect(0, 0, 20, 20), nullptr,
          [](T&, const std::string& strOutput) {
              ASSERT_TRUE(skivtest::WriteWholeFile(strOutput, {'o', 'l', 'd'}));
          },
          [](CBatchRunState&, skivtest::CTestHost& h) { h.m_answers = {EOverwriteAnswer::kYes}; }, false},
         {"an output there after すべて上書き",
-         [](T& t) { return t.WritePng("p.png", Picture(PNG_COLOR_TYPE_RGB, 60, 40)); }, CRect(0, 0, 20, 20), nullptr,
+         [](T& t) { return t.WritePng("p.png", skivtest::VariedPicture(PNG_COLOR_TYPE_RGB, 60, 40)); },
+         CRect(0, 0, 20, 20), nullptr,
          [](T&, const std::string& strOutput) {
              ASSERT_TRUE(skivtest::WriteWholeFile(strOutput, {'o', 'l', 'd'}));
          },
          [](CBatchRunState& s, skivtest::CTestHost&) { s.bOverwriteAll = true; }, true},
         {"a save folder that is not there",
-         [](T& t) { return t.WritePng("p.png", Picture(PNG_COLOR_TYPE_RGB, 60, 40)); }, CRect(0, 0, 20, 20),
-         [](CBatchOptions& o) { o.strSaveFolder = Join(o.strSaveFolder, "missing"); }, nullptr, nullptr, false},
-        {"a palette PNG", [](T& t) { return t.WritePng("p.png", Picture(PNG_COLOR_TYPE_PALETTE, 60, 40)); },
+         [](T& t) { return t.WritePng("p.png", skivtest::VariedPicture(PNG_COLOR_TYPE_RGB, 60, 40)); },
+         CRect(0, 0, 20, 20), [](CBatchOptions& o) { o.strSaveFolder = Join(o.strSaveFolder, "missing"); }, nullptr,
+         nullptr, false},
+        {"a palette PNG",
+         [](T& t) { return t.WritePng("p.png", skivtest::VariedPicture(PNG_COLOR_TYPE_PALETTE, 60, 40)); },
          CRect(0, 0, 20, 20), nullptr, nullptr, nullptr, false},
         {"an interlaced PNG",
-         [](T& t) { return t.WritePng("p.png", Picture(PNG_COLOR_TYPE_RGB, 60, 40, PNG_INTERLACE_ADAM7)); },
+         [](T& t) {
+             return t.WritePng("p.png", skivtest::VariedPicture(PNG_COLOR_TYPE_RGB, 60, 40, 8, PNG_INTERLACE_ADAM7));
+         },
          CRect(0, 0, 20, 20), nullptr, nullptr, nullptr, false},
         {"a BMP",
          [](T& t) {
@@ -147,9 +136,10 @@ TEST_F(BatchCropPathTest, StreamedAndWholeGiveTheSameLogAndBytes) {
          },
          CRect(0, 0, 20, 20), nullptr, nullptr, nullptr, false},
         {"margins to remove: the whole picture needed",
-         [](T& t) { return t.WritePng("p.png", Picture(PNG_COLOR_TYPE_RGB, 60, 40)); }, CRect(0, 0, 60, 40),
-         [](CBatchOptions& o) { o.bExcludeMargins = true; }, nullptr, nullptr, false},
-        {"a BMP to write", [](T& t) { return t.WritePng("p.png", Picture(PNG_COLOR_TYPE_RGB, 60, 40)); },
+         [](T& t) { return t.WritePng("p.png", skivtest::VariedPicture(PNG_COLOR_TYPE_RGB, 60, 40)); },
+         CRect(0, 0, 60, 40), [](CBatchOptions& o) { o.bExcludeMargins = true; }, nullptr, nullptr, false},
+        {"a BMP to write",
+         [](T& t) { return t.WritePng("p.png", skivtest::VariedPicture(PNG_COLOR_TYPE_RGB, 60, 40)); },
          CRect(0, 0, 20, 20), [](CBatchOptions& o) { o.nFormat = EBatchFormat::kBmp; }, nullptr, nullptr, false},
     };
     for (const CCase& c : cases) {
@@ -190,7 +180,7 @@ TEST_F(BatchCropPathTest, StreamedAndWholeGiveTheSameLogAndBytes) {
 // saved, where the whole picture reports the file broken.
 TEST_F(BatchCropPathTest, DamageBelowTheRectangleIsNotReadByTheStream) {
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(skivtest::EncodePng(Picture(PNG_COLOR_TYPE_RGB, 60, 400), bytes));
+    ASSERT_TRUE(skivtest::EncodePng(skivtest::VariedPicture(PNG_COLOR_TYPE_RGB, 60, 400), bytes));
     const size_t nIdat = skivtest::FindChunkData(bytes, "IDAT");
     // The end of the image data, far below a rectangle at the top, is damaged.
     const size_t nIend = skivtest::FindChunkData(bytes, "IEND") - 8;

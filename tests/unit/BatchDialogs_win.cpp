@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BatchFixture.h"
 #include "InProcessShell.h"
 #include "batch/BatchConditionDlg.h"
 #include "batch/BatchDlg.h"
@@ -38,7 +40,6 @@
 namespace {
 
 using skivtest::DrainQueue;
-using skivtest::MakeFreshTempFolder;
 using skivtest::TempPath;
 using skivtest::WriteBmp24;
 
@@ -214,33 +215,15 @@ protected:
         m_pApp = std::make_unique<CUiApp>("skiv");
         m_pApp->m_bQuitOnMainClose = false;
         m_pApp->Enable3dControlsStatic();
-        m_strFolder = MakeFreshTempFolder("skiv_batchdlg_");
-        ASSERT_FALSE(m_strFolder.empty());
+        ASSERT_TRUE(m_dir.Ok());
+        m_strFolder = m_dir.Root();
         m_strCurrentBefore = CurrentFolder();
     }
     void TearDown() override {
         ::SetCurrentDirectoryA(m_strCurrentBefore.c_str());
-        RemoveTree(m_strFolder);
         m_pApp.reset();
         m_pScope.reset();
         DrainQueue();
-    }
-    static void RemoveTree(const std::string& strFolder) {
-        WIN32_FIND_DATAA fd;
-        HANDLE h = ::FindFirstFileA((strFolder + "\\*").c_str(), &fd);
-        if (h != INVALID_HANDLE_VALUE) {
-            do {
-                const std::string strName = fd.cFileName;
-                if (strName == "." || strName == "..") continue;
-                const std::string strPath = strFolder + "\\" + strName;
-                if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    RemoveTree(strPath);
-                else
-                    ::DeleteFileA(strPath.c_str());
-            } while (::FindNextFileA(h, &fd));
-            ::FindClose(h);
-        }
-        ::RemoveDirectoryA(strFolder.c_str());
     }
     std::string Sub(const std::string& strName) const { return m_strFolder + "\\" + strName; }
 
@@ -261,6 +244,7 @@ protected:
     CScriptedPrompts m_prompts;
     std::unique_ptr<CPromptsScope> m_pScope;
     std::unique_ptr<CUiApp> m_pApp;
+    skivtest::CBatchDir m_dir;  // removed with everything in it after the test
     std::string m_strFolder;
     std::string m_strCurrentBefore;
     CDib m_picture;
@@ -922,12 +906,7 @@ TEST_F(BatchWindowRunTest, RunLogsEachFileAndWaitsForTheLogWindowWithTheDialogHi
 // a picture, loaded alone from the tests' plug-in folder.
 class CWatchPluginSource : public CPluginSource {
 public:
-    std::string ReadFolder() override {
-        char sz[MAX_PATH];
-        const DWORD n = ::GetModuleFileNameA(nullptr, sz, MAX_PATH);
-        const std::string s(sz, n);
-        return s.substr(0, s.rfind('\\')) + "\\plugins";
-    }
+    std::string ReadFolder() override { return skivtest::TestPluginFolder(); }
     bool FindFirst(const char*, std::string& strName) override {
         strName = "watch.spi";
         return true;
@@ -972,13 +951,9 @@ TEST_F(BatchWindowRunTest, TheLogShowsTheFileBeforeALargePictureIsRead) {
     ::SetEnvironmentVariableA("SKIV_SPI_WATCH", nullptr);
     UnloadAllPlugins();
     ASSERT_TRUE(script.Done()) << script.StepsRun();
-    std::string strSeen;
-    if (FILE* f = std::fopen(strWatch.c_str(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) strSeen.append(buf, n);
-        std::fclose(f);
-    }
+    std::vector<uint8_t> seen;
+    skivtest::ReadWholeFile(strWatch, seen);
+    const std::string strSeen(seen.begin(), seen.end());
     const std::string strAtC = "バッチ処理 - 実行(3/3)\n" + m_strIn + "\\a.ppm-->" + m_strOut +
                                "\\a_s.png\r\n...OK\r\n" + m_strIn + "\\b.ppm-->" + m_strOut + "\\b_s.png\r\n...OK\r\n" +
                                m_strIn + "\\c.ppm\n----\n";
@@ -1222,7 +1197,8 @@ protected:
         return s;
     }
     void ResetOutputs(const std::vector<std::string>& existing) {
-        RemoveTree(m_strOut);
+        std::error_code ec;
+        std::filesystem::remove_all(std::filesystem::path(m_strOut), ec);
         ASSERT_TRUE(::CreateDirectoryA(m_strOut.c_str(), nullptr));
         for (const std::string& strName : existing) ASSERT_TRUE(WriteBmp24(m_strOut + "\\" + strName, 3, 2, Pattern));
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -71,9 +72,10 @@ public:
         // A later file that got ahead (the rule is missing) waits until the file
         // held for it is in its load, so both are in flight together.
         for (const CHold& hold : m_holds)
-            if (strSource == hold.strAwaited)
-                m_wake.wait(
-                    lock, [&] { return std::find(m_loaded.begin(), m_loaded.end(), hold.strHeld) != m_loaded.end(); });
+            if (strSource == hold.strAwaited && !m_wake.wait_for(lock, kHoldLimit, [&] {
+                    return std::find(m_loaded.begin(), m_loaded.end(), hold.strHeld) != m_loaded.end();
+                }))
+                ADD_FAILURE() << strSource << " waited in vain for " << hold.strHeld << " to be loaded";
         m_loaded.push_back(strSource);
         m_wake.notify_all();
         m_current[std::this_thread::get_id()] = strSource;
@@ -82,10 +84,12 @@ public:
         if (m_current.size() > 1 && m_nInMemory > m_nBudget) m_overBudget.push_back(strSource);
         for (const CHold& hold : m_holds) {
             if (strSource != hold.strHeld) continue;
-            m_wake.wait(lock, [&] {
-                return std::find(m_ended.begin(), m_ended.end(), hold.strAwaited) != m_ended.end() ||
-                       std::find(m_waited.begin(), m_waited.end(), hold.nAwaited) != m_waited.end();
-            });
+            if (!m_wake.wait_for(lock, kHoldLimit, [&] {
+                    return std::find(m_ended.begin(), m_ended.end(), hold.strAwaited) != m_ended.end() ||
+                           std::find(m_waited.begin(), m_waited.end(), hold.nAwaited) != m_waited.end();
+                }))
+                ADD_FAILURE() << hold.strHeld << " was held in vain: " << hold.strAwaited
+                              << " neither finished nor waited for it";
         }
     }
     uint64_t PictureMemory(const std::string& strSource) override { return Memory(strSource); }
@@ -111,6 +115,10 @@ public:
     std::vector<std::string> m_overBudget;
 
 private:
+    // A broken engine may never let a held file go on: the test fails rather
+    // than hangs, long after any sound run has let it go.
+    static constexpr std::chrono::seconds kHoldLimit{20};
+
     struct CHold {
         std::string strHeld;
         size_t nAwaited;

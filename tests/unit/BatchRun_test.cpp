@@ -826,10 +826,6 @@ TEST_F(BatchRunTest, StepsRunSideBySide) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // A series of scanned pages through a run: with a tolerance of 12 the ring
 // condition takes the pages of one layout and refuses the one whose photograph
 // moved, and the margin removal finds each photograph; with 0 neither works.

@@ -1,6 +1,7 @@
 // Small BMP files and pictures built inside the tests: a writer of BMP bytes with
-// every header field open to change, a picture made in memory, and loading through
-// the BMP branch with a head buffer read the way the loading pipeline reads it.
+// every header field open to change, a picture made in memory, its pixels set and
+// read straight from the block, and loading through the BMP branch with a head
+// buffer read the way the loading pipeline reads it.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -126,6 +127,16 @@ inline void SetValue(CDib& dib, int32_t x, int32_t y, uint32_t v) {
         SetRgb(dib, x, y, static_cast<uint8_t>(v), static_cast<uint8_t>(v), static_cast<uint8_t>(v));
     } else {
         dib.SetPixelIndex(x, y, v);
+    }
+}
+
+// Index of pixel (x, y) of a 1-, 4- or 8-bit picture, straight from the block.
+inline uint32_t IndexAt(const CDib& dib, int32_t x, int32_t y) {
+    const uint8_t* pRow = dib.m_pBits + static_cast<size_t>(dib.Height() - 1 - y) * dib.m_nStride;
+    switch (dib.BitCount()) {
+    case 1: return (pRow[x / 8] >> (7 - x % 8)) & 1;
+    case 4: return x % 2 ? pRow[x / 2] & 15 : pRow[x / 2] >> 4;
+    default: return pRow[x];
     }
 }
 

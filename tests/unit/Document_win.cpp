@@ -942,10 +942,7 @@ class PluginDocumentTest : public DocumentTest {
 protected:
     static constexpr const char* kKey = "Software\\Vaskerol\\Susie\\Plug-in";
     void Start(std::initializer_list<const char*> variants) {
-        char szExe[MAX_PATH];
-        DWORD n = ::GetModuleFileNameA(nullptr, szExe, MAX_PATH);
-        std::string strExe(szExe, n);
-        const std::string strBuilt = strExe.substr(0, strExe.rfind('\\')) + "\\plugins\\";
+        const std::string strBuilt = skivtest::TestPluginFolder() + "\\";
         m_strSpi = P("spi");
         ASSERT_TRUE(::CreateDirectoryA(m_strSpi.c_str(), nullptr));
         for (const char* v : variants) {

@@ -152,9 +152,12 @@ TEST(FolderListing, DeviceNamesAreNoFiles) {
     EXPECT_EQ(special, (std::vector<std::string>{"AUX.png", "com1.bmp", "lpt1", "nul.bmp"}));
     EXPECT_EQ(BuildNameList(entries, "*.*;"), std::vector<std::string>{"a.bmp"});
 
-    // Read, each fails at once: the names are refused before anything is opened.
-    // Should a read hang on the device, the watch ends the test program as failed
-    // rather than leave it hanging.
+    // Read, each fails at once and never waits on the device. Here COM1 is the
+    // prefix's serial port, which fails to load whether the name is refused or
+    // opened: that the name is refused before anything is opened is checked by
+    // tests/cli/skivcrop_files_test.sh, where COM1 reads as a picture. Should a
+    // read hang on the device, the watch ends the test program as failed rather
+    // than leave it hanging.
     std::atomic<bool> bRead{false};
     std::thread watch([&bRead] {
         for (int i = 0; i < 100 && !bRead; ++i) Sleep(100);

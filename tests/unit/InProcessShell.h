@@ -2,7 +2,8 @@
 // start-up makes them, on the program's own resources (linked into the tests);
 // and the picture files and pixel read-backs the tests of that shell share.
 //   CInProcessShellTest     fixture: scripted prompts, app, frame, doc, view
-//   DrainQueue, TempPath, WriteBmp24, CPixels, TopDown32, ReadBitmap, Inverted
+//   DrainQueue, TempPath, TestPluginFolder, WriteBmp24, CPixels, TopDown32,
+//   ReadBitmap, Inverted
 #pragma once
 
 #include <windows.h>
@@ -91,18 +92,12 @@ inline std::string TempPath(const std::string& strName) {
     return s + strName;
 }
 
-// A new empty folder in the temporary folder, its name made from strPrefix. Wine
-// hands out process ids again, and a folder left by an earlier run must not make
-// a test fail: a name that exists is passed over. Empty when none could be made.
-inline std::string MakeFreshTempFolder(const std::string& strPrefix) {
-    static unsigned s_nCounter = 0;
-    for (int i = 0; i < 1000; ++i) {
-        const std::string strPath = TempPath(strPrefix + std::to_string(::GetCurrentProcessId()) + "_" +
-                                             std::to_string(::GetTickCount()) + "_" + std::to_string(++s_nCounter));
-        if (::CreateDirectoryA(strPath.c_str(), nullptr)) return strPath;
-        if (::GetLastError() != ERROR_ALREADY_EXISTS) return std::string();
-    }
-    return std::string();
+// The test plug-ins, built beside this binary in plugins\ (no trailing separator).
+inline std::string TestPluginFolder() {
+    char sz[MAX_PATH];
+    const DWORD n = ::GetModuleFileNameA(nullptr, sz, MAX_PATH);
+    const std::string s(sz, n);
+    return s.substr(0, s.rfind('\\')) + "\\plugins";
 }
 
 // A bottom-up 24-bit BMP of w x h, color(x, y) at each pixel, top row 0.

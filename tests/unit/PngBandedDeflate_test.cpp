@@ -68,16 +68,6 @@ void AddTexts(CDib& dib) {
     dib.m_pTexts[1].Assign(0, "Title", "squeezed squeezed squeezed", 26);
 }
 
-// Index of pixel (x, y) of a 1-, 4- or 8-bit picture, straight from the block.
-uint32_t IndexAt(const CDib& dib, int32_t x, int32_t y) {
-    const uint8_t* pRow = dib.m_pBits + static_cast<size_t>(dib.Height() - 1 - y) * dib.m_nStride;
-    switch (dib.BitCount()) {
-    case 1: return (pRow[x / 8] >> (7 - x % 8)) & 1;
-    case 4: return x % 2 ? pRow[x / 2] & 15 : pRow[x / 2] >> 4;
-    default: return pRow[x];
-    }
-}
-
 // The rectangle's rows as a PNG holds them: red, green, blue, or indices packed
 // from the rectangle's left column; bits past the last pixel 0.
 std::vector<std::vector<uint8_t>> ExpectedRows(const CDib& dib, const CRect& rc) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "formats/Dib.h"
+#include "BmpFixture.h"
 #include "CoreTempDir.h"
 #include "PngFixture.h"
 
@@ -20,16 +21,6 @@ std::vector<uint8_t> PackRow(const std::vector<int>& values, int nDepth) {
         row[bit / 8] |= static_cast<uint8_t>(values[x] << (8 - nDepth - bit % 8));
     }
     return row;
-}
-
-// Index of pixel (x, y) of a 1-, 4- or 8-bit picture, straight from the block.
-int IndexAt(const CDib& dib, int x, int y) {
-    const uint8_t* pRow = dib.m_pBits + static_cast<size_t>(dib.Height() - 1 - y) * dib.m_nStride;
-    switch (dib.BitCount()) {
-    case 1: return (pRow[x / 8] >> (7 - x % 8)) & 1;
-    case 4: return x % 2 ? pRow[x / 2] & 15 : pRow[x / 2] >> 4;
-    default: return pRow[x];
-    }
 }
 
 class PngFileTest : public ::testing::Test {
@@ -115,7 +106,7 @@ TEST_P(PngMappingTest, ColourTypeAndDepthGiveThePictureDepthAndPixels) {
             DibRgbQuad q = dib.GetPixelQuad(x, y);
             int r, g, b;
             if (c.nDepth < 8) {
-                int v = (x + 3 * y) % (1 << c.nDepth);
+                const uint32_t v = static_cast<uint32_t>((x + 3 * y) % (1 << c.nDepth));
                 ASSERT_EQ(v, IndexAt(dib, x, y)) << x << "," << y;  // indices survive widening
                 if (c.nColorType == PNG_COLOR_TYPE_PALETTE) {
                     r = spec.palette[v].red, g = spec.palette[v].green, b = spec.palette[v].blue;
@@ -195,7 +186,7 @@ TEST_F(PngFileTest, PaletteOfFiveEntriesAtFourBitsLeavesTheRestBlack) {
         const DibRgbQuad& q = dib.ColorTable()[i];
         EXPECT_EQ(0, q.rgbRed | q.rgbGreen | q.rgbBlue | q.rgbReserved) << i;
     }
-    EXPECT_EQ(4, IndexAt(dib, 2, 0));
+    EXPECT_EQ(4u, IndexAt(dib, 2, 0));
 }
 
 TEST_F(PngFileTest, AlphaIsDroppedWithoutBlending) {

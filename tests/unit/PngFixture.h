@@ -1,6 +1,7 @@
 // Small PNG and BMP files built in the tests: PNGs through libpng's own write API
-// (so the reader under test meets what a real encoder writes), hand-made chunk
-// streams for damaged headers, and uncompressed BMPs byte by byte.
+// (so the reader under test meets what a real encoder writes), a picture whose
+// pixels all differ from their neighbours, hand-made chunk streams for damaged
+// headers, and uncompressed BMPs byte by byte.
 #pragma once
 #include <png.h>
 
@@ -32,6 +33,39 @@ struct PngPicture {
     // Packed rows as the PNG holds them, top row first.
     std::vector<std::vector<uint8_t>> rows;
 };
+
+// A w x h picture whose pixels differ from their neighbours in every channel, so
+// a wrong column, row or channel order shows in the bytes.
+inline PngPicture VariedPicture(int nColorType, uint32_t w, uint32_t h, int nDepth = 8,
+                                int nInterlace = PNG_INTERLACE_NONE) {
+    PngPicture spec;
+    spec.w = w;
+    spec.h = h;
+    spec.nDepth = nDepth;
+    spec.nColorType = nColorType;
+    spec.nInterlace = nInterlace;
+    int nChannels = nColorType == PNG_COLOR_TYPE_RGB          ? 3
+                    : nColorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                    : nColorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                              : 1;
+    if (nColorType == PNG_COLOR_TYPE_PALETTE) {
+        for (int i = 0; i < 256; ++i)
+            spec.palette.push_back(
+                png_color{static_cast<png_byte>(i), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 3)});
+    }
+    uint32_t nSeed = 12345;
+    for (uint32_t y = 0; y < h; ++y) {
+        std::vector<uint8_t> row;
+        for (uint32_t x = 0; x < w; ++x)
+            for (int c = 0; c < nChannels * nDepth / 8; ++c) {
+                nSeed = nSeed * 1103515245u + 12345u;
+                // Smooth with some noise, as a photo is, so every filter type gets chosen.
+                row.push_back(static_cast<uint8_t>(x * 3 + y * 5 + c * 60 + ((nSeed >> 16) & 7)));
+            }
+        spec.rows.push_back(row);
+    }
+    return spec;
+}
 
 inline void PNGCBAPI FixturePngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 inline void PNGCBAPI FixturePngWarning(png_structp, png_const_charp) {}

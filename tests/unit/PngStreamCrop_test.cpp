@@ -18,37 +18,6 @@ using namespace skivtest;
 
 namespace {
 
-// A w x h picture whose pixels differ from their neighbours in every channel, so
-// a wrong column, row or channel order shows in the bytes.
-PngPicture Picture(int nColorType, uint32_t w, uint32_t h, int nDepth = 8) {
-    PngPicture spec;
-    spec.w = w;
-    spec.h = h;
-    spec.nDepth = nDepth;
-    spec.nColorType = nColorType;
-    int nChannels = nColorType == PNG_COLOR_TYPE_RGB          ? 3
-                    : nColorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
-                    : nColorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
-                                                              : 1;
-    if (nColorType == PNG_COLOR_TYPE_PALETTE) {
-        for (int i = 0; i < 256; ++i)
-            spec.palette.push_back(
-                png_color{static_cast<png_byte>(i), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 3)});
-    }
-    uint32_t nSeed = 12345;
-    for (uint32_t y = 0; y < h; ++y) {
-        std::vector<uint8_t> row;
-        for (uint32_t x = 0; x < w; ++x)
-            for (int c = 0; c < nChannels * nDepth / 8; ++c) {
-                nSeed = nSeed * 1103515245u + 12345u;
-                // Smooth with some noise, as a photo is, so every filter type gets chosen.
-                row.push_back(static_cast<uint8_t>(x * 3 + y * 5 + c * 60 + ((nSeed >> 16) & 7)));
-            }
-        spec.rows.push_back(row);
-    }
-    return spec;
-}
-
 class PngStreamCropTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.Ok()); }
@@ -93,7 +62,7 @@ class PngStreamCropSameBytes : public PngStreamCropTest, public ::testing::WithP
 
 TEST_P(PngStreamCropSameBytes, OutputEqualsLoadAndSavePng) {
     const SameBytesCase& c = GetParam();
-    PngPicture spec = Picture(c.nColorType, c.w, c.h);
+    PngPicture spec = VariedPicture(c.nColorType, c.w, c.h);
     if (c.bTexts) {
         spec.textsBefore = {{PNG_TEXT_COMPRESSION_NONE, "Comment", "before the pixels"},
                             {PNG_TEXT_COMPRESSION_zTXt, "Title", "squeezed squeezed squeezed"},
@@ -164,7 +133,7 @@ std::vector<uint8_t> WithBrokenImageData(std::vector<uint8_t> v) {
 }
 
 TEST_F(PngStreamCropTest, RectanglesOutsideThePictureAreNoSelection) {
-    std::string strIn = Write("in.png", Picture(PNG_COLOR_TYPE_RGB, 7, 5));
+    std::string strIn = Write("in.png", VariedPicture(PNG_COLOR_TYPE_RGB, 7, 5));
     std::string strOut = m_dir.Path("out.png");
     CRect cases[] = {CRect(7, 0, 9, 5),   CRect(0, 5, 7, 9),  CRect(100, 100, 200, 200),
                      CRect(-9, 0, -1, 5), CRect(0, -9, 7, 0), CRect(3, 2, 3, 4)};
@@ -177,7 +146,7 @@ TEST_F(PngStreamCropTest, RectanglesOutsideThePictureAreNoSelection) {
     // A damaged file is reported as such first, as the other path reads it whole
     // before it looks at the rectangle.
     std::vector<uint8_t> good;
-    ASSERT_TRUE(EncodePng(Picture(PNG_COLOR_TYPE_RGB, 7, 5), good));
+    ASSERT_TRUE(EncodePng(VariedPicture(PNG_COLOR_TYPE_RGB, 7, 5), good));
     std::string strBad = WriteBytes("bad.png", WithBrokenImageData(good));
     EXPECT_EQ(kDibBroken, WholePictureCrop(strBad, strOut, CRect(7, 0, 9, 5)));
     EXPECT_EQ(kDibBroken, StreamCropPng(strBad.c_str(), strOut.c_str(), 7, 0, 9, 5));
@@ -185,7 +154,7 @@ TEST_F(PngStreamCropTest, RectanglesOutsideThePictureAreNoSelection) {
 
 TEST_F(PngStreamCropTest, DamagedRowsInsideTheRectangleGiveElevenAndNoFile) {
     std::vector<uint8_t> good;
-    ASSERT_TRUE(EncodePng(Picture(PNG_COLOR_TYPE_RGB, 40, 30), good));
+    ASSERT_TRUE(EncodePng(VariedPicture(PNG_COLOR_TYPE_RGB, 40, 30), good));
     std::vector<std::vector<uint8_t>> bad;
     bad.push_back(WithBrokenImageData(good));
     bad.emplace_back(good.begin(), good.begin() + FindChunkData(good, "IDAT") + 10);  // cut short
@@ -218,7 +187,7 @@ TEST_F(PngStreamCropTest, DamagedRowsInsideTheRectangleGiveElevenAndNoFile) {
 // the file to its end, as the whole-picture path does.
 TEST_F(PngStreamCropTest, DamageBelowTheRectangleIsNotRead) {
     std::vector<uint8_t> good;
-    ASSERT_TRUE(EncodePng(Picture(PNG_COLOR_TYPE_RGB, 128, 128), good));
+    ASSERT_TRUE(EncodePng(VariedPicture(PNG_COLOR_TYPE_RGB, 128, 128), good));
     // Cut inside a later image data chunk: libpng reads a chunk's data in blocks
     // of up to 8 KB, so the first chunk must stay whole.
     size_t nIdat = FindChunkData(good, "IDAT");
@@ -247,7 +216,7 @@ TEST_F(PngStreamCropTest, DamageBelowTheRectangleIsNotRead) {
 
 TEST_F(PngStreamCropTest, EncoderFailureGivesFiveAndKeepsTheOldFile) {
     std::vector<uint8_t> png;
-    ASSERT_TRUE(EncodePng(Picture(PNG_COLOR_TYPE_RGB, 6, 4), png));
+    ASSERT_TRUE(EncodePng(VariedPicture(PNG_COLOR_TYPE_RGB, 6, 4), png));
     // A keyword of spaces is read as it is but refused by the encoder, after the
     // output has been begun.
     std::vector<uint8_t> chunk;
@@ -275,8 +244,8 @@ TEST_F(PngStreamCropTest, OtherFilesAreLeftToTheCaller) {
         EncodePng(spec, v);
         return v;
     };
-    std::vector<uint8_t> rgb = Encoded(Picture(PNG_COLOR_TYPE_RGB, 7, 5));
-    PngPicture interlaced = Picture(PNG_COLOR_TYPE_RGB, 7, 5);
+    std::vector<uint8_t> rgb = Encoded(VariedPicture(PNG_COLOR_TYPE_RGB, 7, 5));
+    PngPicture interlaced = VariedPicture(PNG_COLOR_TYPE_RGB, 7, 5);
     interlaced.nInterlace = PNG_INTERLACE_ADAM7;
     std::vector<uint8_t> prefixed102(102, 0), prefixed128(128, 0);
     prefixed102.insert(prefixed102.end(), rgb.begin(), rgb.end());
@@ -293,11 +262,11 @@ TEST_F(PngStreamCropTest, OtherFilesAreLeftToTheCaller) {
         const char* pszName;
         std::vector<uint8_t> bytes;
     } cases[] = {
-        {"grey", Encoded(Picture(PNG_COLOR_TYPE_GRAY, 7, 5))},
-        {"grey+alpha", Encoded(Picture(PNG_COLOR_TYPE_GRAY_ALPHA, 7, 5))},
-        {"palette", Encoded(Picture(PNG_COLOR_TYPE_PALETTE, 7, 5))},
-        {"16-bit", Encoded(Picture(PNG_COLOR_TYPE_RGB, 7, 5, 16))},
-        {"16-bit alpha", Encoded(Picture(PNG_COLOR_TYPE_RGB_ALPHA, 7, 5, 16))},
+        {"grey", Encoded(VariedPicture(PNG_COLOR_TYPE_GRAY, 7, 5))},
+        {"grey+alpha", Encoded(VariedPicture(PNG_COLOR_TYPE_GRAY_ALPHA, 7, 5))},
+        {"palette", Encoded(VariedPicture(PNG_COLOR_TYPE_PALETTE, 7, 5))},
+        {"16-bit", Encoded(VariedPicture(PNG_COLOR_TYPE_RGB, 7, 5, 16))},
+        {"16-bit alpha", Encoded(VariedPicture(PNG_COLOR_TYPE_RGB_ALPHA, 7, 5, 16))},
         {"interlaced", Encoded(interlaced)},
         {"at 102", prefixed102},
         {"at 128", prefixed128},

@@ -78,7 +78,7 @@ void OnWorker(CProcessorPool& pool, F f) {
 TEST(ProcessorPoolTest, WorkersGetTheirShare) {
     const struct {
         int nProcessors, nWorkers, nPlanned;
-    } cases[] = {{15, 1, 15}, {15, 2, 7}, {15, 4, 3}, {15, 15, 1}, {15, 32, 1}, {1, 1, 1}, {2, 3, 1}};
+    } cases[] = {{15, 1, 15}, {15, 2, 7}, {15, 4, 3}, {15, 15, 1}, {15, 32, 1}, {1, 1, 1}, {2, 3, 1}, {6, 2, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nWorkers << " workers on " << c.nProcessors);
         CProcessorPool pool(c.nProcessors);
@@ -105,11 +105,14 @@ TEST(ProcessorPoolTest, WorkersGetTheirShare) {
             EXPECT_EQ(nIdle, pool.Idle());
             CBorrowedProcessors threads(c.nPlanned, pool);
             EXPECT_EQ(std::min(c.nPlanned, 1 + nIdle), threads.Threads());
-            // A thread that is no worker plans the same share but has no processor held for it.
+            // A thread that is no worker plans the same share but has no processor
+            // held for it: it runs on what is idle, at least its own thread (6
+            // processors, 2 workers: 2 idle of the 3 planned).
             std::thread([&] {
                 EXPECT_EQ(c.nPlanned, pool.PlannedThreads());
+                const int nIdleBefore = pool.Idle();
                 CBorrowedProcessors outside(c.nPlanned, pool);
-                EXPECT_EQ(std::max(1, std::min(c.nPlanned, pool.Idle() + outside.Threads())), outside.Threads());
+                EXPECT_EQ(std::max(1, std::min(c.nPlanned, nIdleBefore)), outside.Threads());
             }).join();
         });
         {

@@ -290,10 +290,6 @@ TEST(SafeFileTest, WritersOnSeveralThreadsKeepTheirOwnTemporaries) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 TEST(SafeFileTest, TemporaryNamesAreKnownAsSuch) {
     const std::string strName = CSafeFileWriter::TemporaryName(0x1234, 7);
     EXPECT_EQ(strName, "~skv0000123400000007.tmp");
@@ -376,12 +372,25 @@ mode_t ModeOf(const std::string& strPath) {
     return stat(strPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : 07777;
 }
 
+// The process's umask set for as long as the object lives, put back however the
+// test ends.
+class CUmaskScope {
+public:
+    explicit CUmaskScope(mode_t nMask) : m_nBefore(umask(nMask)) {}
+    ~CUmaskScope() { umask(m_nBefore); }
+    CUmaskScope(const CUmaskScope&) = delete;
+    CUmaskScope& operator=(const CUmaskScope&) = delete;
+
+private:
+    mode_t m_nBefore;
+};
+
 // A private crop stays private when it is written again, and a shared one stays
 // shared: the replacement has the bits of the file it replaces, whatever the umask.
 TEST(SafeFileTest, ReplacementKeepsThePermissionBits) {
     CTempDir dir;
     ASSERT_TRUE(dir.Ok());
-    const mode_t nUmask = umask(022);
+    const CUmaskScope umaskScope(022);
     for (mode_t nMode : {0600, 0640, 0604, 0666, 0700, 0400}) {
         const std::string strTarget = dir.Path("out" + std::to_string(nMode) + ".bin");
         ASSERT_TRUE(WriteWholeFile(strTarget, kOld));
@@ -406,7 +415,6 @@ TEST(SafeFileTest, ReplacementKeepsThePermissionBits) {
     ASSERT_TRUE(w.Open(strNew.c_str()));
     ASSERT_TRUE(w.Commit());
     EXPECT_EQ(ModeOf(strNew), 0640u);
-    umask(nUmask);
 }
 
 // A superuser replacing someone else's file gives the replacement back to its

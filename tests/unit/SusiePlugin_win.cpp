@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BatchFixture.h"
 #include "InProcessShell.h"
 #include "formats/Dib.h"
 #include "formats/SusiePlugin.h"
@@ -16,14 +17,6 @@
 namespace {
 
 const char kKey[] = "Software\\Vaskerol\\Susie\\Plug-in";
-
-// The test plug-ins are built next to this binary, in plugins\.
-std::string PluginBuildFolder() {
-    char sz[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, sz, MAX_PATH);
-    std::string s(sz, n);
-    return s.substr(0, s.rfind('\\')) + "\\plugins";
-}
 
 void WriteBytes(const std::string& strPath, const std::string& strData) {
     HANDLE h = CreateFileA(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -39,8 +32,8 @@ void WriteBytes(const std::string& strPath, const std::string& strData) {
 class SusiePluginDll : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_strFolder = skivtest::MakeFreshTempFolder("skivspi");
-        ASSERT_FALSE(m_strFolder.empty());
+        ASSERT_TRUE(m_dir.Ok());
+        m_strFolder = m_dir.Root();
 
         HKEY hKey;
         if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &hKey) == ERROR_SUCCESS) {
@@ -72,16 +65,6 @@ protected:
             RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Vaskerol\\Susie");
             RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Vaskerol");
         }
-        WIN32_FIND_DATAA fd;
-        HANDLE hFind = FindFirstFileA((m_strFolder + "\\*").c_str(), &fd);
-        if (hFind != INVALID_HANDLE_VALUE) {
-            do {
-                if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                    DeleteFileA((m_strFolder + "\\" + fd.cFileName).c_str());
-            } while (FindNextFileA(hFind, &fd));
-            FindClose(hFind);
-        }
-        RemoveDirectoryA(m_strFolder.c_str());
     }
 
     void SetFolderValue(const std::string& strValue) { SetRawValue(REG_SZ, strValue + '\0'); }
@@ -105,7 +88,7 @@ protected:
 
     // Copies the built plug-in `variant`.spi into the folder as strName.
     void Install(const char* pszVariant, const std::string& strName) {
-        std::string strFrom = PluginBuildFolder() + "\\" + pszVariant + ".spi";
+        std::string strFrom = skivtest::TestPluginFolder() + "\\" + pszVariant + ".spi";
         ASSERT_TRUE(CopyFileA(strFrom.c_str(), (m_strFolder + "\\" + strName).c_str(), FALSE)) << strFrom;
     }
 
@@ -121,6 +104,7 @@ protected:
         return v;
     }
 
+    skivtest::CBatchDir m_dir;  // removed with everything in it after the test
     std::string m_strFolder;
     bool m_bHadKey = false;
     bool m_bHadValue = false;
