@@ -224,6 +224,9 @@ private:
     // The calling thread: each file's log in target order, as soon as it is there.
     void Print(CBatchRunResult& run, size_t& nFinished) {
         const size_t n = m_targets.size();
+        // The progress line says what is printed, and stays drawn while the log
+        // waits for the next file.
+        m_log.SetProgress(1, n);
         std::unique_lock<std::mutex> lock(m_mutex);
         size_t i = 0;
         while (i < n) {
@@ -232,7 +235,6 @@ private:
             if (!slot.bReady) {
                 if (m_nStoppedAt == i) {
                     lock.unlock();
-                    m_log.SetProgress(i + 1, n);
                     LogBatchStopped(m_log);
                     run.bLastResult = false;
                     lock.lock();
@@ -246,12 +248,12 @@ private:
             m_nPrinted = ++i;
             m_wake.notify_all();
             lock.unlock();
-            m_log.SetProgress(i, n);
             m_log.AppendLog(strLog);
             if (step.nOutcome == EBatchOutcome::kCancelled) m_log.SetStop();
             if (BatchOutcomeIsFailure(step)) ++run.nFailed;
             if (!step.bGoOn) run.bLastResult = false;
             if (step.bQuit) run.bQuit = true;
+            if (i < n) m_log.SetProgress(i + 1, n);
             lock.lock();
         }
         nFinished = i;
