@@ -36,6 +36,7 @@ struct CBatchRunResult {
 //   alone starts once it is alone;
 // - two targets that name one file (the same output, or one's output is the
 //   other's source) meet it in target order: the later waits for the earlier;
-// - questions are asked in target order, each once the earlier files are done,
-//   and "すべて上書き" holds for every later file.
+// - questions put to someone (IBatchHost::AsksOverwrite) are asked in target
+//   order, each once the earlier files are done, and "すべて上書き" holds for
+//   every later file.
 CBatchRunResult RunBatch(const CBatchRequest& request, IBatchLog& log, IBatchHost& host, int nWorkers = 1);

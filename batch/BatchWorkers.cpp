@@ -116,7 +116,7 @@ private:
         int nSaved = 0;
     };
 
-    // The host as one worker's step sees it: its question waits for the earlier
+    // The host as one worker's step sees it: a question put to someone waits for the earlier
     // files, and an answer "overwrite all" holds for every later file.
     class CWorkerHost : public IBatchHost {
     public:
@@ -161,14 +161,18 @@ private:
 
     EOverwriteAnswer Ask(size_t k, const std::string& strPath) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_bOverwriteAll) WaitFor(lock, k, [&] { return m_nFirstUndone >= k; });
+        // Only a question put to someone waits for the earlier files' questions.
+        if (m_host.AsksOverwrite()) WaitFor(lock, k, [&] { return m_bOverwriteAll || m_nFirstUndone >= k; });
         if (m_bOverwriteAll) return EOverwriteAnswer::kAll;
         // A file taken before an earlier one was answered with cancel writes nothing.
         if (m_bCancelled) return EOverwriteAnswer::kNo;
         lock.unlock();
         const EOverwriteAnswer nAnswer = m_host.AskOverwrite(strPath);
         lock.lock();
-        if (nAnswer == EOverwriteAnswer::kAll) m_bOverwriteAll = true;
+        if (nAnswer == EOverwriteAnswer::kAll) {
+            m_bOverwriteAll = true;
+            m_wake.notify_all();
+        }
         if (nAnswer == EOverwriteAnswer::kCancel) m_bCancelled = true;
         return nAnswer;
     }
@@ -200,11 +204,14 @@ private:
             ++m_nAdmitted;
             m_wake.notify_all();
             WaitFor(lock, k, [&] { return EarlierDone(k); });
+            // As in a run on one thread, a file after "overwrite all" asks nothing
+            // and may stream over an existing output.
+            CBatchRunState state;
+            state.bOverwriteAll = m_bOverwriteAll;
             lock.unlock();
 
             CBufferedLog log;
             CWorkerHost host(*this, k);
-            CBatchRunState state;
             CBatchStepResult step = ProcessBatchTarget(m_options, m_targets, k, log, host, state);
 
             lock.lock();

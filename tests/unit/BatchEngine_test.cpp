@@ -95,6 +95,11 @@ public:
         m_wake.notify_all();
     }
 
+    std::vector<size_t> Waited() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_waited;
+    }
+
     // Holds strHeld's load until target nAwaited (source strAwaited) is done or
     // waits; that target's load does not begin before strHeld's.
     void Hold(const std::string& strHeld, size_t nAwaited, const std::string& strAwaited) {
@@ -353,6 +358,37 @@ TEST_F(BatchEngineTest, FilesStartOnlyWhileTheirPicturesFitTheBudget) {
         ASSERT_NE(pSeen, nullptr);
         EXPECT_EQ(pSeen->m_overBudget, std::vector<std::string>{}) << "started beyond the budget";
     }
+}
+
+// An answer fixed whatever the file (the command line's --overwrite all or
+// never) is no question put to anyone: a later file with an existing output goes
+// on without waiting for the earlier ones. The host holds a.bmp until b.bmp has
+// either finished (its save) or waited.
+TEST_F(BatchEngineTest, AFixedAnswerWaitsForNoEarlierFile) {
+    class CFixedHost : public CEngineHost {
+    public:
+        bool AsksOverwrite() const override { return false; }
+    };
+    m_strIn = m_dir.Folder("in");
+    m_strOut = m_dir.Folder("out");
+    CBatchRequest request;
+    request.bFolderMode = false;
+    request.options.strSaveFolder = m_strOut;
+    request.options.strSuffix = "_s";
+    request.options.rcSelection = CRect(0, 0, 8, 8);
+    for (const char* n : {"a", "b"}) {
+        request.files.push_back(In(std::string(n) + ".bmp"));
+        ASSERT_TRUE(skivtest::WriteGradientBmp(request.files.back(), 16, 16, n[0]));
+        ASSERT_TRUE(skivtest::WriteWholeFile(Out(std::string(n) + "_s.bmp"), {'o', 'l', 'd'}));
+    }
+    CEngineLog log;
+    CFixedHost host;
+    host.m_answers.assign(2, EOverwriteAnswer::kAll);
+    host.Hold(In("a.bmp"), 1, In("b.bmp"));
+    RunBatch(request, log, host, 2);
+    EXPECT_EQ(host.Waited(), std::vector<size_t>{});
+    // b.bmp's answer holds for a.bmp.
+    EXPECT_EQ(host.m_asked, std::vector<std::string>{Out("b_s.bmp")});
 }
 
 // The progress line says how many files are printed, and says it while the log
