@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "batch/BatchRun.h"
 #include "batch/BatchTargets.h"
@@ -34,13 +33,6 @@ int UsageError(const std::string& strError) {
         if (ch == '\n') ch = ' ';
     std::fprintf(stderr, "skivcrop: %s\n%s", s.c_str(), kBatchUsage);
     return kExitUsage;
-}
-
-// Every kind the program reads: the first entry of the Open filter, with the
-// plug-ins' kinds in it.
-std::string AllPictureKinds() {
-    const std::vector<CPluginFileType> entries = SplitFilter(BuildOpenFilter(PluginFileTypes(g_apPlugins, g_nPlugins)));
-    return entries.empty() ? std::string("*.bmp;*.png") : entries.front().strPattern;
 }
 
 // The option a script must change for a problem of the request.
@@ -78,7 +70,10 @@ int RunCommand(CBatchCommandLine& cmd) {
     }
     if (request.bFolderMode) {
         request.strTargetFolder = PathFromCommandLine(request.strTargetFolder);
-        if (!cmd.bKind) request.strPatternText = AllPictureKinds() + ";";
+        // Every kind the program reads: the Open filter's first entry, with the
+        // plug-ins' kinds in it.
+        if (!cmd.bKind)
+            request.strPatternText = FilterPatternText(BuildOpenFilter(PluginFileTypes(g_apPlugins, g_nPlugins)), 1);
     } else {
         if (cmd.bFilesFrom) {
             const bool bStdin = cmd.strFilesFrom == "-";
