@@ -26,10 +26,7 @@ size_t RunInline(const CBatchOptions& options, const CBatchTargets& targets, IBa
         }
         const CBatchStepResult step = ProcessBatchTarget(options, targets, k, log, host, state);
         ++nFinished;
-        if (step.nOutcome == EBatchOutcome::kCancelled) log.SetStop();
-        if (BatchOutcomeIsFailure(step)) ++run.nFailed;
-        run.bLastResult = step.bGoOn;
-        run.bQuit = step.bQuit;
+        TallyBatchStep(step, log, run);
         if (!step.bGoOn) break;
     }
     run.nSaved = state.nSaved;
@@ -37,6 +34,13 @@ size_t RunInline(const CBatchOptions& options, const CBatchTargets& targets, IBa
 }
 
 }  // namespace
+
+void TallyBatchStep(const CBatchStepResult& step, IBatchLog& log, CBatchRunResult& run) {
+    if (step.nOutcome == EBatchOutcome::kCancelled) log.SetStop();
+    if (BatchOutcomeIsFailure(step)) ++run.nFailed;
+    if (!step.bGoOn) run.bLastResult = false;
+    if (step.bQuit) run.bQuit = true;
+}
 
 CBatchRunResult RunBatch(const CBatchRequest& request, IBatchLog& log, IBatchHost& host, int nWorkers) {
     CBatchRunResult run;

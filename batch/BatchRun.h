@@ -40,3 +40,8 @@ struct CBatchRunResult {
 //   order, each once the earlier files are done, and "すべて上書き" holds for
 //   every later file.
 CBatchRunResult RunBatch(const CBatchRequest& request, IBatchLog& log, IBatchHost& host, int nWorkers = 1);
+
+// One file's step, in target order, into the run's result: a cancel sets the
+// stop flag, a failure is counted, a step that ends the run or sees the quit
+// message says so for the whole run (files already taken may follow it).
+void TallyBatchStep(const CBatchStepResult& step, IBatchLog& log, CBatchRunResult& run);

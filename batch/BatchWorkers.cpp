@@ -256,10 +256,7 @@ private:
             m_wake.notify_all();
             lock.unlock();
             m_log.AppendLog(strLog);
-            if (step.nOutcome == EBatchOutcome::kCancelled) m_log.SetStop();
-            if (BatchOutcomeIsFailure(step)) ++run.nFailed;
-            if (!step.bGoOn) run.bLastResult = false;
-            if (step.bQuit) run.bQuit = true;
+            TallyBatchStep(step, m_log, run);
             if (i < n) m_log.SetProgress(i + 1, n);
             lock.lock();
         }
