@@ -5,7 +5,6 @@
 #include "cli/Arguments.h"
 #include "core/Mbcs.h"
 #include "core/Platform.h"
-#include "settings/ColorTolerance.h"
 
 const char kBatchUsage[] =
     "usage: skivcrop --batch --rect L,T,R,B --out DIR\n"
@@ -146,15 +145,13 @@ bool ParseBatchCommandLine(int argc, char** argv, CBatchCommandLine& cmd, std::s
                 return Fail(strError, pszArg, "expects bmp or png");
             }
         } else if (std::strcmp(pszArg, "--trim") == 0) {
-            if (!ParseWholeIntArgument(pszValue, options.nColorPoint) || options.nColorPoint < 0 ||
-                options.nColorPoint > 3)
+            if (!ParseCornerArgument(pszValue, options.nColorPoint))
                 return Fail(strError, pszArg, "expects a corner 0 to 3");
             options.bExcludeMargins = true;
         } else if (std::strcmp(pszArg, "--trim-tolerance") == 0 || std::strcmp(pszArg, "--same-tolerance") == 0) {
             const bool bTrim = pszArg[2] == 't';
             int32_t& nTolerance = bTrim ? options.nMarginTolerance : cond.nTolerance;
-            if (!ParseWholeIntArgument(pszValue, nTolerance) || nTolerance < kMinColorTolerance ||
-                nTolerance > kMaxColorTolerance)
+            if (!ParseToleranceArgument(pszValue, nTolerance))
                 return Fail(strError, pszArg, "expects a tolerance from 0 to 255");
             (bTrim ? cmd.bTrimTolerance : cmd.bSameTolerance) = true;
         } else if (std::strcmp(pszArg, "--like") == 0) {
