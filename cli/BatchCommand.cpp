@@ -72,7 +72,7 @@ int RunCommand(CBatchCommandLine& cmd) {
         request.strTargetFolder = PathFromCommandLine(request.strTargetFolder);
         // Every kind the program reads: the Open filter's first entry, with the
         // plug-ins' kinds in it.
-        if (!cmd.bKind)
+        if (request.strPatternText.empty())
             request.strPatternText = FilterPatternText(BuildOpenFilter(PluginFileTypes(g_apPlugins, g_nPlugins)), 1);
     } else {
         if (cmd.bFilesFrom) {
