@@ -41,6 +41,11 @@ struct CBatchRunResult {
 //   every later file.
 CBatchRunResult RunBatch(const CBatchRequest& request, IBatchLog& log, IBatchHost& host, int nWorkers = 1);
 
+// The same over targets the caller listed from the request beforehand (the
+// command line, which reports a folder that could not be listed before any log).
+CBatchRunResult RunBatch(const CBatchRequest& request, const CBatchTargets& targets, IBatchLog& log, IBatchHost& host,
+                         int nWorkers);
+
 // One file's step, in target order, into the run's result: a cancel sets the
 // stop flag, a failure is counted, a step that ends the run or sees the quit
 // message says so for the whole run (files already taken may follow it).

@@ -91,7 +91,8 @@ int RunCommand(CBatchCommandLine& cmd) {
         return UsageError(std::string(OptionOfProblem(nProblem)) + ": " + BatchProblemMessage(nProblem));
     // The window program shows a folder that cannot be listed as one without
     // targets; a script must not take that for success.
-    if (request.bFolderMode && !CanListFolder(request.strTargetFolder)) {
+    const CBatchTargets targets(request);
+    if (!targets.Listed()) {
         std::fprintf(stderr,
                      "skivcrop: --folder: %s cannot be listed (no such folder, not a folder, or not readable)\n",
                      request.strTargetFolder.c_str());
@@ -106,7 +107,7 @@ int RunCommand(CBatchCommandLine& cmd) {
     // The questions are typed in the order of the files.
     if (nMode == EOverwriteMode::kAsk) nJobs = 1;
 
-    const CBatchRunResult run = RunBatch(request, log, host, nJobs);
+    const CBatchRunResult run = RunBatch(request, targets, log, host, nJobs);
     NoteRunOver();
     if (!run.bLastResult) return kExitStopped;
     return run.nFailed > 0 ? kExitFailed : kExitDone;
