@@ -26,10 +26,7 @@ size_t RunInline(const CBatchOptions& options, const CBatchTargets& targets, IBa
         }
         const CBatchStepResult step = ProcessBatchTarget(options, targets, k, log, host, state);
         ++nFinished;
-        if (step.nOutcome == EBatchOutcome::kCancelled) log.SetStop();
-        if (BatchOutcomeIsFailure(step)) ++run.nFailed;
-        run.bLastResult = step.bGoOn;
-        run.bQuit = step.bQuit;
+        TallyBatchStep(step, log, run);
         if (!step.bGoOn) break;
     }
     run.nSaved = state.nSaved;
@@ -38,25 +35,38 @@ size_t RunInline(const CBatchOptions& options, const CBatchTargets& targets, IBa
 
 }  // namespace
 
-CBatchRunResult RunBatch(const CBatchRequest& request, IBatchLog& log, IBatchHost& host, int nWorkers) {
-    CBatchRunResult run;
+void TallyBatchStep(const CBatchStepResult& step, IBatchLog& log, CBatchRunResult& run) {
+    if (step.nOutcome == EBatchOutcome::kCancelled) log.SetStop();
+    if (BatchOutcomeIsFailure(step)) ++run.nFailed;
+    if (!step.bGoOn) run.bLastResult = false;
+    if (step.bQuit) run.bQuit = true;
+}
+
+namespace {
+
+// The first pump (false: it saw the quit message, nothing is to be done) and the
+// batch dialog hidden.
+bool BeginRun(IBatchHost& host, CBatchRunResult& run) {
     if (!host.PumpMessages()) {
         run.bQuit = true;
         run.bLastResult = false;
-        return run;
+        return false;
     }
     host.HideBatchDialog();
     run.bStarted = true;
-    const CBatchTargets targets(request);
+    return true;
+}
+
+void RunTargets(const CBatchOptions& options, const CBatchTargets& targets, IBatchLog& log, IBatchHost& host,
+                int nWorkers, CBatchRunResult& run) {
     run.nTargets = static_cast<int>(targets.size());
-    host.OnTargetsListed(request.options, targets);
+    host.OnTargetsListed(options, targets);
     if (targets.empty()) log.AppendLog("...対象となるファイルはありません\r\n");
 
     size_t nFinished = 0;
     // Without a thread to spare the files go one after the other all the same.
-    if (nWorkers <= 1 || targets.size() <= 1 ||
-        !RunBatchWorkers(request.options, targets, nWorkers, log, host, run, nFinished))
-        nFinished = RunInline(request.options, targets, log, host, run);
+    if (nWorkers <= 1 || targets.size() <= 1 || !RunBatchWorkers(options, targets, nWorkers, log, host, run, nFinished))
+        nFinished = RunInline(options, targets, log, host, run);
 
     if (run.bLastResult) log.AppendLog("...完了\r\n");
     char sz[64];
@@ -64,5 +74,21 @@ CBatchRunResult RunBatch(const CBatchRequest& request, IBatchLog& log, IBatchHos
     log.AppendLog(sz);
     log.SetStop();
     log.RunOver(nFinished, targets.size());
+}
+
+}  // namespace
+
+CBatchRunResult RunBatch(const CBatchRequest& request, IBatchLog& log, IBatchHost& host, int nWorkers) {
+    CBatchRunResult run;
+    if (!BeginRun(host, run)) return run;
+    const CBatchTargets targets(request);
+    RunTargets(request.options, targets, log, host, nWorkers, run);
+    return run;
+}
+
+CBatchRunResult RunBatch(const CBatchRequest& request, const CBatchTargets& targets, IBatchLog& log, IBatchHost& host,
+                         int nWorkers) {
+    CBatchRunResult run;
+    if (BeginRun(host, run)) RunTargets(request.options, targets, log, host, nWorkers, run);
     return run;
 }

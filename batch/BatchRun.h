@@ -36,6 +36,17 @@ struct CBatchRunResult {
 //   alone starts once it is alone;
 // - two targets that name one file (the same output, or one's output is the
 //   other's source) meet it in target order: the later waits for the earlier;
-// - questions are asked in target order, each once the earlier files are done,
-//   and "すべて上書き" holds for every later file.
+// - questions put to someone (IBatchHost::AsksOverwrite) are asked in target
+//   order, each once the earlier files are done, and "すべて上書き" holds for
+//   every later file.
 CBatchRunResult RunBatch(const CBatchRequest& request, IBatchLog& log, IBatchHost& host, int nWorkers = 1);
+
+// The same over targets the caller listed from the request beforehand (the
+// command line, which reports a folder that could not be listed before any log).
+CBatchRunResult RunBatch(const CBatchRequest& request, const CBatchTargets& targets, IBatchLog& log, IBatchHost& host,
+                         int nWorkers);
+
+// One file's step, in target order, into the run's result: a cancel sets the
+// stop flag, a failure is counted, a step that ends the run or sees the quit
+// message says so for the whole run (files already taken may follow it).
+void TallyBatchStep(const CBatchStepResult& step, IBatchLog& log, CBatchRunResult& run);

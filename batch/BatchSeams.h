@@ -51,6 +51,9 @@ public:
     virtual bool PumpMessages() = 0;
     // Asked before an existing output is written.
     virtual EOverwriteAnswer AskOverwrite(const std::string& strPath) = 0;
+    // Whether AskOverwrite puts the question to someone, whose questions then come
+    // in target order; false when its answer is fixed whatever the file.
+    virtual bool AsksOverwrite() const { return true; }
     // The message box "Illegal save file type." (kBatchIllegalFormat).
     virtual void ShowIllegalFormat() = 0;
     // Around the pixel comparison, which can take a while on a large picture.

@@ -40,6 +40,9 @@ bool MayStream(const CBatchOptions& options, bool bRequiredValues, const CBatchR
     return state.bOverwriteAll || !host.PathExists(strOutput);
 }
 
+// The output's name, before anything is asked or written.
+void LogOutput(IBatchLog& log, const std::string& strOutput) { log.AppendLog(Format("-->%s\r\n", strOutput.c_str())); }
+
 struct CWaitCursor {
     explicit CWaitCursor(IBatchHost& host) : m_host(host) { m_host.BeginWaitCursor(); }
     ~CWaitCursor() { m_host.EndWaitCursor(); }
@@ -75,6 +78,22 @@ CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::strin
         result.nResult = nCode;
         return result;
     };
+    // A save's end, streamed or not: its outcome in the log and the count, then
+    // the pump that may end the run.
+    auto saved = [&](int32_t nSave) {
+        if (nSave == 0) {
+            log.AppendLog("...OK\r\n");
+            ++state.nSaved;
+            result.nOutcome = EBatchOutcome::kSaved;
+        } else {
+            log.AppendLog(Format("...%s\r\n", CDib::ErrorMessage(nSave)));
+            result.nOutcome = EBatchOutcome::kSaveFailed;
+            result.nResult = nSave;
+        }
+        result.bGoOn = host.PumpMessages();
+        result.bQuit = !result.bGoOn;
+        return result;
+    };
 
     std::string strOutput;
     if (!BuildOutputPath(strSourcePath, options.strSaveFolder, options.strSuffix, options.nFormat, strOutput)) {
@@ -96,13 +115,9 @@ CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::strin
     if (MayStream(options, bColor || bSize, state, host, strOutput)) {
         const CRect& rc = options.rcSelection;
         if (StreamCropPng(strSourcePath.c_str(), strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom) == kDibOk) {
-            log.AppendLog(Format("-->%s\r\n", strOutput.c_str()));
-            log.AppendLog("...OK\r\n");
-            ++state.nSaved;
+            LogOutput(log, strOutput);
             result.bStreamed = true;
-            result.bGoOn = host.PumpMessages();
-            result.bQuit = !result.bGoOn;
-            return result;
+            return saved(kDibOk);
         }
     }
     const int32_t nLoad = dib.Load(strSourcePath.c_str(), nBitCount, nWidth, nHeight);
@@ -131,7 +146,7 @@ CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::strin
         return finish(true, EBatchOutcome::kNoPart);
     }
 
-    log.AppendLog(Format("-->%s\r\n", strOutput.c_str()));
+    LogOutput(log, strOutput);
     if (rc != rcSel) {
         CRect a;
         a.IntersectRect(rcSel, CRect(0, 0, dib.Width(), dib.Height()));
@@ -160,18 +175,7 @@ CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::strin
                     ? dib.SaveBmp(strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom)
                     : dib.SavePng(strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom);
     }
-    if (nSave == 0) {
-        log.AppendLog("...OK\r\n");
-        ++state.nSaved;
-        result.nOutcome = EBatchOutcome::kSaved;
-    } else {
-        log.AppendLog(Format("...%s\r\n", CDib::ErrorMessage(nSave)));
-        result.nOutcome = EBatchOutcome::kSaveFailed;
-        result.nResult = nSave;
-    }
-    result.bGoOn = host.PumpMessages();
-    result.bQuit = !result.bGoOn;
-    return result;
+    return saved(nSave);
 }
 
 CBatchStepResult ProcessBatchTarget(const CBatchOptions& options, const CBatchTargets& targets, size_t k,

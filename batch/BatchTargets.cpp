@@ -40,21 +40,23 @@ EBatchProblem ValidateBatchRequest(const CBatchRequest& request) {
     return EBatchProblem::kNone;
 }
 
-CNameList BuildTargetList(const std::string& strFolder, const std::string& strPatternText, std::vector<size_t>* pLost) {
+CNameList BuildTargetList(const std::string& strFolder, const std::string& strPatternText, std::vector<size_t>* pLost,
+                          bool* pListed) {
     CNameList names;
-    VisitFolder(strFolder, [&](const CFolderEntry& e) {
+    const bool bListed = VisitFolder(strFolder, [&](const CFolderEntry& e) {
         const FolderEntryUse use = UseOfFolderEntry(e);
         if (use == FolderEntryUse::kSkip || !PatternTextAccepts(strPatternText, e.strName)) return;
         if (use == FolderEntryUse::kNameLost && pLost) pLost->push_back(names.size());
         names.Add(e.strName);
     });
     names.Trim();
+    if (pListed) *pListed = bListed;
     return names;
 }
 
 CBatchTargets::CBatchTargets(const CBatchRequest& request)
     : m_bFolder(request.bFolderMode), m_strFolder(request.strTargetFolder), m_files(request.files) {
-    if (m_bFolder) m_names = BuildTargetList(m_strFolder, request.strPatternText, &m_lost);
+    if (m_bFolder) m_names = BuildTargetList(m_strFolder, request.strPatternText, &m_lost, &m_bListed);
 }
 
 bool CBatchTargets::IsNameLost(size_t k) const { return std::binary_search(m_lost.begin(), m_lost.end(), k); }

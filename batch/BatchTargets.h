@@ -31,12 +31,13 @@ EBatchProblem ValidateBatchRequest(const CBatchRequest& request);
 
 // The folder's file names (no folder) that the pattern text accepts, in listing
 // order: regular files only, never the program's own temporaries
-// (UseOfFolderEntry). Empty when the folder cannot be listed. A file whose name
+// (UseOfFolderEntry). Empty when the folder cannot be listed, and *pListed then
+// false (true otherwise). A file whose name
 // the code page cannot hold is taken too, so that the run reports it, and its
 // place in the list goes into pLost. The names are kept in one block: a run over
 // a huge folder holds little more than the bytes of the names it takes.
 CNameList BuildTargetList(const std::string& strFolder, const std::string& strPatternText,
-                          std::vector<size_t>* pLost = nullptr);
+                          std::vector<size_t>* pLost = nullptr, bool* pListed = nullptr);
 
 class CBatchTargets;
 
@@ -60,11 +61,15 @@ public:
     std::string operator[](size_t k) const;
     // The code page cannot hold target k's name: no path reaches the file.
     bool IsNameLost(size_t k) const;
+    // False when the folder of a folder run could not be listed, which leaves it
+    // without targets, as an empty one.
+    bool Listed() const { return m_bListed; }
 
 private:
     bool m_bFolder;
     std::string m_strFolder;
     CNameList m_names;
     std::vector<size_t> m_lost;  // ascending
+    bool m_bListed = true;
     const std::vector<std::string>& m_files;
 };

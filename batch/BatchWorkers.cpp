@@ -116,7 +116,7 @@ private:
         int nSaved = 0;
     };
 
-    // The host as one worker's step sees it: its question waits for the earlier
+    // The host as one worker's step sees it: a question put to someone waits for the earlier
     // files, and an answer "overwrite all" holds for every later file.
     class CWorkerHost : public IBatchHost {
     public:
@@ -161,14 +161,18 @@ private:
 
     EOverwriteAnswer Ask(size_t k, const std::string& strPath) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_bOverwriteAll) WaitFor(lock, k, [&] { return m_nFirstUndone >= k; });
+        // Only a question put to someone waits for the earlier files' questions.
+        if (m_host.AsksOverwrite()) WaitFor(lock, k, [&] { return m_bOverwriteAll || m_nFirstUndone >= k; });
         if (m_bOverwriteAll) return EOverwriteAnswer::kAll;
         // A file taken before an earlier one was answered with cancel writes nothing.
         if (m_bCancelled) return EOverwriteAnswer::kNo;
         lock.unlock();
         const EOverwriteAnswer nAnswer = m_host.AskOverwrite(strPath);
         lock.lock();
-        if (nAnswer == EOverwriteAnswer::kAll) m_bOverwriteAll = true;
+        if (nAnswer == EOverwriteAnswer::kAll) {
+            m_bOverwriteAll = true;
+            m_wake.notify_all();
+        }
         if (nAnswer == EOverwriteAnswer::kCancel) m_bCancelled = true;
         return nAnswer;
     }
@@ -200,11 +204,14 @@ private:
             ++m_nAdmitted;
             m_wake.notify_all();
             WaitFor(lock, k, [&] { return EarlierDone(k); });
+            // As in a run on one thread, a file after "overwrite all" asks nothing
+            // and may stream over an existing output.
+            CBatchRunState state;
+            state.bOverwriteAll = m_bOverwriteAll;
             lock.unlock();
 
             CBufferedLog log;
             CWorkerHost host(*this, k);
-            CBatchRunState state;
             CBatchStepResult step = ProcessBatchTarget(m_options, m_targets, k, log, host, state);
 
             lock.lock();
@@ -224,6 +231,9 @@ private:
     // The calling thread: each file's log in target order, as soon as it is there.
     void Print(CBatchRunResult& run, size_t& nFinished) {
         const size_t n = m_targets.size();
+        // The progress line says what is printed, and stays drawn while the log
+        // waits for the next file.
+        m_log.SetProgress(1, n);
         std::unique_lock<std::mutex> lock(m_mutex);
         size_t i = 0;
         while (i < n) {
@@ -232,7 +242,6 @@ private:
             if (!slot.bReady) {
                 if (m_nStoppedAt == i) {
                     lock.unlock();
-                    m_log.SetProgress(i + 1, n);
                     LogBatchStopped(m_log);
                     run.bLastResult = false;
                     lock.lock();
@@ -246,12 +255,9 @@ private:
             m_nPrinted = ++i;
             m_wake.notify_all();
             lock.unlock();
-            m_log.SetProgress(i, n);
             m_log.AppendLog(strLog);
-            if (step.nOutcome == EBatchOutcome::kCancelled) m_log.SetStop();
-            if (BatchOutcomeIsFailure(step)) ++run.nFailed;
-            if (!step.bGoOn) run.bLastResult = false;
-            if (step.bQuit) run.bQuit = true;
+            TallyBatchStep(step, m_log, run);
+            if (i < n) m_log.SetProgress(i + 1, n);
             lock.lock();
         }
         nFinished = i;

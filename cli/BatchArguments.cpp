@@ -5,7 +5,6 @@
 #include "cli/Arguments.h"
 #include "core/Mbcs.h"
 #include "core/Platform.h"
-#include "settings/ColorTolerance.h"
 
 const char kBatchUsage[] =
     "usage: skivcrop --batch --rect L,T,R,B --out DIR\n"
@@ -72,6 +71,9 @@ bool ParseBatchCommandLine(int argc, char** argv, CBatchCommandLine& cmd, std::s
     CBatchOptions& options = request.options;
     CBatchConditions& cond = options.conditions;
     bool bOptionsEnd = false;
+    // The options seen that other options need or exclude.
+    bool bRect = false, bOut = false, bFolder = false, bKind = false;
+    bool bTrimTolerance = false, bSameTolerance = false;
     for (int i = 1; i < argc; ++i) {
         const char* pszArg = argv[i];
         if (bOptionsEnd || pszArg[0] != '-' || std::strcmp(pszArg, "-") == 0) {
@@ -121,16 +123,16 @@ bool ParseBatchCommandLine(int argc, char** argv, CBatchCommandLine& cmd, std::s
         if (std::strcmp(pszArg, "--rect") == 0) {
             if (!ParseRectArgument(pszValue, options.rcSelection))
                 return Fail(strError, pszArg, "expects L,T,R,B with R greater than L and B greater than T");
-            cmd.bRect = true;
+            bRect = true;
         } else if (std::strcmp(pszArg, "--out") == 0) {
-            cmd.bOut = true;
+            bOut = true;
             options.strSaveFolder = pszValue;
         } else if (std::strcmp(pszArg, "--folder") == 0) {
-            cmd.bFolder = true;
+            bFolder = true;
             request.strTargetFolder = pszValue;
         } else if (std::strcmp(pszArg, "--kind") == 0) {
             if (!KindPatternText(pszValue, request.strPatternText, strError)) return false;
-            cmd.bKind = true;
+            bKind = true;
         } else if (std::strcmp(pszArg, "--files-from") == 0) {
             if (cmd.bFilesFrom) return Fail(strError, pszArg, "may be given once");
             cmd.bFilesFrom = true;
@@ -146,17 +148,15 @@ bool ParseBatchCommandLine(int argc, char** argv, CBatchCommandLine& cmd, std::s
                 return Fail(strError, pszArg, "expects bmp or png");
             }
         } else if (std::strcmp(pszArg, "--trim") == 0) {
-            if (!ParseWholeIntArgument(pszValue, options.nColorPoint) || options.nColorPoint < 0 ||
-                options.nColorPoint > 3)
+            if (!ParseCornerArgument(pszValue, options.nColorPoint))
                 return Fail(strError, pszArg, "expects a corner 0 to 3");
             options.bExcludeMargins = true;
         } else if (std::strcmp(pszArg, "--trim-tolerance") == 0 || std::strcmp(pszArg, "--same-tolerance") == 0) {
             const bool bTrim = pszArg[2] == 't';
             int32_t& nTolerance = bTrim ? options.nMarginTolerance : cond.nTolerance;
-            if (!ParseWholeIntArgument(pszValue, nTolerance) || nTolerance < kMinColorTolerance ||
-                nTolerance > kMaxColorTolerance)
+            if (!ParseToleranceArgument(pszValue, nTolerance))
                 return Fail(strError, pszArg, "expects a tolerance from 0 to 255");
-            (bTrim ? cmd.bTrimTolerance : cmd.bSameTolerance) = true;
+            (bTrim ? bTrimTolerance : bSameTolerance) = true;
         } else if (std::strcmp(pszArg, "--like") == 0) {
             if (*pszValue == '\0') return Fail(strError, pszArg, "needs a picture");
             cmd.strLike = pszValue;
@@ -178,15 +178,15 @@ bool ParseBatchCommandLine(int argc, char** argv, CBatchCommandLine& cmd, std::s
         }
     }
 
-    if (!cmd.bRect) return Fail(strError, "--rect", "the rectangle to crop is required");
-    if (!cmd.bOut) return Fail(strError, "--out", "the save folder is required");
-    if (cmd.bFolder && (cmd.bFilesFrom || !request.files.empty()))
+    if (!bRect) return Fail(strError, "--rect", "the rectangle to crop is required");
+    if (!bOut) return Fail(strError, "--out", "the save folder is required");
+    if (bFolder && (cmd.bFilesFrom || !request.files.empty()))
         return Fail(strError, "--folder", "takes no file arguments and no --files-from");
-    if (!cmd.bFolder && !cmd.bFilesFrom && request.files.empty())
+    if (!bFolder && !cmd.bFilesFrom && request.files.empty())
         return Fail(strError, "--folder", "no targets: give --folder DIR, --files-from FILE or files");
-    if (cmd.bKind && !cmd.bFolder) return Fail(strError, "--kind", "needs --folder");
+    if (bKind && !bFolder) return Fail(strError, "--kind", "needs --folder");
     if (cmd.bNull && !cmd.bFilesFrom) return Fail(strError, "--null", "needs --files-from");
-    request.bFolderMode = cmd.bFolder;
+    request.bFolderMode = bFolder;
     const bool bSame = cond.bColorEqual || cond.bSizeEqual || cond.bImageEqual;
     if (bSame && cmd.strLike.empty()) return Fail(strError, "--same-*", "needs --like PICTURE");
     if (!cmd.strLike.empty() && !bSame)
@@ -195,8 +195,8 @@ bool ParseBatchCommandLine(int argc, char** argv, CBatchCommandLine& cmd, std::s
     if (cond.bImageEqual && !(cond.bColorEqual && cond.bSizeEqual))
         return Fail(strError, cond.nImageRegion == 0 ? "--same-ring" : "--same-outside",
                     "needs --same-depth and --same-size");
-    if (cmd.bTrimTolerance && !options.bExcludeMargins) return Fail(strError, "--trim-tolerance", "needs --trim");
-    if (cmd.bSameTolerance && !cond.bImageEqual)
+    if (bTrimTolerance && !options.bExcludeMargins) return Fail(strError, "--trim-tolerance", "needs --trim");
+    if (bSameTolerance && !cond.bImageEqual)
         return Fail(strError, "--same-tolerance", "needs --same-ring or --same-outside");
     cond.bConditions = bSame;
     return true;

@@ -10,18 +10,13 @@
 enum class EOverwriteMode { kDefault, kAsk, kAll, kNever };
 
 struct CBatchCommandLine {
-    // What the run takes, paths as typed; --kind's patterns are the pattern text.
+    // What the run takes, paths as typed; --kind's patterns are the pattern text,
+    // which stays empty without --kind.
     CBatchRequest request;
-    bool bRect = false;
-    bool bOut = false;
-    bool bFolder = false;
-    bool bKind = false;
     bool bFilesFrom = false;
     std::string strFilesFrom;  // "-" for standard input
     bool bNull = false;        // --null: the list's names end with a NUL byte, not a line break
-    bool bTrimTolerance = false;
-    bool bSameTolerance = false;
-    std::string strLike;  // the picture the conditions compare with
+    std::string strLike;       // the picture the conditions compare with
     EOverwriteMode nOverwrite = EOverwriteMode::kDefault;
     int nJobs = 0;  // 0: one per processor
 };

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "batch/BatchRun.h"
 #include "batch/BatchTargets.h"
@@ -34,13 +33,6 @@ int UsageError(const std::string& strError) {
         if (ch == '\n') ch = ' ';
     std::fprintf(stderr, "skivcrop: %s\n%s", s.c_str(), kBatchUsage);
     return kExitUsage;
-}
-
-// Every kind the program reads: the first entry of the Open filter, with the
-// plug-ins' kinds in it.
-std::string AllPictureKinds() {
-    const std::vector<CPluginFileType> entries = SplitFilter(BuildOpenFilter(PluginFileTypes(g_apPlugins, g_nPlugins)));
-    return entries.empty() ? std::string("*.bmp;*.png") : entries.front().strPattern;
 }
 
 // The option a script must change for a problem of the request.
@@ -78,7 +70,10 @@ int RunCommand(CBatchCommandLine& cmd) {
     }
     if (request.bFolderMode) {
         request.strTargetFolder = PathFromCommandLine(request.strTargetFolder);
-        if (!cmd.bKind) request.strPatternText = AllPictureKinds() + ";";
+        // Every kind the program reads: the Open filter's first entry, with the
+        // plug-ins' kinds in it.
+        if (request.strPatternText.empty())
+            request.strPatternText = FilterPatternText(BuildOpenFilter(PluginFileTypes(g_apPlugins, g_nPlugins)), 1);
     } else {
         if (cmd.bFilesFrom) {
             const bool bStdin = cmd.strFilesFrom == "-";
@@ -96,7 +91,8 @@ int RunCommand(CBatchCommandLine& cmd) {
         return UsageError(std::string(OptionOfProblem(nProblem)) + ": " + BatchProblemMessage(nProblem));
     // The window program shows a folder that cannot be listed as one without
     // targets; a script must not take that for success.
-    if (request.bFolderMode && !CanListFolder(request.strTargetFolder)) {
+    const CBatchTargets targets(request);
+    if (!targets.Listed()) {
         std::fprintf(stderr,
                      "skivcrop: --folder: %s cannot be listed (no such folder, not a folder, or not readable)\n",
                      request.strTargetFolder.c_str());
@@ -111,7 +107,7 @@ int RunCommand(CBatchCommandLine& cmd) {
     // The questions are typed in the order of the files.
     if (nMode == EOverwriteMode::kAsk) nJobs = 1;
 
-    const CBatchRunResult run = RunBatch(request, log, host, nJobs);
+    const CBatchRunResult run = RunBatch(request, targets, log, host, nJobs);
     NoteRunOver();
     if (!run.bLastResult) return kExitStopped;
     return run.nFailed > 0 ? kExitFailed : kExitDone;

@@ -52,6 +52,7 @@ public:
         : m_nMode(nMode), m_log(log), m_stopRequest(stopRequest) {}
     bool PumpMessages() override { return true; }
     EOverwriteAnswer AskOverwrite(const std::string& strPath) override;
+    bool AsksOverwrite() const override { return m_nMode == EOverwriteMode::kAsk; }
     void ShowIllegalFormat() override;
     bool PathExists(const std::string& strPath) override;
     // Names on standard error each output that several targets write: the later

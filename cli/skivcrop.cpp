@@ -20,7 +20,6 @@
 #include "formats/Dib.h"
 #include "formats/PngStreamCrop.h"
 #include "formats/SusiePlugin.h"
-#include "settings/ColorTolerance.h"
 
 namespace {
 
@@ -79,12 +78,9 @@ bool ParseArgs(int argc, char** argv, Options& opt) {
             if (!bHasValue || !ParseRectArgument(argv[++i], opt.rc)) return false;
             opt.bRect = true;
         } else if (std::strcmp(pszArg, "--trim") == 0) {
-            const char* p = bHasValue ? argv[++i] : "";
-            if (!ParseIntArgument(p, opt.nCorner) || *p != '\0' || opt.nCorner < 0 || opt.nCorner > 3) return false;
+            if (!bHasValue || !ParseCornerArgument(argv[++i], opt.nCorner)) return false;
         } else if (std::strcmp(pszArg, "--trim-tolerance") == 0) {
-            if (!bHasValue || !ParseWholeIntArgument(argv[++i], opt.nTrimTolerance) ||
-                opt.nTrimTolerance < kMinColorTolerance || opt.nTrimTolerance > kMaxColorTolerance)
-                return false;
+            if (!bHasValue || !ParseToleranceArgument(argv[++i], opt.nTrimTolerance)) return false;
             opt.bTrimTolerance = true;
         } else if (std::strcmp(pszArg, "--format") == 0) {
             if (!bHasValue) return false;

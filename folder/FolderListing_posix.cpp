@@ -6,13 +6,6 @@
 
 #include "folder/FolderNavigation.h"
 
-bool CanListFolder(const std::string& strFolder) {
-    DIR* dir = opendir(strFolder.c_str());
-    if (!dir) return false;
-    closedir(dir);
-    return true;
-}
-
 bool VisitFolder(const std::string& strFolder, const std::function<void(const CFolderEntry& entry)>& visit) {
     DIR* dir = opendir(strFolder.c_str());
     if (!dir) return false;

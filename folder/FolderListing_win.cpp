@@ -43,22 +43,19 @@ bool AnsiFromWide(const wchar_t* pszWide, std::string& strAnsi) {
 
 }  // namespace
 
-bool CanListFolder(const std::string& strFolder) {
-    const std::wstring strPattern = WideFromAnsi(FolderSearchPattern(strFolder));
-    if (strPattern.empty()) return false;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW(strPattern.c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    FindClose(h);
-    return true;
-}
-
 bool VisitFolder(const std::string& strFolder, const std::function<void(const CFolderEntry& entry)>& visit) {
     const std::wstring strPattern = WideFromAnsi(FolderSearchPattern(strFolder));
     if (strPattern.empty()) return false;
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW(strPattern.c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    if (h == INVALID_HANDLE_VALUE) {
+        // A drive's root holds no "." and "..": an empty one finds nothing at
+        // all, and is listed empty all the same.
+        if (GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+        const std::wstring strListed = strPattern.substr(0, strPattern.size() - 3);  // without "*.*"
+        const DWORD dwAttributes = GetFileAttributesW(strListed.c_str());
+        return dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    }
     CFolderEntry e;
     do {
         e.bNameLost = !AnsiFromWide(fd.cFileName, e.strName);

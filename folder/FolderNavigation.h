@@ -31,12 +31,9 @@ enum class FolderEntryUse {
 FolderEntryUse UseOfFolderEntry(const CFolderEntry& entry);
 
 // Hands every entry of the folder ("*.*") to visit, in the platform's order,
-// without keeping them. False when the listing cannot be started.
+// without keeping them. False when the listing cannot be started (no such
+// folder, not a folder, not readable); a folder without entries is listed.
 bool VisitFolder(const std::string& strFolder, const std::function<void(const CFolderEntry& entry)>& visit);
-
-// Whether the folder can be listed at all (it exists, is a folder, may be read);
-// without keeping anything of it.
-bool CanListFolder(const std::string& strFolder);
 
 // Lists the folder (every entry, "*.*"). False when the listing cannot be started;
 // entries is then empty.

@@ -300,6 +300,24 @@ for jobs in 1 2; do
   [ "$(rc)" = 0 ] && [ "$(cat out.txt)" = "...対象となるファイルはありません"$'\n'"...完了"$'\n'" 0個のファイルをセーブしました" ] ||
     fail "empty folder --jobs $jobs: exit $(rc):"$'\n'"$(cat out.txt)"
 done
+# A drive's root holds no "." and "..": an empty one finds no entry at all, and
+# is an empty folder all the same. Under Wine a spare letter names an empty folder.
+if [ -n "$windows" ] && [ -d "${WINEPREFIX:-}/dosdevices" ]; then
+  check
+  mkdir emptydrive
+  letter=
+  for l in q r s t u v w x y; do [ -e "$WINEPREFIX/dosdevices/$l:" ] || { letter=$l; break; }; done
+  if [ -n "$letter" ] && ln -s "$work/emptydrive" "$WINEPREFIX/dosdevices/$letter:"; then
+    run --batch --rect $sel --out out --folder "${letter^^}:\\"
+    rm -f "$WINEPREFIX/dosdevices/$letter:"
+    [ "$(rc)" = 0 ] && [ "$(cat out.txt)" = "...対象となるファイルはありません"$'\n'"...完了"$'\n'" 0個のファイルをセーブしました" ] ||
+      fail "empty drive ${letter^^}:: exit $(rc), standard error: $(head -c 200 err.txt), log: $(cat out.txt)"
+  else
+    fail "no spare drive letter for an empty drive"
+  fi
+else
+  not_run "an empty drive's root (the Windows build)"
+fi
 
 # ---- margin removal, suffix rules, PNG out
 check

@@ -124,6 +124,11 @@ run --info scan_0.bmp
 check
 run --trim-tolerance 12 scan.bmp scan_x.bmp
 [ "$(rc)" = 64 ] && [ ! -e scan_x.bmp ] || fail "--trim-tolerance without --trim: exit $(rc), expected 64"
+# A corner is 0 to 3 and a tolerance 0 to 255, the whole argument a number.
+for bad in "--trim 4" "--trim -1" "--trim 1x" "--trim 0 --trim-tolerance 256" "--trim 0 --trim-tolerance -1"; do
+  rm -f scan_x.bmp; run $bad scan.bmp scan_x.bmp
+  [ "$(rc)" = 64 ] && [ ! -e scan_x.bmp ] || fail "$bad: exit $(rc), expected 64"
+done
 
 # The Windows build reads other formats through the user's plug-ins: a P6 file
 # through the test plug-in, with the registry value pointed at a folder of it.

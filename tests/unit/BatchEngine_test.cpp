@@ -100,6 +100,11 @@ public:
         m_wake.notify_all();
     }
 
+    std::vector<size_t> Waited() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_waited;
+    }
+
     // Holds strHeld's load until target nAwaited (source strAwaited) is done or
     // waits; that target's load does not begin before strHeld's.
     void Hold(const std::string& strHeld, size_t nAwaited, const std::string& strAwaited) {
@@ -362,6 +367,111 @@ TEST_F(BatchEngineTest, FilesStartOnlyWhileTheirPicturesFitTheBudget) {
         ASSERT_NE(pSeen, nullptr);
         EXPECT_EQ(pSeen->m_overBudget, std::vector<std::string>{}) << "started beyond the budget";
     }
+}
+
+// An answer fixed whatever the file (the command line's --overwrite all or
+// never) is no question put to anyone: a later file with an existing output goes
+// on without waiting for the earlier ones. The host holds a.bmp until b.bmp has
+// either finished (its save) or waited.
+TEST_F(BatchEngineTest, AFixedAnswerWaitsForNoEarlierFile) {
+    class CFixedHost : public CEngineHost {
+    public:
+        bool AsksOverwrite() const override { return false; }
+    };
+    m_strIn = m_dir.Folder("in");
+    m_strOut = m_dir.Folder("out");
+    CBatchRequest request;
+    request.bFolderMode = false;
+    request.options.strSaveFolder = m_strOut;
+    request.options.strSuffix = "_s";
+    request.options.rcSelection = CRect(0, 0, 8, 8);
+    for (const char* n : {"a", "b"}) {
+        request.files.push_back(In(std::string(n) + ".bmp"));
+        ASSERT_TRUE(skivtest::WriteGradientBmp(request.files.back(), 16, 16, n[0]));
+        ASSERT_TRUE(skivtest::WriteWholeFile(Out(std::string(n) + "_s.bmp"), {'o', 'l', 'd'}));
+    }
+    CEngineLog log;
+    CFixedHost host;
+    host.m_answers.assign(2, EOverwriteAnswer::kAll);
+    host.Hold(In("a.bmp"), 1, In("b.bmp"));
+    RunBatch(request, log, host, 2);
+    EXPECT_EQ(host.Waited(), std::vector<size_t>{});
+    // b.bmp's answer holds for a.bmp.
+    EXPECT_EQ(host.m_asked, std::vector<std::string>{Out("b_s.bmp")});
+}
+
+// The progress line says how many files are printed, and says it while the log
+// waits for the next file: the host holds file f2 at its load once the log has
+// f1's text, until a progress of two files done comes after that text (bounded,
+// so a missing progress fails the test instead of hanging it).
+TEST_F(BatchEngineTest, TheProgressIsDrawnAfterEachFilesLogWhileTheNextIsAwaited) {
+    class CSequenceLog : public CEngineLog {
+    public:
+        void AppendLog(const std::string& strText) override {
+            CEngineLog::AppendLog(strText);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_calls.push_back("log " + strText);
+            m_wake.notify_all();
+        }
+        void SetProgress(size_t n, size_t total) override {
+            CEngineLog::SetProgress(n, total);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_calls.push_back("progress " + std::to_string(n - 1));
+            m_wake.notify_all();
+        }
+        std::mutex m_mutex;
+        std::condition_variable m_wake;
+        std::vector<std::string> m_calls;
+    };
+    class CHoldHost : public CEngineHost {
+    public:
+        explicit CHoldHost(CSequenceLog& log) : m_log(log) {}
+        void OnLoad(const std::string& strSource) override {
+            CEngineHost::OnLoad(strSource);
+            if (strSource != m_strHeld) return;
+            std::unique_lock<std::mutex> lock(m_log.m_mutex);
+            size_t nAppended = 0;  // the call after f1's log
+            auto appended = [&] {
+                for (size_t i = 0; i < m_log.m_calls.size(); ++i)
+                    if (m_log.m_calls[i].rfind("log ", 0) == 0 &&
+                        m_log.m_calls[i].find(m_strBefore) != std::string::npos) {
+                        nAppended = i + 1;
+                        return true;
+                    }
+                return false;
+            };
+            if (!m_log.m_wake.wait_for(lock, std::chrono::seconds(10), appended)) return;
+            m_bDrawn = m_log.m_wake.wait_for(lock, std::chrono::seconds(10), [&] {
+                for (size_t i = nAppended; i < m_log.m_calls.size(); ++i)
+                    if (m_log.m_calls[i] == "progress 2") return true;
+                return false;
+            });
+        }
+        CSequenceLog& m_log;
+        std::string m_strHeld, m_strBefore;
+        bool m_bDrawn = false;
+    };
+    m_strIn = m_dir.Folder("in");
+    m_strOut = m_dir.Folder("out");
+    CBatchRequest request;
+    request.bFolderMode = false;
+    request.options.strSaveFolder = m_strOut;
+    request.options.rcSelection = CRect(0, 0, 8, 8);
+    for (int i = 0; i < 4; ++i) {
+        request.files.push_back(In("f" + std::to_string(i) + ".bmp"));
+        ASSERT_TRUE(skivtest::WriteGradientBmp(request.files.back(), 16, 16, i));
+    }
+    CSequenceLog log;
+    CHoldHost host(log);
+    host.m_strHeld = In("f2.bmp");
+    host.m_strBefore = In("f1.bmp");
+    RunBatch(request, log, host, 2);
+    EXPECT_TRUE(host.m_bDrawn) << "no progress after f1's log while f2 was awaited";
+    std::string strCalls;
+    for (const std::string& s : log.m_calls) strCalls += s + "\n";
+    // The last file's log is followed by the end-of-run texts, not by a progress.
+    EXPECT_EQ(std::count(log.m_calls.begin(), log.m_calls.end(), "progress 3"), 1) << strCalls;
+    EXPECT_EQ(std::count(log.m_calls.begin(), log.m_calls.end(), "progress 4"), 0) << strCalls;
 }
 
 // Each worker registers its processor: the saves of a run with several workers
