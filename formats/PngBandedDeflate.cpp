@@ -28,6 +28,9 @@ std::atomic<uint64_t> s_nMinBandBytes{kMinBandBytes};
 // libpng narrows the zlib header's window for image data up to this size, which
 // stays one band.
 constexpr uint64_t kSmallImageBytes = 16384;
+// One band of more filtered rows than this goes through libpng's row writer,
+// which holds none of the stream; below it the stream held costs little.
+constexpr uint64_t kHeldOneBandBytes = 8 * 1024 * 1024;
 // Filtered rows gathered before they go to deflate.
 constexpr size_t kInputBytes = 64 * 1024;
 constexpr size_t kBlockBytes = 64 * 1024;
@@ -314,6 +317,10 @@ int PngBandCount(const PngImageRows& rows, int nPlannedThreads) {
     n = std::min<uint64_t>(n, rows.nHeight);
     n = std::min<uint64_t>(n, static_cast<uint64_t>(std::max(1, nPlannedThreads)));
     return n < 1 ? 1 : static_cast<int>(n);
+}
+
+bool PngOneBandGoesThroughLibpng(const PngImageRows& rows, int nBands) {
+    return nBands == 1 && static_cast<uint64_t>(PngRowBytes(rows) + 1) * rows.nHeight > kHeldOneBandBytes;
 }
 
 int PngSaveBandCount(const PngImageRows& rows) {

@@ -10,8 +10,9 @@
 // The PNG writers (formats/PngFile.cpp, formats/PngStreamCrop.cpp) have libpng
 // write every chunk before the image data, deflate with DeflatePngRows, and hand
 // the result to WritePngImageData, which writes the IDAT chunks and IEND through
-// libpng's chunk writer. In one band they leave the rows to libpng's own row
-// writer (WritePngRowsInOneBand), which writes the image data as it goes.
+// libpng's chunk writer. A large image in one band they leave to libpng's own
+// row writer (WritePngRowsInOneBand), which writes the image data as it goes
+// (PngOneBandGoesThroughLibpng).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,13 @@ int PngBandCount(const PngImageRows& rows, int nPlannedThreads);
 // machine's processor pool plans for one worker. The whole-picture save and the
 // streaming crop both ask here, so that both write the same bytes.
 int PngSaveBandCount(const PngImageRows& rows);
+
+// Whether an image deflated in nBands is written by libpng's own row writer
+// rather than through DeflatePngRows: one band of more than 8 MiB of filtered
+// rows. The bytes are the same either way; below that size our filter and
+// deflate take less time and hold the stream, above it libpng's writer holds
+// nothing of the stream but its buffer.
+bool PngOneBandGoesThroughLibpng(const PngImageRows& rows, int nBands);
 
 // For tests and the fuzz targets: the least filtered data of a band in
 // PngBandCount, so that small pictures are banded too (0 restores 256 KiB).

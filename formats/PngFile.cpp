@@ -275,15 +275,16 @@ private:
     const png_bytepp m_ppRows;
 };
 
-// Deflates the rows in bands on the idle processors, then writes them; one
-// band is written by libpng as it goes.
+// Deflates the rows in bands on the idle processors, then writes them; a large
+// image in one band is written by libpng as it goes.
 int32_t WritePngBands(PngWriteJob& job) {
     const int nBits = static_cast<int>(job.pDib->BitCount());
     const PngImageRows rows{static_cast<uint32_t>(job.w), static_cast<uint32_t>(job.h), nBits == 24 ? 8 : nBits,
                             nBits == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, nBits == 24};
     CPointedRows source(job.ppRows);
     const int nBands = PngSaveBandCount(rows);
-    if (nBands == 1) return WritePngRowsInOneBand(job.png, job.info, source, rows.nHeight);
+    if (PngOneBandGoesThroughLibpng(rows, nBands))
+        return WritePngRowsInOneBand(job.png, job.info, source, rows.nHeight);
     CPngImageData image;
     int32_t nResult = kDibOk;
     {

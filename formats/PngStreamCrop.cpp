@@ -271,7 +271,7 @@ int32_t WriteRows(StreamWriteJob* pJob) {
     const PngImageRows rows{static_cast<uint32_t>(pJob->w), static_cast<uint32_t>(pJob->h), 8, PNG_COLOR_TYPE_RGB,
                             false};
     int32_t nResult = kDibOk;
-    if (pJob->nBands == 1) {
+    if (PngOneBandGoesThroughLibpng(rows, pJob->nBands)) {
         nResult = WritePngRowsInOneBand(pJob->png, pJob->info, *pJob->pRows, rows.nHeight);
         pJob->pRows->WriterGone();
     } else {

@@ -541,13 +541,11 @@ TEST_F(PngBandsTest, FailedSavesKeepTheOldFile) {
     ASSERT_EQ(kDibOk, dib.SavePng(strIn.c_str(), 0, 0, 300, 120));
     const std::string strOut = m_dir.Path("old.png");
     const std::vector<uint8_t> old = {'o', 'l', 'd'};
-    // A thread can only fail to start where the save has more than its own; on a
-    // single processor the save is one band, which libpng's own row writer
-    // writes, so no band's step can fail there.
+    // A thread can only fail to start where the save has more than its own.
     const bool bHelpers = CProcessorPool::Machine().Processors() > 1;
     const FaultCase cases[] = {
-        {EPngBandFault::kAllocation, 0, bHelpers ? kDibNoMemory : kDibOk},
-        {EPngBandFault::kDeflate, 0, bHelpers ? kDibFileError : kDibOk},
+        {EPngBandFault::kAllocation, 0, kDibNoMemory},
+        {EPngBandFault::kDeflate, 0, kDibFileError},
         {EPngBandFault::kThreadStart, 1, bHelpers ? kDibNoMemory : kDibOk},
     };
     for (const FaultCase& c : cases) {
