@@ -175,6 +175,22 @@ public:
     std::string In(const std::string& s) const { return Join(m_strIn, s); }
     std::string Out(const std::string& s) const { return Join(m_strOut, s); }
 
+    // A request for the 16 x 16 gradient pictures NAME.bmp of names, made in a new
+    // folder in, cropped to 8 x 8 into a new folder out.
+    CBatchRequest GradientFilesRequest(const std::vector<std::string>& names) {
+        m_strIn = m_dir.Folder("in");
+        m_strOut = m_dir.Folder("out");
+        CBatchRequest request;
+        request.bFolderMode = false;
+        request.options.strSaveFolder = m_strOut;
+        request.options.rcSelection = CRect(0, 0, 8, 8);
+        for (const std::string& strName : names) {
+            request.files.push_back(In(strName + ".bmp"));
+            EXPECT_TRUE(skivtest::WriteGradientBmp(request.files.back(), 16, 16, strName[0] + strName.back()));
+        }
+        return request;
+    }
+
     static std::map<std::string, std::vector<uint8_t>> Files(const std::string& strFolder) {
         std::map<std::string, std::vector<uint8_t>> files;
         std::vector<CFolderEntry> entries;
@@ -378,18 +394,10 @@ TEST_F(BatchEngineTest, AFixedAnswerWaitsForNoEarlierFile) {
     public:
         bool AsksOverwrite() const override { return false; }
     };
-    m_strIn = m_dir.Folder("in");
-    m_strOut = m_dir.Folder("out");
-    CBatchRequest request;
-    request.bFolderMode = false;
-    request.options.strSaveFolder = m_strOut;
+    CBatchRequest request = GradientFilesRequest({"a", "b"});
     request.options.strSuffix = "_s";
-    request.options.rcSelection = CRect(0, 0, 8, 8);
-    for (const char* n : {"a", "b"}) {
-        request.files.push_back(In(std::string(n) + ".bmp"));
-        ASSERT_TRUE(skivtest::WriteGradientBmp(request.files.back(), 16, 16, n[0]));
+    for (const char* n : {"a", "b"})
         ASSERT_TRUE(skivtest::WriteWholeFile(Out(std::string(n) + "_s.bmp"), {'o', 'l', 'd'}));
-    }
     CEngineLog log;
     CFixedHost host;
     host.m_answers.assign(2, EOverwriteAnswer::kAll);
@@ -451,16 +459,7 @@ TEST_F(BatchEngineTest, TheProgressIsDrawnAfterEachFilesLogWhileTheNextIsAwaited
         std::string m_strHeld, m_strBefore;
         bool m_bDrawn = false;
     };
-    m_strIn = m_dir.Folder("in");
-    m_strOut = m_dir.Folder("out");
-    CBatchRequest request;
-    request.bFolderMode = false;
-    request.options.strSaveFolder = m_strOut;
-    request.options.rcSelection = CRect(0, 0, 8, 8);
-    for (int i = 0; i < 4; ++i) {
-        request.files.push_back(In("f" + std::to_string(i) + ".bmp"));
-        ASSERT_TRUE(skivtest::WriteGradientBmp(request.files.back(), 16, 16, i));
-    }
+    const CBatchRequest request = GradientFilesRequest({"f0", "f1", "f2", "f3"});
     CSequenceLog log;
     CHoldHost host(log);
     host.m_strHeld = In("f2.bmp");
@@ -489,16 +488,7 @@ TEST_F(BatchEngineTest, EachWorkerSavesOnItsShareOfTheProcessors) {
         std::mutex m_planMutex;
         std::vector<int> m_plans;
     };
-    m_strIn = m_dir.Folder("in");
-    m_strOut = m_dir.Folder("out");
-    CBatchRequest request;
-    request.bFolderMode = false;
-    request.options.strSaveFolder = m_strOut;
-    request.options.rcSelection = CRect(0, 0, 8, 8);
-    for (int i = 0; i < 6; ++i) {
-        request.files.push_back(In("p" + std::to_string(i) + ".bmp"));
-        ASSERT_TRUE(skivtest::WriteGradientBmp(request.files.back(), 16, 16, i));
-    }
+    const CBatchRequest request = GradientFilesRequest({"p0", "p1", "p2", "p3", "p4", "p5"});
     const int nProcessors = CProcessorPool::Machine().Processors();
     for (int nWorkers : {1, 3}) {
         SCOPED_TRACE(nWorkers);
