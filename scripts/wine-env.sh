@@ -11,22 +11,28 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 skiv_xvfb_pid=
 skiv_wine_started=
 
-# A private X server when there is no display.
+# A private X server when there is no display. Xvfb chooses a free display
+# number itself and writes it once it listens (-displayfd), so runs started side
+# by side on one machine never share or fight over one.
 skiv_start_xvfb() {
   [ -n "${DISPLAY:-}" ] && return 0
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    skiv_xvfb_pid=$!
-    local i
-    for i in $(seq 1 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; return 0; }
-      kill -0 "$skiv_xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$skiv_xvfb_pid" 2>/dev/null; skiv_xvfb_pid=
+  local numfile i n
+  numfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+  skiv_xvfb_pid=$!
+  for i in $(seq 1 100); do
+    # The number is whole once its line has ended.
+    n=$(tr -dc 0-9 <"$numfile")
+    if [ -n "$n" ] && [ "$(wc -l <"$numfile")" -gt 0 ]; then
+      rm -f "$numfile"
+      export DISPLAY=":$n"
+      return 0
+    fi
+    kill -0 "$skiv_xvfb_pid" 2>/dev/null || break
+    sleep 0.1
   done
+  rm -f "$numfile"
+  kill "$skiv_xvfb_pid" 2>/dev/null; skiv_xvfb_pid=
   echo "could not start Xvfb" >&2
   return 1
 }
