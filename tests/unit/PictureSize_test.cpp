@@ -12,19 +12,19 @@ using namespace skivtest;
 namespace {
 
 std::vector<uint8_t> Png(uint32_t w, uint32_t h, int nColorType, int nDepth) {
-    PngPicture spec;
-    spec.w = w;
-    spec.h = h;
-    spec.nDepth = nDepth;
-    spec.nColorType = nColorType;
-    if (nColorType == PNG_COLOR_TYPE_PALETTE) spec.palette.assign(size_t(1) << nDepth, png_color{1, 2, 3});
+    PngPicture picture;
+    picture.w = w;
+    picture.h = h;
+    picture.nDepth = nDepth;
+    picture.nColorType = nColorType;
+    if (nColorType == PNG_COLOR_TYPE_PALETTE) picture.palette.assign(size_t(1) << nDepth, png_color{1, 2, 3});
     const int nSamples = nColorType == PNG_COLOR_TYPE_RGB          ? 3
                          : nColorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
                          : nColorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
                                                                    : 1;
-    spec.rows.assign(h, std::vector<uint8_t>((w * nSamples * nDepth + 7) / 8, 0));
+    picture.rows.assign(h, std::vector<uint8_t>((w * nSamples * nDepth + 7) / 8, 0));
     std::vector<uint8_t> v;
-    EncodePng(spec, v);
+    EncodePng(picture, v);
     return v;
 }
 

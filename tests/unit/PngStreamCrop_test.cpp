@@ -27,9 +27,9 @@ protected:
         EXPECT_TRUE(WriteWholeFile(strPath, bytes));
         return strPath;
     }
-    std::string Write(const std::string& strName, const PngPicture& spec) {
+    std::string Write(const std::string& strName, const PngPicture& picture) {
         std::vector<uint8_t> bytes;
-        EXPECT_TRUE(EncodePng(spec, bytes));
+        EXPECT_TRUE(EncodePng(picture, bytes));
         return WriteBytes(strName, bytes);
     }
     // What the whole-picture path writes for the rectangle, or its code.
@@ -62,15 +62,15 @@ class PngStreamCropSameBytes : public PngStreamCropTest, public ::testing::WithP
 
 TEST_P(PngStreamCropSameBytes, OutputEqualsLoadAndSavePng) {
     const SameBytesCase& c = GetParam();
-    PngPicture spec = VariedPicture(c.nColorType, c.w, c.h);
+    PngPicture picture = VariedPicture(c.nColorType, c.w, c.h);
     if (c.bTexts) {
-        spec.textsBefore = {{PNG_TEXT_COMPRESSION_NONE, "Comment", "before the pixels"},
-                            {PNG_TEXT_COMPRESSION_zTXt, "Title", "squeezed squeezed squeezed"},
-                            {PNG_ITXT_COMPRESSION_NONE, "Author", "international"},
-                            {PNG_TEXT_COMPRESSION_NONE, "Empty", ""}};
-        spec.textsAfter = {{PNG_TEXT_COMPRESSION_NONE, "Software", "after the pixels"}};
+        picture.textsBefore = {{PNG_TEXT_COMPRESSION_NONE, "Comment", "before the pixels"},
+                               {PNG_TEXT_COMPRESSION_zTXt, "Title", "squeezed squeezed squeezed"},
+                               {PNG_ITXT_COMPRESSION_NONE, "Author", "international"},
+                               {PNG_TEXT_COMPRESSION_NONE, "Empty", ""}};
+        picture.textsAfter = {{PNG_TEXT_COMPRESSION_NONE, "Software", "after the pixels"}};
     }
-    std::string strIn = Write("in.png", spec);
+    std::string strIn = Write("in.png", picture);
     std::string strWant = m_dir.Path("want.png"), strGot = m_dir.Path("got.png");
     for (uint64_t nBandBytes : {uint64_t{0}, uint64_t{1024}}) {
         SCOPED_TRACE(nBandBytes ? "in bands of 1 KiB" : "in bands of the writer's size");
@@ -93,7 +93,7 @@ TEST_P(PngStreamCropSameBytes, OutputEqualsLoadAndSavePng) {
         for (uint32_t y = 0; y < d.h; ++y)
             for (uint32_t x = 0; x < d.w; ++x)
                 for (int k = 0; k < 3; ++k)
-                    ASSERT_EQ(spec.rows[t + y][(l + x) * nChannels + k], plain.rows[y][x * 3 + k]) << x << "," << y;
+                    ASSERT_EQ(picture.rows[t + y][(l + x) * nChannels + k], plain.rows[y][x * 3 + k]) << x << "," << y;
         if (c.bTexts) {
             ASSERT_EQ(4u, d.texts.size());
             EXPECT_EQ("international", d.texts[2].strText);
@@ -239,9 +239,9 @@ TEST_F(PngStreamCropTest, EncoderFailureGivesFiveAndKeepsTheOldFile) {
 // Files the streaming path does not take, and outcomes only the whole-picture
 // path can tell: nothing is written, and the caller goes that way.
 TEST_F(PngStreamCropTest, OtherFilesAreLeftToTheCaller) {
-    auto Encoded = [](const PngPicture& spec) {
+    auto Encoded = [](const PngPicture& picture) {
         std::vector<uint8_t> v;
-        EncodePng(spec, v);
+        EncodePng(picture, v);
         return v;
     };
     std::vector<uint8_t> rgb = Encoded(VariedPicture(PNG_COLOR_TYPE_RGB, 7, 5));
