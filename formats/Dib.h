@@ -8,6 +8,8 @@
 
 #include "core/Dib.h"
 
+struct PngWriteOptions;
+
 class CDib : public CDibCore {
 public:
     // Loading pipeline: recognises the file by its content (formats/LoadPipeline.cpp).
@@ -20,8 +22,12 @@ public:
     int32_t LoadFromPlugin(const char* pszPath, const uint8_t* pHead, size_t nHeadRead, int32_t nBitCount,
                            int32_t nWidth, int32_t nHeight);  // formats/PluginLoad.cpp
 
-    // formats/PngFile.cpp
+    // formats/PngFile.cpp; the options (the processors for its helpers, for
+    // tests a band size or a fault) change no byte of a good file but by the
+    // band size.
     int32_t SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom) const;
+    int32_t SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                    const PngWriteOptions& options) const;
 
 private:
     // LoadPng's reading; LoadPng frees what a failure leaves behind.

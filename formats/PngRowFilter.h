@@ -1,5 +1,5 @@
 // libpng's choice of row filter, made outside libpng so that the rows of one
-// picture can be filtered on several threads (formats/PngBandedDeflate.cpp) and
+// picture can be filtered on several threads (formats/PngBandDeflate.cpp) and
 // still come out byte for byte as libpng's own writer filters them: the same
 // filters tried for the same pictures, the same measure (the sum of the filtered
 // bytes taken as signed, "minimum sum of absolute differences"), and ties going

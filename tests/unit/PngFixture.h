@@ -32,6 +32,8 @@ struct PngPicture {
     std::vector<PngText> textsAfter;   // written after it
     // Packed rows as the PNG holds them, top row first.
     std::vector<std::vector<uint8_t>> rows;
+    int nLevel = -1;        // zlib's level; -1 libpng's default, 0 stored
+    size_t nIdatBytes = 0;  // the IDAT chunks' size; 0 libpng's own
 };
 
 // A w x h picture whose pixels differ from their neighbours in every channel, so
@@ -103,6 +105,8 @@ inline bool EncodePng(const PngPicture& picture, std::vector<uint8_t>& out) {
             v->insert(v->end(), data, data + n);
         },
         [](png_structp) {});
+    if (picture.nLevel >= 0) png_set_compression_level(png, picture.nLevel);
+    if (picture.nIdatBytes > 0) png_set_compression_buffer_size(png, picture.nIdatBytes);
     png_set_IHDR(png, info, picture.w, picture.h, picture.nDepth, picture.nColorType, picture.nInterlace,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!picture.palette.empty())

@@ -1,29 +1,27 @@
-// The PNG writer's image data in bands: one band is byte for byte what libpng
-// writes on its own; more bands change the zlib stream but never the filtered
-// rows, whatever the threads; every file decodes to the rectangle's pixels
-// through libpng and through the tests' own reader; and a failed allocation,
-// deflate or thread start ends with the writer's code and no file.
+// The PNG writer: one band is byte for byte what libpng writes on its own; more
+// bands change the zlib stream but never the filtered rows, and the bytes never
+// follow the processors the writer had; every file decodes to the rectangle's
+// pixels through libpng and through the tests' own reader; each band reaches a
+// whole window back for its dictionary; and a failed allocation, deflate or
+// write ends with the writer's code and no file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
-#include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BmpFixture.h"
 #include "CoreTempDir.h"
-#include "PngBandBytes.h"
 #include "PngFixture.h"
 #include "PngPlainDecoder.h"
 #include "core/ProcessorPool.h"
 #include "formats/Dib.h"
-#include "formats/PngBandedDeflate.h"
+#include "formats/PngBandPlan.h"
+#include "formats/PngImageDataWriter.h"
 #include "formats/PngStreamCrop.h"
+#include "formats/PngWriter.h"
 
 using namespace skivtest;
 
@@ -118,12 +116,12 @@ void PNGCBAPI NoFlush(png_structp) {}
 
 // libpng on its own, with the calls the writer made before it had bands: the
 // header, texts and palette, BGR order, the rows through png_write_image (the
-// picture's own rows where they start on a byte, shifted copies where not), the
-// end.
+// picture's own rows at 8 and 24 bits; at 1 and 4 copies that start on a byte
+// and end with zero bits, as the writer hands them over), the end.
 std::vector<uint8_t> LibpngWrites(const CDib& dib, const CRect& rc) {
     std::vector<uint8_t> out;
     const int nBits = static_cast<int>(dib.BitCount());
-    const bool bShift = (nBits == 1 && rc.left % 8 != 0) || (nBits == 4 && rc.left % 2 != 0);
+    const bool bShift = nBits < 8;
     std::vector<std::vector<uint8_t>> shifted = ExpectedRows(dib, rc);
     std::vector<png_bytep> pointers;
     for (int32_t k = 0; k < rc.bottom - rc.top; ++k) {
@@ -209,13 +207,26 @@ const PictureCase kPictures[] = {
     {"InterlacedPalette4", 4, 201, 99, CRect(3, 0, 201, 99), false, 1},
 };
 
-class PngBandsTest : public ::testing::Test {
+// Options with a pool of nProcessors and bands of nBandBytes.
+struct CWriteOptions {
+    CWriteOptions(int nProcessors, uint64_t nBandBytes = kPngBandBytes) : pool(nProcessors) {
+        options.pPool = &pool;
+        options.nBandBytes = nBandBytes;
+    }
+    CProcessorPool pool;
+    PngWriteOptions options;
+};
+
+constexpr uint64_t kOneBand = UINT64_MAX;
+
+class PngWriterTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.Ok()); }
 
-    std::vector<uint8_t> Save(const CDib& dib, const CRect& rc, int32_t nExpect = kDibOk) {
+    std::vector<uint8_t> Save(const CDib& dib, const CRect& rc, const PngWriteOptions& options,
+                              int32_t nExpect = kDibOk) {
         const std::string strPath = m_dir.Path("out.png");
-        EXPECT_EQ(nExpect, dib.SavePng(strPath.c_str(), rc.left, rc.top, rc.right, rc.bottom));
+        EXPECT_EQ(nExpect, dib.SavePng(strPath.c_str(), rc.left, rc.top, rc.right, rc.bottom, options));
         std::vector<uint8_t> bytes;
         if (nExpect == kDibOk) EXPECT_TRUE(ReadWholeFile(strPath, bytes));
         std::remove(strPath.c_str());
@@ -225,8 +236,7 @@ protected:
     CTempDir m_dir;
 };
 
-TEST_F(PngBandsTest, OneBandIsLibpngsOwnFileByteForByte) {
-    CBandBytes oneBand(UINT64_MAX);
+TEST_F(PngWriterTest, OneBandIsLibpngsOwnFileByteForByte) {
     for (const PictureCase& c : kPictures) {
         SCOPED_TRACE(c.pszName);
         CDib dib;
@@ -235,16 +245,19 @@ TEST_F(PngBandsTest, OneBandIsLibpngsOwnFileByteForByte) {
         if (c.bTexts) AddTexts(dib);
         const std::vector<uint8_t> want = LibpngWrites(dib, c.rc);
         ASSERT_FALSE(want.empty());
-        const std::vector<uint8_t> got = Save(dib, c.rc);
-        EXPECT_TRUE(got == want) << got.size() << " bytes written, libpng writes " << want.size();
-        PlainPng plain;
-        ExpectDecodesToTheRectangle(got, dib, c.rc, &plain);
-        if (std::string(c.pszName) == "RgbPhoto") {
-            // The picture makes libpng choose every filter, so all five are compared.
-            bool bUsed[5] = {};
-            const size_t nRow = plain.filtered.size() / plain.h;
-            for (uint32_t y = 0; y < plain.h; ++y) bUsed[plain.filtered[y * nRow]] = true;
-            for (int t = 0; t < 5; ++t) EXPECT_TRUE(bUsed[t]) << "filter " << t << " never chosen";
+        for (int nProcessors : {1, 4}) {
+            const CWriteOptions one(nProcessors, kOneBand);
+            const std::vector<uint8_t> got = Save(dib, c.rc, one.options);
+            EXPECT_TRUE(got == want) << got.size() << " bytes written, libpng writes " << want.size();
+            PlainPng plain;
+            ExpectDecodesToTheRectangle(got, dib, c.rc, &plain);
+            if (std::string(c.pszName) == "RgbPhoto") {
+                // The picture makes libpng choose every filter, so all five are compared.
+                bool bUsed[5] = {};
+                const size_t nRow = plain.filtered.size() / plain.h;
+                for (uint32_t y = 0; y < plain.h; ++y) bUsed[plain.filtered[y * nRow]] = true;
+                for (int t = 0; t < 5; ++t) EXPECT_TRUE(bUsed[t]) << "filter " << t << " never chosen";
+            }
         }
     }
 }
@@ -254,95 +267,68 @@ class CMemoryRows : public IPngRowSource {
 public:
     explicit CMemoryRows(const std::vector<std::vector<uint8_t>>& rows, uint32_t nMissingFrom = UINT32_MAX)
         : m_rows(rows), m_nMissingFrom(nMissingFrom) {}
-    const uint8_t* Row(uint32_t k) override { return k >= m_nMissingFrom ? nullptr : m_rows.at(k).data(); }
+    bool WaitForRows(uint32_t nEnd) override { return nEnd <= m_nMissingFrom; }
+    const uint8_t* Row(uint32_t k) override { return m_rows.at(k).data(); }
 
 private:
     const std::vector<std::vector<uint8_t>>& m_rows;
     uint32_t m_nMissingFrom;
 };
 
-// A whole PNG: libpng's header, then what writeImage writes.
-std::vector<uint8_t> FileWith(const PngImageRows& rows,
-                              const std::function<int32_t(png_structp, png_infop)>& writeImage) {
-    std::vector<uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, FixturePngError, FixturePngWarning);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        out.clear();
-        return out;
+// A whole PNG of rows through the writer, or empty with its code in *pnResult.
+std::vector<uint8_t> WriteRows(const PngImageRows& rows, IPngRowSource& source, const PngWriteOptions& options,
+                               int32_t* pnResult = nullptr) {
+    std::vector<DibRgbQuad> table(256, DibRgbQuad{1, 2, 3, 0});
+    PngPictureHead head;
+    head.nWidth = rows.nWidth;
+    head.nHeight = rows.nHeight;
+    head.nBits = rows.nColorType == PNG_COLOR_TYPE_RGB ? 24 : rows.nBitDepth;
+    head.bBgr = rows.bBgr;
+    head.pColorTable = table.data();
+    std::vector<uint8_t> bytes;
+    std::FILE* pFile = std::tmpfile();
+    if (pFile == nullptr) {
+        ADD_FAILURE() << "no temporary file";
+        return bytes;
     }
-    png_set_write_fn(png, &out, AppendToVector, NoFlush);
-    png_set_IHDR(png, info, rows.nWidth, rows.nHeight, rows.nBitDepth, rows.nColorType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    std::vector<png_color> palette(rows.nColorType == PNG_COLOR_TYPE_PALETTE ? 1u << rows.nBitDepth : 0u);
-    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    png_write_info(png, info);
-    if (writeImage(png, info) != kDibOk) out.clear();
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
-
-// A whole PNG around deflated image data.
-std::vector<uint8_t> FileAround(const PngImageRows& rows, const CPngImageData& image) {
-    return FileWith(rows, [&](png_structp png, png_infop) { return WritePngImageData(png, image); });
-}
-
-// One band as DeflatePngRows makes it is the stream libpng's own row writer
-// makes, which the saves use for one band.
-TEST_F(PngBandsTest, OneBandDeflatesAsLibpngsRowWriter) {
-    for (const PictureCase& c : kPictures) {
-        if (c.nInterlace != 0) continue;
-        SCOPED_TRACE(c.pszName);
-        CDib dib;
-        MakePicture(dib, c.nBits, c.w, c.h);
-        const std::vector<std::vector<uint8_t>> rows = ExpectedRows(dib, c.rc);
-        const PngImageRows layout{static_cast<uint32_t>(c.rc.right - c.rc.left),
-                                  static_cast<uint32_t>(c.rc.bottom - c.rc.top), c.nBits == 24 ? 8 : c.nBits,
-                                  c.nBits == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, false};
-        CMemoryRows source(rows);
-        CPngImageData image;
-        ASSERT_EQ(kDibOk, DeflatePngRows(layout, source, 1, 1, image));
-        CMemoryRows again(rows);
-        const std::vector<uint8_t> byLibpng = FileWith(layout, [&](png_structp png, png_infop info) {
-            return WritePngRowsInOneBand(png, info, again, layout.nHeight);
-        });
-        ASSERT_FALSE(byLibpng.empty());
-        EXPECT_TRUE(FileAround(layout, image) == byLibpng);
-        // A source that stops (its reader met damaged data) ends the writing with 11.
-        if (layout.nHeight < 2) continue;
-        CMemoryRows stopped(rows, 1);
-        int32_t nStopped = kDibOk;
-        FileWith(layout, [&](png_structp png, png_infop info) {
-            return nStopped = WritePngRowsInOneBand(png, info, stopped, layout.nHeight);
-        });
-        EXPECT_EQ(kDibBroken, nStopped);
+    const int32_t nResult = WritePngFile(pFile, head, source, options);
+    if (pnResult) *pnResult = nResult;
+    if (nResult == kDibOk && std::fflush(pFile) == 0 && std::fseek(pFile, 0, SEEK_SET) == 0) {
+        uint8_t buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, pFile)) > 0) bytes.insert(bytes.end(), buf, buf + n);
     }
+    std::fclose(pFile);
+    return bytes;
 }
 
-TEST_F(PngBandsTest, BandsChangeTheStreamButNotTheRowsWhateverTheThreads) {
+PngImageRows LayoutOf(int nBits, uint32_t w, uint32_t h) {
+    return PngImageRows{w, h, nBits == 24 ? 8 : nBits, nBits == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE,
+                        false};
+}
+
+// The one rule of the writer: the bytes come from the rows and the band size
+// alone, whatever the processors it was given; the filtered rows do not even
+// follow the band size.
+TEST_F(PngWriterTest, TheBytesFollowTheBandSizeButNeverTheProcessors) {
     struct {
         int nBits;
         int32_t w, h;
-    } pictures[] = {{24, 700, 500}, {8, 900, 300}, {1, 2000, 257}, {24, 50, 5}};
+    } pictures[] = {{24, 700, 500}, {8, 900, 300}, {1, 2000, 257}, {24, 50, 5}, {24, 3000, 40}};
     for (const auto& p : pictures) {
         CDib dib;
         MakePicture(dib, p.nBits, p.w, p.h);
-        const CRect rc(0, 0, p.w, p.h);
-        const std::vector<std::vector<uint8_t>> rows = ExpectedRows(dib, rc);
-        const PngImageRows layout{static_cast<uint32_t>(p.w), static_cast<uint32_t>(p.h), p.nBits == 24 ? 8 : p.nBits,
-                                  p.nBits == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, false};
-        std::vector<uint8_t> oneBand;
-        std::vector<uint8_t> filtered;
-        for (int nBands : {1, 2, 3, 7, 16}) {
+        const std::vector<std::vector<uint8_t>> rows = ExpectedRows(dib, CRect(0, 0, p.w, p.h));
+        const PngImageRows layout = LayoutOf(p.nBits, static_cast<uint32_t>(p.w), static_cast<uint32_t>(p.h));
+        std::vector<uint8_t> oneBand, filtered;
+        for (uint64_t nBandBytes : {kOneBand, kPngBandBytes, uint64_t{65536}, uint64_t{4096}, uint64_t{1}}) {
             std::vector<uint8_t> first;
-            for (int nThreads : {1, 3, 16}) {
-                SCOPED_TRACE(testing::Message() << p.nBits << "-bit " << p.w << " x " << p.h << ", " << nBands
-                                                << " bands on " << nThreads << " threads");
+            for (int nProcessors : {1, 2, 4, 15}) {
+                SCOPED_TRACE(testing::Message() << p.nBits << "-bit " << p.w << " x " << p.h << ", bands of "
+                                                << nBandBytes << " bytes, " << nProcessors << " processors");
                 CMemoryRows source(rows);
-                CPngImageData image;
-                ASSERT_EQ(kDibOk, DeflatePngRows(layout, source, nBands, nThreads, image));
-                const std::vector<uint8_t> file = FileAround(layout, image);
+                const CWriteOptions options(nProcessors, nBandBytes);
+                const std::vector<uint8_t> file = WriteRows(layout, source, options.options);
                 ASSERT_FALSE(file.empty());
                 PlainPng plain;
                 std::string strError;
@@ -353,30 +339,24 @@ TEST_F(PngBandsTest, BandsChangeTheStreamButNotTheRowsWhateverTheThreads) {
                 if (filtered.empty()) filtered = plain.filtered;
                 EXPECT_TRUE(plain.filtered == filtered) << "the filtered rows depend on the bands";
                 if (first.empty()) first = file;
-                EXPECT_TRUE(file == first) << "the bytes depend on the threads";
-                if (nBands == 1 && oneBand.empty()) oneBand = file;
-                // More bands than rows are as many bands as rows.
-                if (nBands > p.h && nBands == 16) {
-                    CMemoryRows again(rows);
-                    CPngImageData asMany;
-                    ASSERT_EQ(kDibOk, DeflatePngRows(layout, again, p.h, 1, asMany));
-                    EXPECT_TRUE(FileAround(layout, asMany) == file);
-                }
+                EXPECT_TRUE(file == first) << "the bytes depend on the processors";
+                if (nBandBytes == kOneBand) oneBand = file;
             }
-            if (nBands > 1 && p.h > 1) EXPECT_FALSE(first == oneBand) << nBands << " bands wrote one band's stream";
+            const uint32_t nBands = PlanPngBands(layout, nBandBytes).nBands;
+            EXPECT_EQ(nBands > 1, first != oneBand) << nBands << " bands";
         }
     }
 }
 
-TEST_F(PngBandsTest, SavedFilesInBandsHoldTheRectangle) {
-    CBandBytes small(4096);
+TEST_F(PngWriterTest, SavedFilesInBandsHoldTheRectangle) {
     for (const PictureCase& c : kPictures) {
         SCOPED_TRACE(c.pszName);
         CDib dib;
         MakePicture(dib, c.nBits, c.w, c.h);
         dib.m_nInterlace = c.nInterlace;
         if (c.bTexts) AddTexts(dib);
-        const std::vector<uint8_t> got = Save(dib, c.rc);
+        const CWriteOptions small(4, 4096);
+        const std::vector<uint8_t> got = Save(dib, c.rc, small.options);
         ExpectDecodesToTheRectangle(got, dib, c.rc);
         // libpng still writes every chunk but the image data, in its own order.
         const std::vector<uint8_t> libpng = LibpngWrites(dib, c.rc);
@@ -399,62 +379,33 @@ TEST_F(PngBandsTest, SavedFilesInBandsHoldTheRectangle) {
     }
 }
 
-// Where the writer uses the machine's processors: bands and threads as many as
-// the picture and the processors allow; with a worker registered on every
-// processor, one band, libpng's own stream.
-TEST_F(PngBandsTest, WorkersOnEveryProcessorWriteOneBand) {
-    CDib dib;
-    MakePicture(dib, 24, 800, 600);
-    const CRect rc(0, 0, 800, 600);
-    const std::vector<uint8_t> libpng = LibpngWrites(dib, rc);
-    const std::vector<uint8_t> alone = Save(dib, rc);
-    ExpectDecodesToTheRectangle(alone, dib, rc);
-    const int nProcessors = CProcessorPool::Machine().Processors();
-    // 1.44 MB of rows: five bands when the processors allow.
-    EXPECT_EQ(nProcessors > 1, alone != libpng);
-
-    std::vector<uint8_t> asWorker;
-    {
-        std::mutex mutex;
-        std::condition_variable cv;
-        bool bDone = false;
-        int nRegistered = 0;
-        std::vector<std::thread> threads;
-        for (int i = 1; i < nProcessors; ++i)
-            threads.emplace_back([&] {
-                CWorkerProcessor worker;
-                std::unique_lock<std::mutex> lock(mutex);
-                ++nRegistered;
-                cv.notify_all();
-                cv.wait(lock, [&] { return bDone; });
-            });
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            cv.wait(lock, [&] { return nRegistered == nProcessors - 1; });
+// The bits after a row's last pixel hold whatever the picture has there; the
+// file's hold nothing.
+TEST_F(PngWriterTest, BitsPastTheLastPixelAreWrittenAsZero) {
+    for (int nBits : {1, 4}) {
+        SCOPED_TRACE(nBits);
+        CDib dib;
+        MakePicture(dib, nBits, 13, 9);
+        for (int32_t y = 0; y < 9; ++y) dib.m_pBits[static_cast<size_t>(y) * dib.m_nStride + (13 * nBits) / 8] |= 0x0F;
+        for (uint64_t nBandBytes : {kOneBand, uint64_t{16}}) {
+            const CWriteOptions options(2, nBandBytes);
+            PlainPng plain;
+            std::string strError;
+            ASSERT_TRUE(DecodePngPlainly(Save(dib, CRect(0, 0, 13, 9), options.options), plain, &strError)) << strError;
+            const uint8_t nMask = static_cast<uint8_t>(0xFF >> ((13 * nBits) % 8));
+            for (const std::vector<uint8_t>& row : plain.rows) EXPECT_EQ(0, row.back() & nMask);
         }
-        {
-            CWorkerProcessor worker;
-            asWorker = Save(dib, rc);
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            bDone = true;
-        }
-        cv.notify_all();
-        for (std::thread& t : threads) t.join();
     }
-    EXPECT_TRUE(asWorker == libpng);
-    EXPECT_EQ(nProcessors, CProcessorPool::Machine().Idle());
 }
 
-// Six rows of 6000 pixels in three bands: the third band's dictionary is made
-// of rows 2 and 3, filtered again against the rows above them, of which it takes
-// the last 32 KiB. Two pictures show it: in the first, row 4 filters to the
-// same bytes as row 3, which only the dictionary lets the third band refer to;
-// in the second, row 4 repeats row 3 and filters to zeros, which a dictionary
-// with row 2 filtered against itself would hold too, and refer to, so that
-// the stream would decode to other pixels.
-TEST_F(PngBandsTest, TheRowsBeforeABandAreItsDictionary) {
+// Six rows of 6000 pixels in bands of two rows: the third band's dictionary is
+// made of rows 2 and 3, filtered again against the rows above them, of which it
+// takes the last 32 KiB. Two pictures show it: in the first, row 4 filters to
+// the same bytes as row 3, which only the dictionary lets the third band refer
+// to; in the second, row 4 repeats row 3 and filters to zeros, which a
+// dictionary with row 2 filtered against itself would hold too, and refer to,
+// so that the stream would decode to other pixels.
+TEST_F(PngWriterTest, TheRowsBeforeABandAreItsDictionary) {
     const uint32_t w = 6000, h = 6;
     const PngImageRows layout{w, h, 8, PNG_COLOR_TYPE_RGB, false};
     uint32_t nSeed = 77;
@@ -480,60 +431,97 @@ TEST_F(PngBandsTest, TheRowsBeforeABandAreItsDictionary) {
             rows[4] = rows[3];
         }
         std::vector<uint8_t> files[2];
-        for (int nBands : {1, 3}) {
+        for (uint64_t nBandBytes : {kOneBand, uint64_t{2 * (w * 3 + 1)}}) {
             CMemoryRows source(rows);
-            CPngImageData image;
-            ASSERT_EQ(kDibOk, DeflatePngRows(layout, source, nBands, 1, image));
-            files[nBands / 3] = FileAround(layout, image);
+            const CWriteOptions options(3, nBandBytes);
+            ASSERT_EQ(PlanPngBands(layout, nBandBytes).nBands, nBandBytes == kOneBand ? 1u : 3u);
+            std::vector<uint8_t>& file = files[nBandBytes == kOneBand ? 0 : 1];
+            file = WriteRows(layout, source, options.options);
             PlainPng plain;
             std::string strError;
-            ASSERT_TRUE(DecodePngPlainly(files[nBands / 3], plain, &strError)) << strError;
-            EXPECT_TRUE(plain.rows == rows) << nBands << " bands";
+            ASSERT_TRUE(DecodePngPlainly(file, plain, &strError)) << strError;
+            EXPECT_TRUE(plain.rows == rows);
         }
         // Without the dictionary row 4 would cost some 7 KB more.
         EXPECT_LT(files[1].size(), files[0].size() + files[0].size() / 100);
     }
 }
 
-struct FaultCase {
-    EPngBandFault eFault;
-    int nIndex;
-    int32_t nCode;
-};
+// A band's dictionary reaches a whole window back, not only as far as the rows
+// just before it: eight rows of noise, 20 to 28 KiB before the second band, come
+// again at its start, and only a dictionary of more than 28 KiB finds them there.
+// (Palette rows are never filtered, so the rows are the filtered data.)
+TEST_F(PngWriterTest, ADictionaryReachesAWholeWindowBack) {
+    const uint32_t w = 1023, h = 128;  // 1024 bytes a row with its filter type
+    const PngImageRows layout{w, h, 8, PNG_COLOR_TYPE_PALETTE, false};
+    const uint64_t nBandBytes = 64 * 1024;
+    ASSERT_EQ(64u, PlanPngBands(layout, nBandBytes).nRowsPerBand);
+    std::vector<std::vector<uint8_t>> rows(h, std::vector<uint8_t>(w));
+    uint32_t nSeed = 5;
+    for (auto& r : rows)
+        for (uint8_t& b : r) {
+            nSeed = nSeed * 1103515245u + 12345u;
+            b = static_cast<uint8_t>(nSeed >> 16);
+        }
+    for (uint32_t k = 0; k < 8; ++k) rows[64 + k] = rows[64 - 28 + k];
+    std::vector<uint8_t> files[2];
+    for (int i = 0; i < 2; ++i) {
+        CMemoryRows source(rows);
+        const CWriteOptions options(2, i == 0 ? kOneBand : nBandBytes);
+        files[i] = WriteRows(layout, source, options.options);
+        PlainPng plain;
+        std::string strError;
+        ASSERT_TRUE(DecodePngPlainly(files[i], plain, &strError)) << strError;
+        EXPECT_TRUE(plain.rows == rows);
+    }
+    // The repeat costs the one stream next to nothing; so it must the bands,
+    // which pay only a block ended early. Missed, it would cost 8 KiB.
+    EXPECT_LT(files[1].size(), files[0].size() + 512) << "one stream " << files[0].size() << " bytes";
+}
 
-TEST_F(PngBandsTest, FailedStepsEndWithTheirCodeAndNoData) {
+TEST_F(PngWriterTest, FailedStepsEndWithTheirCodeAndNoFile) {
     CDib dib;
     MakePicture(dib, 24, 300, 120);
     const std::vector<std::vector<uint8_t>> rows = ExpectedRows(dib, CRect(0, 0, 300, 120));
     const PngImageRows layout{300, 120, 8, PNG_COLOR_TYPE_RGB, false};
-    const FaultCase cases[] = {
-        {EPngBandFault::kAllocation, 0, kDibNoMemory},  {EPngBandFault::kAllocation, 4, kDibNoMemory},
-        {EPngBandFault::kDeflate, 0, kDibFileError},    {EPngBandFault::kDeflate, 5, kDibFileError},
-        {EPngBandFault::kThreadStart, 1, kDibNoMemory}, {EPngBandFault::kThreadStart, 3, kDibNoMemory},
+    CMemoryRows intact(rows);
+    const CWriteOptions good(4, 4096);
+    const std::vector<uint8_t> want = WriteRows(layout, intact, good.options);
+    ASSERT_FALSE(want.empty());
+    const struct {
+        EPngBandFault eFault;
+        uint32_t nIndex;
+        int32_t nCode;
+    } cases[] = {
+        {EPngBandFault::kAllocation, 0, kDibNoMemory},
+        {EPngBandFault::kAllocation, 25, kDibNoMemory},
+        {EPngBandFault::kDeflate, 0, kDibFileError},
+        {EPngBandFault::kDeflate, 26, kDibFileError},
+        // A helper that cannot start leaves its share to the others.
+        {EPngBandFault::kThreadStart, 1, kDibOk},
+        {EPngBandFault::kThreadStart, 3, kDibOk},
     };
-    for (const FaultCase& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.eFault) << " at " << c.nIndex);
         CMemoryRows source(rows);
-        CPngImageData image;
-        InjectPngBandFault(c.eFault, c.nIndex);
-        EXPECT_EQ(c.nCode, DeflatePngRows(layout, source, 6, 4, image));
-        EXPECT_EQ(0u, image.Size());
-        // The fault was the one call's; the next succeeds.
-        CMemoryRows again(rows);
-        EXPECT_EQ(kDibOk, DeflatePngRows(layout, again, 6, 4, image));
-        EXPECT_NE(0u, image.Size());
+        CWriteOptions options(4, 4096);
+        options.options.fault = PngBandFault{c.eFault, c.nIndex};
+        int32_t nResult = -1;
+        const std::vector<uint8_t> file = WriteRows(layout, source, options.options, &nResult);
+        EXPECT_EQ(c.nCode, nResult);
+        if (c.nCode == kDibOk) EXPECT_TRUE(file == want);
+        EXPECT_EQ(4, options.pool.Idle());
     }
     // Rows that never come, from the start of a band or inside one.
     for (uint32_t nMissing : {0u, 60u, 119u}) {
         CMemoryRows source(rows, nMissing);
-        CPngImageData image;
-        EXPECT_EQ(kDibBroken, DeflatePngRows(layout, source, 6, 4, image)) << nMissing;
-        EXPECT_EQ(0u, image.Size());
+        int32_t nResult = -1;
+        WriteRows(layout, source, good.options, &nResult);
+        EXPECT_EQ(kDibBroken, nResult) << nMissing;
     }
 }
 
-TEST_F(PngBandsTest, FailedSavesKeepTheOldFile) {
-    CBandBytes small(4096);
+TEST_F(PngWriterTest, FailedSavesKeepTheOldFile) {
     CDib dib;
     MakePicture(dib, 24, 300, 120);
     // The same picture as a PNG file, for the streaming crop.
@@ -541,90 +529,73 @@ TEST_F(PngBandsTest, FailedSavesKeepTheOldFile) {
     ASSERT_EQ(kDibOk, dib.SavePng(strIn.c_str(), 0, 0, 300, 120));
     const std::string strOut = m_dir.Path("old.png");
     const std::vector<uint8_t> old = {'o', 'l', 'd'};
-    // A thread can only fail to start where the save has more than its own.
-    const bool bHelpers = CProcessorPool::Machine().Processors() > 1;
-    const FaultCase cases[] = {
-        {EPngBandFault::kAllocation, 0, kDibNoMemory},
-        {EPngBandFault::kDeflate, 0, kDibFileError},
-        {EPngBandFault::kThreadStart, 1, bHelpers ? kDibNoMemory : kDibOk},
-    };
-    for (const FaultCase& c : cases) {
+    for (EPngBandFault eFault : {EPngBandFault::kAllocation, EPngBandFault::kDeflate}) {
         for (bool bStream : {false, true}) {
-            SCOPED_TRACE(testing::Message() << static_cast<int>(c.eFault) << (bStream ? " streaming" : " SavePng"));
+            SCOPED_TRACE(testing::Message() << static_cast<int>(eFault) << (bStream ? " streaming" : " SavePng"));
             ASSERT_TRUE(WriteWholeFile(strOut, old));
-            InjectPngBandFault(c.eFault, c.nIndex);
-            const int32_t nResult = bStream ? StreamCropPng(strIn.c_str(), strOut.c_str(), 0, 0, 300, 120)
-                                            : dib.SavePng(strOut.c_str(), 0, 0, 300, 120);
-            InjectPngBandFault(EPngBandFault::kNone, 0);
-            EXPECT_EQ(c.nCode, nResult);
+            CWriteOptions options(4, 4096);
+            options.options.fault = PngBandFault{eFault, 3};
+            const int32_t nResult = bStream
+                                        ? StreamCropPng(strIn.c_str(), strOut.c_str(), 0, 0, 300, 120, options.options)
+                                        : dib.SavePng(strOut.c_str(), 0, 0, 300, 120, options.options);
+            EXPECT_EQ(eFault == EPngBandFault::kAllocation ? kDibNoMemory : kDibFileError, nResult);
             std::vector<uint8_t> now;
             ASSERT_TRUE(ReadWholeFile(strOut, now));
-            if (c.nCode != kDibOk) EXPECT_EQ(old, now);
+            EXPECT_EQ(old, now);
             EXPECT_EQ(2u, m_dir.List().size());  // no temporary left behind
         }
     }
 }
 
-// A write that fails once the file would pass nLimit bytes, as libpng's own
-// writer reports a short fwrite.
-struct LimitedOutput {
-    std::vector<uint8_t> bytes;
-    size_t nLimit;
-};
-void PNGCBAPI AppendUpToLimit(png_structp png, png_bytep p, size_t n) {
-    auto* pOut = static_cast<LimitedOutput*>(png_get_io_ptr(png));
-    if (pOut->bytes.size() + n > pOut->nLimit) png_error(png, "Write Error");
-    pOut->bytes.insert(pOut->bytes.end(), p, p + n);
-}
-
-TEST_F(PngBandsTest, AWriteErrorInTheImageDataIsAFileError) {
+// A file that takes no write, as a full disk takes none.
+TEST_F(PngWriterTest, AWriteErrorInTheImageDataIsAFileError) {
     CDib dib;
     MakePicture(dib, 24, 300, 120);
-    const CRect rc(0, 0, 300, 120);
-    const std::vector<std::vector<uint8_t>> rows = ExpectedRows(dib, rc);
+    const std::vector<std::vector<uint8_t>> rows = ExpectedRows(dib, CRect(0, 0, 300, 120));
     const PngImageRows layout{300, 120, 8, PNG_COLOR_TYPE_RGB, false};
-    for (int nBands : {1, 3}) {
-        SCOPED_TRACE(testing::Message() << nBands << " bands");
+    const std::string strPath = m_dir.Path("read-only.png");
+    ASSERT_TRUE(WriteWholeFile(strPath, {'x'}));
+    for (uint64_t nBandBytes : {kOneBand, uint64_t{4096}}) {
+        SCOPED_TRACE(nBandBytes);
+        std::FILE* pFile = std::fopen(strPath.c_str(), "rb");
+        ASSERT_NE(pFile, nullptr);
         CMemoryRows source(rows);
-        CPngImageData image;
-        ASSERT_EQ(kDibOk, DeflatePngRows(layout, source, nBands, 2, image));
-        LimitedOutput out{{}, 1000};
-        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, FixturePngError, FixturePngWarning);
-        png_infop info = png_create_info_struct(png);
-        // Reached only should the image data's writer leave the error to its caller.
-        if (setjmp(png_jmpbuf(png))) {
-            png_destroy_write_struct(&png, &info);
-            FAIL() << "the error jumped past WritePngImageData";
-        }
-        png_set_write_fn(png, &out, AppendUpToLimit, NoFlush);
-        png_set_IHDR(png, info, 300, 120, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        EXPECT_EQ(kDibFileError, WritePngImageData(png, image));
-        png_destroy_write_struct(&png, &info);
+        const CWriteOptions options(3, nBandBytes);
+        EXPECT_EQ(kDibFileError, WritePngImageData(pFile, 8192, layout, source, options.options));
+        std::fclose(pFile);
     }
 }
 
-TEST(PngBandCountTest, FromTheRowsAndThePlan) {
+// The layout of the bands from the rows alone: a fixed amount of filtered data
+// each, the dictionary a window's worth of rows.
+TEST(PngBandPlanTest, FromTheRowsAlone) {
     const struct {
         uint32_t w, h;
-        int nBits, nPlanned, nBands;
+        int nBits;
+        uint64_t nBandBytes;
+        uint32_t nRowsPerBand, nBands, nDictionaryRows;
     } cases[] = {
-        {960, 540, 24, 15, 5},     // a screenshot crop: 1.5 MB of rows
-        {2000, 1500, 24, 15, 15},  // a photo crop: 9 MB
-        {2000, 1500, 24, 4, 4},    // a worker's share
-        {2000, 1500, 24, 1, 1},    // a worker on every processor
-        {300, 290, 24, 15, 1},     // below two bands' worth
-        {300, 300, 24, 15, 1},     // 270,300 bytes: one band
-        {600, 300, 24, 15, 2},     // 540,300 bytes
-        {200000, 3, 24, 15, 3},    // never more bands than rows
-        {4000, 3000, 1, 15, 5},    // palette rows count in bytes
-        {1, 1, 24, 15, 1},
+        {960, 540, 24, kPngBandBytes, 90, 6, 12},    // a screenshot crop: 1.5 MB of rows
+        {2000, 1500, 24, kPngBandBytes, 43, 35, 6},  // a photo crop: 9 MB
+        {300, 290, 24, kPngBandBytes, 290, 1, 37},   // 261,290 bytes: one band
+        {300, 291, 24, kPngBandBytes, 290, 2, 37},   // 262,191 bytes: two
+        {200000, 3, 24, kPngBandBytes, 1, 3, 1},     // rows longer than a band: a band each
+        {4000, 3000, 1, kPngBandBytes, 523, 6, 66},  // palette rows count in bytes
+        {1, 1, 24, kPngBandBytes, 1, 1, 1},
+        {100, 100, 8, 1, 1, 100, 100},  // the smallest bands a test asks for
     };
     for (const auto& c : cases) {
-        const PngImageRows rows{c.w, c.h, c.nBits == 24 ? 8 : c.nBits,
-                                c.nBits == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, c.nBits == 24};
-        EXPECT_EQ(c.nBands, PngBandCount(rows, c.nPlanned)) << c.w << " x " << c.h << " planned " << c.nPlanned;
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " at " << c.nBits << " bits");
+        const PngBandPlan plan = PlanPngBands(LayoutOf(c.nBits, c.w, c.h), c.nBandBytes);
+        EXPECT_EQ(c.nRowsPerBand, plan.nRowsPerBand);
+        EXPECT_EQ(c.nBands, plan.nBands);
+        EXPECT_EQ(c.nDictionaryRows, plan.nDictionaryRows);
+        EXPECT_EQ(0u, plan.First(0));
+        EXPECT_EQ(c.h, plan.End(plan.nBands - 1));
+        for (uint32_t b = 1; b < plan.nBands; ++b) {
+            EXPECT_EQ(plan.End(b - 1), plan.First(b));
+            EXPECT_EQ(plan.First(b) - std::min(plan.First(b), plan.nDictionaryRows + 1), plan.FirstRead(b));
+        }
     }
 }
 

@@ -1,0 +1,67 @@
+// The image data of a PNG that is not interlaced, read after libpng has read
+// every chunk before it: the IDAT chunks, each checked against its CRC, one zlib
+// stream inflated to its end (its Adler-32 checked) that holds exactly the rows,
+// each row's filter type, then the chunks after the data up to IEND, checked as
+// libpng's png_read_end checks them. The whole-picture load and the streaming
+// crop both read through it, so a file damaged for one is damaged for the
+// other; the crop unfilters only what it needs.
+//
+// Unlike libpng, which takes the end of the stream after the last row as a
+// check it may leave half done (a bad Adler-32 or corrupt data there was a
+// warning, or unseen, depending on where the chunks fell), the end is always
+// read and a fault there is damage. Data after the stream's end inside the
+// IDAT chunks is allowed, as libpng allows it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include <zlib.h>
+
+// The first IDAT chunk's length, read back from where libpng left pFile (just
+// after that chunk's type, which png_read_info reads before it returns); false
+// when pFile does not stand there.
+bool FindFirstIdat(std::FILE* pFile, uint32_t& nLength);
+
+class CPngImageDataReader {
+public:
+    // Rows of nRowBytes (without the filter type) whose compared bytes are
+    // nPixelBytes apart, nRows of them; each row read is unfiltered up to
+    // nUnfilterBytes. pFile stands after the first IDAT's type, of nFirstLength.
+    CPngImageDataReader(std::FILE* pFile, uint32_t nFirstLength, size_t nRowBytes, size_t nPixelBytes, uint32_t nRows,
+                        size_t nUnfilterBytes);
+    ~CPngImageDataReader();
+    CPngImageDataReader(const CPngImageDataReader&) = delete;
+    CPngImageDataReader& operator=(const CPngImageDataReader&) = delete;
+
+    // 0, or 6 when its buffers cannot be had.
+    int32_t Start();
+    // The next row, unfiltered up to nUnfilterBytes (the bytes after that are
+    // left filtered); null when the data is damaged.
+    const uint8_t* NextRow();
+    // Reads the next row without unfiltering it, to learn only whether it is
+    // there; once a row has been skipped, NextRow gives no more. False when
+    // damaged.
+    bool SkipRow();
+    // After the last row: the stream's end and the chunks up to IEND. 0 or 11.
+    int32_t Finish();
+
+private:
+    bool Inflate(uint8_t* pOut, size_t nOut);
+    bool Refill();
+    bool ReadChunkHeader(uint32_t& nLength, uint32_t& nType);
+    bool EndChunk(bool& bMatches);
+
+    std::FILE* m_pFile;
+    size_t m_nRowBytes, m_nPixelBytes, m_nUnfilterBytes;
+    uint32_t m_nRowsLeft;
+    uint32_t m_nChunkLeft;  // data bytes of the current IDAT not yet read
+    uLong m_nCrc = 0;
+    z_stream m_z{};
+    bool m_bOpen = false;
+    bool m_bEnded = false;  // the zlib stream's end was met
+    bool m_bDamaged = false;
+    uint8_t* m_pIn = nullptr;
+    uint8_t* m_pRow = nullptr;    // filter type and the row
+    uint8_t* m_pAbove = nullptr;  // the row above, unfiltered
+};

@@ -1,0 +1,231 @@
+#include "formats/PngImageDataWriter.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <zlib.h>
+
+#include "core/Dib.h"
+#include "core/ProcessorPool.h"
+#include "formats/PngBandDeflate.h"
+#include "formats/PngChunkWriter.h"
+
+namespace {
+
+// libpng narrows the zlib header's window for image data up to this size.
+constexpr uint64_t kSmallImageBytes = 16384;
+
+// The size libpng gives the image data when it picks the window (png_image_size),
+// exact where it matters, at most 16384.
+uint64_t LibpngImageBytes(const PngImageRows& rows) {
+    const size_t nRowBytes = PngRowBytes(rows);
+    if (nRowBytes < 32768 && rows.nHeight < 32768) return static_cast<uint64_t>(nRowBytes + 1) * rows.nHeight;
+    return 0xFFFFFFFFu;
+}
+
+// libpng's optimize_cmf: the zlib header of small image data claims the smallest
+// window that holds it. (libpng also gives deflate that smaller window, which
+// changes no other byte: the data fits either window whole.)
+void OptimizeCmf(uint8_t* pHeader, uint64_t nImageBytes) {
+    if (nImageBytes > kSmallImageBytes) return;
+    unsigned nCmf = pHeader[0];
+    if ((nCmf & 0x0F) != 8 || (nCmf & 0xF0) > 0x70) return;
+    unsigned nInfo = nCmf >> 4;
+    unsigned nHalf = 1u << (nInfo + 7);
+    if (nImageBytes > nHalf) return;
+    do {
+        nHalf >>= 1;
+        --nInfo;
+    } while (nInfo > 0 && nImageBytes <= nHalf);
+    nCmf = (nCmf & 0x0F) | (nInfo << 4);
+    pHeader[0] = static_cast<uint8_t>(nCmf);
+    unsigned nFlags = pHeader[1] & 0xE0;
+    nFlags += 0x1F - ((nCmf << 8) + nFlags) % 0x1F;
+    pHeader[1] = static_cast<uint8_t>(nFlags);
+}
+
+// The bands of one image on their threads. Bands are handed out in order, to at
+// most m_nWindow beyond the first one not yet written; whichever thread finishes
+// the next band to write writes it, and those after it that are done, while the
+// others go on deflating.
+class CBandRun {
+public:
+    CBandRun(std::FILE* pFile, size_t nChunkBytes, const PngImageRows& rows, IPngRowSource& source,
+             const PngWriteOptions& options, uint32_t nWindow)
+        : m_rows(rows),
+          m_source(source),
+          m_options(options),
+          m_plan(PlanPngBands(rows, options.nBandBytes)),
+          m_nWindow(nWindow),
+          m_slots(nWindow),
+          m_chunks(pFile, nChunkBytes) {}
+
+    const PngBandPlan& Plan() const { return m_plan; }
+
+    // Takes bands until none is left or a band failed.
+    void Work() {
+        for (;;) {
+            uint32_t b;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_window.wait(lock,
+                              [&] { return m_bStop || m_nNext >= m_plan.nBands || m_nNext < m_nWritten + m_nWindow; });
+                if (m_bStop || m_nNext >= m_plan.nBands) return;
+                b = m_nNext++;
+                CSlot& slot = Slot(b);
+                slot.nBand = b;
+                slot.bDone = false;
+                slot.bTaking = true;
+            }
+            CSlot& slot = Slot(b);
+            int32_t nResult = kDibBroken;
+            if (m_source.WaitForRows(m_plan.End(b)))
+                nResult = DeflatePngBand(
+                    m_rows, m_plan, b, m_source, m_options.fault, [&] { RowsTaken(slot); }, slot.out);
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (slot.bTaking) Release(lock, slot);
+            slot.nResult = nResult;
+            slot.bDone = true;
+            if (nResult != kDibOk) Fail(b, nResult);
+            WriteDone(lock);
+        }
+    }
+
+    // After every thread has stopped: the stream's end and IEND, or the failure.
+    int32_t Finish() {
+        if (m_nResult != kDibOk) return m_nResult;
+        if (m_plan.nBands > 1) {
+            uint8_t aAdler[4];
+            for (int i = 0; i < 4; ++i) aAdler[i] = static_cast<uint8_t>(m_nAdler >> (24 - 8 * i));
+            m_chunks.Append(aAdler, 4);
+        }
+        return m_chunks.Finish() ? kDibOk : kDibFileError;
+    }
+
+private:
+    struct CSlot {
+        uint32_t nBand = 0;
+        bool bTaking = false;  // handed out, its rows not yet all read
+        bool bDone = false;
+        int32_t nResult = kDibOk;
+        CPngDeflated out;
+    };
+
+    CSlot& Slot(uint32_t b) { return m_slots[b % m_nWindow]; }
+
+    void RowsTaken(CSlot& slot) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        Release(lock, slot);
+    }
+
+    // The slot's rows are read: the source may drop every row below those a band
+    // in flight or the next band to hand out still reads. Releases arrive in any
+    // order; the source keeps the highest.
+    void Release(std::unique_lock<std::mutex>& lock, CSlot& slot) {
+        slot.bTaking = false;
+        uint32_t nLowest = m_nNext < m_plan.nBands ? m_plan.FirstRead(m_nNext) : m_plan.nHeight;
+        for (const CSlot& s : m_slots)
+            if (s.bTaking) nLowest = std::min(nLowest, m_plan.FirstRead(s.nBand));
+        lock.unlock();
+        m_source.ReleaseRowsBelow(nLowest);
+        lock.lock();
+    }
+
+    // The first failure in band order is the run's.
+    void Fail(uint32_t b, int32_t nResult) {
+        if (b < m_nFailedBand) {
+            m_nFailedBand = b;
+            m_nResult = nResult;
+        }
+        m_bStop = true;
+        m_window.notify_all();
+    }
+
+    // Writes the bands that are next in order and done, unless another thread is
+    // writing already (it will find them).
+    void WriteDone(std::unique_lock<std::mutex>& lock) {
+        if (m_bWriting) return;
+        m_bWriting = true;
+        while (!m_bStop && m_nWritten < m_plan.nBands) {
+            CSlot& slot = Slot(m_nWritten);
+            if (slot.nBand != m_nWritten || !slot.bDone) break;
+            lock.unlock();
+            const bool bWritten = Write(m_nWritten, slot.out);
+            lock.lock();
+            slot.bDone = false;
+            if (!bWritten) {
+                Fail(m_nWritten, kDibFileError);
+                break;
+            }
+            ++m_nWritten;
+            m_window.notify_all();
+        }
+        m_bWriting = false;
+    }
+
+    // Band b's part of the stream into the chunks; its Adler-32 joins the
+    // stream's (one band ends with zlib's own).
+    bool Write(uint32_t b, CPngDeflated& out) {
+        if (m_plan.nBands == 1) {
+            if (uint8_t* pHeader = out.Header()) OptimizeCmf(pHeader, LibpngImageBytes(m_rows));
+        } else {
+            m_nAdler = b == 0 ? out.nAdler : adler32_combine(m_nAdler, out.nAdler, static_cast<z_off_t>(out.nInput));
+        }
+        bool bWritten = true;
+        for (const CPngDeflated::CBlock* p = out.First(); p && bWritten;) {
+            size_t n = 0;
+            const uint8_t* pData = CPngDeflated::Data(p, n, p);
+            bWritten = m_chunks.Append(pData, n);
+        }
+        out.Clear();
+        return bWritten;
+    }
+
+    const PngImageRows& m_rows;
+    IPngRowSource& m_source;
+    const PngWriteOptions& m_options;
+    const PngBandPlan m_plan;
+    const uint32_t m_nWindow;
+
+    std::mutex m_mutex;
+    std::condition_variable m_window;  // a band written, or the run stopped
+    uint32_t m_nNext = 0;
+    uint32_t m_nWritten = 0;
+    std::vector<CSlot> m_slots;
+    bool m_bStop = false;
+    bool m_bWriting = false;
+    int32_t m_nResult = kDibOk;
+    uint32_t m_nFailedBand = UINT32_MAX;
+
+    // The writing thread's alone.
+    CPngChunkWriter m_chunks;
+    uLong m_nAdler = 1;
+};
+
+}  // namespace
+
+int32_t WritePngImageData(std::FILE* pFile, size_t nChunkBytes, const PngImageRows& rows, IPngRowSource& source,
+                          const PngWriteOptions& options) {
+    if (rows.nWidth == 0 || rows.nHeight == 0) return kDibFileError;
+    CProcessorPool& pool = options.pPool ? *options.pPool : CProcessorPool::Machine();
+    const uint32_t nBands = PlanPngBands(rows, options.nBandBytes).nBands;
+    const int nThreads = static_cast<int>(std::min<uint64_t>(nBands, static_cast<uint64_t>(pool.Processors())));
+    CHeldProcessors helpers(pool, nThreads - 1);
+    std::vector<std::thread> threads;
+    CBandRun run(pFile, nChunkBytes, rows, source, options,
+                 kPngBandsPerThread * static_cast<uint32_t>(1 + helpers.Count()));
+    // A helper that cannot be started leaves its bands to the others.
+    for (int i = 1; i <= helpers.Count(); ++i) {
+        if (options.fault.At(EPngBandFault::kThreadStart, static_cast<uint32_t>(i))) continue;
+        try {
+            threads.emplace_back([&run] { run.Work(); });
+        } catch (const std::system_error&) {}
+    }
+    run.Work();
+    for (std::thread& t : threads) t.join();
+    return run.Finish();
+}
