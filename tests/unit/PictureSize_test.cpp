@@ -11,22 +11,6 @@ using namespace skivtest;
 
 namespace {
 
-std::vector<uint8_t> Png(uint32_t w, uint32_t h, int nColorType, int nDepth) {
-    PngPicture picture;
-    picture.w = w;
-    picture.h = h;
-    picture.nDepth = nDepth;
-    picture.nColorType = nColorType;
-    if (nColorType == PNG_COLOR_TYPE_PALETTE) picture.palette.assign(size_t(1) << nDepth, png_color{1, 2, 3});
-    const int nSamples = nColorType == PNG_COLOR_TYPE_RGB          ? 3
-                         : nColorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
-                         : nColorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
-                                                                   : 1;
-    picture.rows.assign(h, std::vector<uint8_t>((w * nSamples * nDepth + 7) / 8, 0));
-    std::vector<uint8_t> v;
-    EncodePng(picture, v);
-    return v;
-}
 
 // data placed at nOffset over the start of base (zero-filled between).
 std::vector<uint8_t> Over(std::vector<uint8_t> base, size_t nOffset, const std::vector<uint8_t>& data) {
@@ -54,17 +38,17 @@ protected:
 };
 
 TEST_F(PictureSizeTest, PeekTellsWhatTheLoaderHolds) {
-    const std::vector<uint8_t> greyAlpha = Png(5, 3, PNG_COLOR_TYPE_GRAY_ALPHA, 8);
-    const std::vector<uint8_t> rgb = Png(7, 2, PNG_COLOR_TYPE_RGB, 8);
-    const std::vector<uint8_t> palette = Png(3, 4, PNG_COLOR_TYPE_PALETTE, 8);
+    const std::vector<uint8_t> greyAlpha = ZeroPng(5, 3, PNG_COLOR_TYPE_GRAY_ALPHA, 8);
+    const std::vector<uint8_t> rgb = ZeroPng(7, 2, PNG_COLOR_TYPE_RGB, 8);
+    const std::vector<uint8_t> palette = ZeroPng(3, 4, PNG_COLOR_TYPE_PALETTE, 8);
     const PeekCase cases[] = {
         // Grey with alpha is held as 8-bit grey with its table, not as RGB.
         {"grey+alpha 5x3", greyAlpha, 8 * 3 + 1024, true},
-        {"RGBA 2x2", Png(2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8), 8 * 2, true},
+        {"RGBA 2x2", ZeroPng(2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8), 8 * 2, true},
         {"RGB 7x2", rgb, 24 * 2, true},
-        {"grey 1-bit 33x2", Png(33, 2, PNG_COLOR_TYPE_GRAY, 1), 8 * 2 + 8, true},
+        {"grey 1-bit 33x2", ZeroPng(33, 2, PNG_COLOR_TYPE_GRAY, 1), 8 * 2 + 8, true},
         // 2-bit indices are held as 4-bit ones.
-        {"palette 2-bit 9x2", Png(9, 2, PNG_COLOR_TYPE_PALETTE, 2), 8 * 2 + 64, true},
+        {"palette 2-bit 9x2", ZeroPng(9, 2, PNG_COLOR_TYPE_PALETTE, 2), 8 * 2 + 64, true},
         {"palette 8-bit 3x4", palette, 4 * 4 + 1024, true},
         // The loader takes the signature at 102 or 128 over one at 0.
         {"RGB at 128 over a palette at 0", Over(palette, 128, rgb), 24 * 2, true},
@@ -74,7 +58,7 @@ TEST_F(PictureSizeTest, PeekTellsWhatTheLoaderHolds) {
         {"PNG cut inside its header", std::vector<uint8_t>(rgb.begin(), rgb.begin() + 24), 0, false},
         {"BMP cut inside its header", Over(std::vector<uint8_t>(20, 0), 0, {'B', 'M'}), 0, false},
         // The loader does not hold 16-bit samples.
-        {"RGB 16-bit", Png(2, 2, PNG_COLOR_TYPE_RGB, 16), 0, false},
+        {"RGB 16-bit", ZeroPng(2, 2, PNG_COLOR_TYPE_RGB, 16), 0, false},
         {"a plug-in's format", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0}, 0, false},
     };
     for (const PeekCase& c : cases) {

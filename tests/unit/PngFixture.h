@@ -120,6 +120,25 @@ inline bool EncodePng(const PngPicture& picture, std::vector<uint8_t>& out) {
     return true;
 }
 
+// A w x h PNG of the colour type and depth whose samples are all 0 (a palette
+// of 2^depth entries for a palette picture).
+inline std::vector<uint8_t> ZeroPng(uint32_t w, uint32_t h, int nColorType, int nDepth = 8) {
+    PngPicture picture;
+    picture.w = w;
+    picture.h = h;
+    picture.nDepth = nDepth;
+    picture.nColorType = nColorType;
+    if (nColorType == PNG_COLOR_TYPE_PALETTE) picture.palette.assign(size_t(1) << nDepth, png_color{1, 2, 3});
+    const int nSamples = nColorType == PNG_COLOR_TYPE_RGB          ? 3
+                         : nColorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                         : nColorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                   : 1;
+    picture.rows.assign(h, std::vector<uint8_t>((w * nSamples * nDepth + 7) / 8, 0));
+    std::vector<uint8_t> v;
+    EncodePng(picture, v);
+    return v;
+}
+
 // A PNG read back with libpng, untransformed: packed rows top first.
 struct DecodedPng {
     uint32_t w = 0, h = 0;
