@@ -163,6 +163,9 @@ int32_t ReadInterlacedRows(PngReadJob* pJob) {
     if (png_get_rowbytes(png, info) > nStride) return kDibUnsupported;
     pJob->ppRows = static_cast<png_bytepp>(std::malloc(sizeof(png_bytep) * (h ? h : 1)));
     if (pJob->ppRows == nullptr) return kDibNoMemory;
+    // libpng combines the passes' pixels into the rows bit by bit below 8 bits,
+    // keeping bits it does not set as they were: they must be zero to begin with.
+    std::memset(pDib->m_pBits, 0, nStride * h);
     for (png_uint_32 i = 0; i < h; ++i) pJob->ppRows[i] = pDib->m_pBits + static_cast<size_t>(h - 1 - i) * nStride;
     png_read_image(png, pJob->ppRows);
     png_read_end(png, nullptr);

@@ -68,3 +68,13 @@ if [ ! -f "$third/libpng-win32/lib/libpng16.a" ]; then
   cmake --build "$third/libpng-win32-build" >/dev/null
   cmake --install "$third/libpng-win32-build" >/dev/null
 fi
+
+# What the PNG code's checks need besides the build: valgrind, which watches the
+# save tests for uninitialised bytes reaching a file.
+setup_png_checks() {
+  dpkg-query -W -f='${Status}' valgrind 2>/dev/null | grep -q 'install ok installed' && return 0
+  echo "setup: installing valgrind"
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends valgrind \
+    >/dev/null
+}
+setup_png_checks

@@ -11,7 +11,6 @@ using namespace skivtest;
 
 namespace {
 
-
 // data placed at nOffset over the start of base (zero-filled between).
 std::vector<uint8_t> Over(std::vector<uint8_t> base, size_t nOffset, const std::vector<uint8_t>& data) {
     if (base.size() < nOffset + data.size()) base.resize(nOffset + data.size(), 0);

@@ -332,6 +332,35 @@ TEST_F(PngFileTest, RectanglesOfPackedRowsSaveTheirOwnColumns) {
     }
 }
 
+// Every stored row ends with zero bits and zero pad bytes after its last pixel,
+// whatever the file held there or the memory held before: they would reach
+// every file saved from the picture. The files' rows of 13 pixels end with set
+// bits; the interlaced ones are combined by libpng from their passes.
+TEST_F(PngFileTest, RowsEndWithZeroBitsAfterTheirLastPixel) {
+    for (int nInterlace : {PNG_INTERLACE_NONE, PNG_INTERLACE_ADAM7}) {
+        for (int nColorType : {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_PALETTE}) {
+            for (int nDepth : {1, 2, 4}) {
+                SCOPED_TRACE(testing::Message()
+                             << nDepth << "-bit, colour type " << nColorType << ", interlace " << nInterlace);
+                PngPicture picture = Pattern(nColorType, nDepth, 13, 5);
+                picture.nInterlace = nInterlace;
+                for (auto& row : picture.rows) row.back() |= static_cast<uint8_t>(0xFF >> ((13 * nDepth) % 8));
+                CDib dib;
+                ASSERT_EQ(kDibOk, dib.Load(Write("e.png", picture).c_str()));
+                const int nBits = static_cast<int>(dib.BitCount());
+                const size_t nUsed = (13 * static_cast<size_t>(nBits) + 7) / 8;
+                const uint8_t nMask = static_cast<uint8_t>(0xFF >> ((13 * nBits) % 8));
+                for (int32_t r = 0; r < dib.Height(); ++r) {
+                    const uint8_t* pRow = dib.m_pBits + static_cast<size_t>(r) * dib.m_nStride;
+                    EXPECT_EQ(0, pRow[nUsed - 1] & nMask) << "stored row " << r;
+                    for (size_t i = nUsed; i < static_cast<size_t>(dib.m_nStride); ++i)
+                        EXPECT_EQ(0, pRow[i]) << "stored row " << r << ", pad byte " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(PngFileTest, OneBitRectanglesGiveOneByteRows) {
     // Columns 3 to 10 of 10110011 01011100: 10011010 = 0x9A; columns 8 to 15 are
     // the second byte itself.

@@ -60,6 +60,9 @@ struct SameBytesCase {
     bool bTexts;
 };
 
+// Its name, rather than its bytes, padding among them.
+void PrintTo(const SameBytesCase& c, std::ostream* os) { *os << c.pszName; }
+
 class PngStreamCropSameBytes : public PngStreamCropTest, public ::testing::WithParamInterface<SameBytesCase> {};
 
 TEST_P(PngStreamCropSameBytes, OutputEqualsLoadAndSavePng) {
