@@ -42,14 +42,6 @@ bool ReadExactly(std::FILE* pFile, uint8_t* p, size_t n) { return std::fread(p, 
 
 }  // namespace
 
-bool FindFirstIdat(std::FILE* pFile, uint32_t& nLength) {
-    const long nAt = std::ftell(pFile);
-    uint8_t aHead[8];
-    if (nAt < 8 || std::fseek(pFile, nAt - 8, SEEK_SET) != 0 || !ReadExactly(pFile, aHead, 8)) return false;
-    nLength = GetBe32(aHead);
-    return GetBe32(aHead + 4) == kIdat && nLength <= 0x7FFFFFFFu;
-}
-
 CPngImageDataReader::CPngImageDataReader(std::FILE* pFile, uint32_t nFirstLength, size_t nRowBytes, size_t nPixelBytes,
                                          uint32_t nRows, size_t nUnfilterBytes)
     : m_pFile(pFile),

@@ -18,11 +18,6 @@
 
 #include <zlib.h>
 
-// The first IDAT chunk's length, read back from where libpng left pFile (just
-// after that chunk's type, which png_read_info reads before it returns); false
-// when pFile does not stand there.
-bool FindFirstIdat(std::FILE* pFile, uint32_t& nLength);
-
 class CPngImageDataReader {
 public:
     // Rows of nRowBytes (without the filter type) whose compared bytes are

@@ -1,8 +1,11 @@
 // The cropper's streaming PNG path. The whole-picture path decodes every row into
-// the picture and only then encodes the rectangle; here the calling thread reads
-// the file top-down, handing the rectangle's rows to a writer thread through a
-// bounded ring, while the writer deflates them in bands as they arrive
-// (formats/PngImageDataWriter.h). Encoding dominates, so reading costs little.
+// the picture and only then encodes the rectangle; here the writer's bands
+// (formats/PngImageDataWriter.h) decode the rectangle's rows themselves as they
+// need them, into a bounded ring: a band that finds its rows missing decodes
+// them, unless another band's thread is decoding, and then waits to be woken
+// when its rows are there. On one thread that is decode a band, deflate it,
+// decode the next; on several, one thread decodes while the others deflate.
+// Once the writer is done the calling thread reads the rest of the file.
 //
 // The output must not differ by a byte from CDib::Load + CDib::SavePng, nor the
 // outcome for a damaged file, so both sides are the whole-picture path's own:
@@ -21,8 +24,6 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <system_error>
-#include <thread>
 
 #include <png.h>
 
@@ -41,57 +42,29 @@
 
 namespace {
 
-// The rectangle's rows on their way from the reader to the writer's bands,
-// through a ring of nCapacity rows. The reader fills the next slot once the
-// bands have released the row it held; a band waits until all of its rows have
-// arrived and is woken once, when they have, not for every row. Either side may
-// stop early; the other then neither waits for it nor blocks it.
-class CRowRing : public IPngRowSource {
+// The rectangle's rows, decoded on demand by the thread of the band that needs
+// them into a ring of nCapacity rows, whose slots are reused once the bands
+// have released the rows in them. One thread decodes at a time.
+class CDecodedRows : public IPngRowSource {
 public:
-    CRowRing(uint8_t* pBlock, size_t nRowBytes, uint32_t nCapacity)
-        : m_pBlock(pBlock), m_nRowBytes(nRowBytes), m_nCapacity(nCapacity) {}
+    CDecodedRows(CPngImageDataReader& reader, uint8_t* pBlock, uint32_t nCapacity, const PngFileHeader& header,
+                 int32_t left, int32_t top, int32_t right)
+        : m_reader(reader),
+          m_pBlock(pBlock),
+          m_nRowBytes(static_cast<size_t>(right - left) * 3),
+          m_nCapacity(nCapacity),
+          m_nChannels(header.nColorType == PNG_COLOR_TYPE_RGB ? 3 : 4),
+          m_nTop(static_cast<uint32_t>(top)),
+          m_nLeft(left),
+          m_nRight(right) {}
 
-    // The reader's side. The slot for the next row once there is room for it;
-    // null when the writer has gone and the row need not be kept.
-    uint8_t* SlotToFill() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_room.wait(lock, [this] { return m_bWriterGone || m_nFilled < m_nReleased + m_nCapacity; });
-        return m_bWriterGone ? nullptr : Slot(m_nFilled);
-    }
-    void Filled() {
-        bool bWake;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_nFilled;
-            bWake = !m_waits.empty() && m_nFilled >= *m_waits.begin();
-        }
-        if (bWake) m_arrived.notify_all();
-    }
-    // The reader will fill no more rows (done, or stopped by damaged data).
-    void ReaderDone() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_bReaderDone = true;
-        }
-        m_arrived.notify_all();
-    }
-    // The writer takes no more rows; the reader goes on without keeping them, so
-    // it still learns whether the file is damaged.
-    void WriterGone() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_bWriterGone = true;
-        }
-        m_room.notify_all();
-    }
-
-    // The writer's side.
     bool WaitForRows(uint32_t nEnd) override {
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_nFilled < nEnd && !m_bReaderDone) {
+        if (m_nFilled < nEnd && !m_bFailed) {
             const auto it = m_waits.insert(nEnd);
-            m_arrived.wait(lock, [&] { return m_nFilled >= nEnd || m_bReaderDone; });
+            m_arrived.wait(lock, [&] { return m_nFilled >= nEnd || m_bFailed || !m_bDecoding; });
             m_waits.erase(it);
+            if (m_nFilled < nEnd && !m_bFailed) Decode(lock, nEnd);
         }
         return m_nFilled >= nEnd;
     }
@@ -105,20 +78,73 @@ public:
         m_room.notify_all();
     }
 
+    // After the writer: whether the data was damaged, and the rows of the file
+    // decoded so far (those above the rectangle and the rectangle's filled).
+    bool Failed() const { return m_bFailed; }
+    uint32_t FileRowsRead() const { return m_nFileRows; }
+
 private:
     uint8_t* Slot(uint32_t k) const { return m_pBlock + static_cast<size_t>(k % m_nCapacity) * m_nRowBytes; }
 
+    // Decodes rows up to nEnd, the lock held but while a row is decoded. Others
+    // waiting for rows are woken when theirs are there, and when the decoding
+    // ends, so that one of them may go on with it.
+    void Decode(std::unique_lock<std::mutex>& lock, uint32_t nEnd) {
+        m_bDecoding = true;
+        while (m_nFilled < nEnd && !m_bFailed) {
+            m_room.wait(lock, [&] { return m_nFilled < m_nReleased + m_nCapacity; });
+            uint8_t* pSlot = Slot(m_nFilled);
+            lock.unlock();
+            const bool bRow = DecodeRow(pSlot);
+            lock.lock();
+            if (!bRow) {
+                m_bFailed = true;
+            } else {
+                ++m_nFilled;
+                if (!m_waits.empty() && m_nFilled >= *m_waits.begin()) m_arrived.notify_all();
+            }
+        }
+        m_bDecoding = false;
+        m_arrived.notify_all();
+    }
+
+    // The next row of the rectangle into pSlot (red, green and blue, alpha
+    // dropped), after the file's rows above it.
+    bool DecodeRow(uint8_t* pSlot) {
+        const uint8_t* pRow = nullptr;
+        do {
+            pRow = m_reader.NextRow();
+            if (pRow == nullptr) return false;
+        } while (m_nFileRows++ < m_nTop);
+        const uint8_t* pIn = pRow + static_cast<size_t>(m_nLeft) * m_nChannels;
+        if (m_nChannels == 3) {
+            std::memcpy(pSlot, pIn, m_nRowBytes);
+        } else {
+            for (int32_t x = m_nLeft; x < m_nRight; ++x, pIn += 4, pSlot += 3) {
+                pSlot[0] = pIn[0];
+                pSlot[1] = pIn[1];
+                pSlot[2] = pIn[2];
+            }
+        }
+        return true;
+    }
+
+    CPngImageDataReader& m_reader;
     uint8_t* const m_pBlock;
-    const size_t m_nRowBytes;
+    const size_t m_nRowBytes;  // of the rectangle
     const uint32_t m_nCapacity;
+    const size_t m_nChannels;
+    const uint32_t m_nTop;
+    const int32_t m_nLeft, m_nRight;
     std::mutex m_mutex;
-    std::condition_variable m_arrived;  // rows a band waits for, or the reader's end
-    std::condition_variable m_room;     // rows released, or the writer gone
+    std::condition_variable m_arrived;  // rows a band waits for, a failure, or the decoding ended
+    std::condition_variable m_room;     // rows released
     std::multiset<uint32_t> m_waits;    // the rows each waiting band waits for
     uint32_t m_nFilled = 0;
     uint32_t m_nReleased = 0;
-    bool m_bReaderDone = false;
-    bool m_bWriterGone = false;
+    uint32_t m_nFileRows = 0;  // the decoder's alone
+    bool m_bDecoding = false;
+    bool m_bFailed = false;
 };
 
 struct StreamJob {
@@ -169,74 +195,36 @@ int32_t ReadHead(StreamJob& job) {
     return CopyPngTexts(job.png, job.info, job.pTexts, job.nTextCount);
 }
 
-struct WriterJob {
-    std::FILE* pFile;
-    PngPictureHead head;
-    CRowRing* pRows;
-    const PngWriteOptions* pOptions;
-    int32_t nResult;
-};
-
-void WriterThread(WriterJob* pJob) {
-    pJob->nResult = WritePngFile(pJob->pFile, pJob->head, *pJob->pRows, *pJob->pOptions);
-    // Rows no band will take are no reason for the reader to wait.
-    pJob->pRows->WriterGone();
+// Reads the file's rows from nFrom on without unfiltering them, then its end.
+// 0 or 11.
+int32_t ReadTheRest(CPngImageDataReader& reader, uint32_t nFrom, uint32_t nHeight) {
+    for (uint32_t r = nFrom; r < nHeight; ++r)
+        if (!reader.SkipRow()) return kDibBroken;
+    return reader.Finish();
 }
 
-// Reads the image data to its end, the rectangle's rows into the ring (red,
-// green and blue, alpha dropped), those below it only checked. 0, 6 or 11.
-int32_t ReadRows(StreamJob& job, CRowRing* pRing) {
-    const png_uint_32 w = job.header.w, h = job.header.h;
-    const size_t nChannels = job.header.nColorType == PNG_COLOR_TYPE_RGB ? 3 : 4;
-    const uint32_t nTop = static_cast<uint32_t>(job.top), nBottom = static_cast<uint32_t>(job.bottom);
-    // Rows above and in the rectangle are needed up to its right edge only.
-    CPngImageDataReader reader(job.reader.pFile, job.header.nFirstIdatLength, w * nChannels, nChannels, h,
-                               static_cast<size_t>(job.right) * nChannels);
-    int32_t nResult = reader.Start();
-    for (uint32_t r = 0; r < nBottom && nResult == kDibOk; ++r) {
-        const uint8_t* pRow = reader.NextRow();
-        if (pRow == nullptr) {
-            nResult = kDibBroken;
-        } else if (r >= nTop) {
-            if (uint8_t* pSlot = pRing->SlotToFill()) {
-                const uint8_t* pIn = pRow + static_cast<size_t>(job.left) * nChannels;
-                if (nChannels == 3) {
-                    std::memcpy(pSlot, pIn, static_cast<size_t>(job.right - job.left) * 3);
-                } else {
-                    for (int32_t x = job.left; x < job.right; ++x, pIn += 4, pSlot += 3) {
-                        pSlot[0] = pIn[0];
-                        pSlot[1] = pIn[1];
-                        pSlot[2] = pIn[2];
-                    }
-                }
-            }
-            pRing->Filled();
-        }
-    }
-    if (pRing) pRing->ReaderDone();
-    for (uint32_t r = nBottom; r < h && nResult == kDibOk; ++r)
-        if (!reader.SkipRow()) nResult = kDibBroken;
-    return nResult == kDibOk ? reader.Finish() : nResult;
-}
-
-// Everything after the header: the target, the writer thread, the rows.
+// Everything after the header: the target, the writer and its rows, the rest.
 int32_t CropRows(StreamJob& job, const char* pszOutput, const PngWriteOptions& options) {
+    const PngFileHeader& header = job.header;
+    const size_t nChannels = header.nColorType == PNG_COLOR_TYPE_RGB ? 3 : 4;
     // The same cut as SavePng's, so both paths save the same rectangle.
-    if (!ClipToPicture(static_cast<int32_t>(job.w), static_cast<int32_t>(job.h), job.left, job.top, job.right,
-                       job.bottom)) {
+    const bool bInside = ClipToPicture(static_cast<int32_t>(job.w), static_cast<int32_t>(job.h), job.left, job.top,
+                                       job.right, job.bottom);
+    // Rows above and in the rectangle are needed up to its right edge only.
+    CPngImageDataReader reader(job.reader.pFile, header.nFirstIdatLength, header.w * nChannels, nChannels, header.h,
+                               bInside ? static_cast<size_t>(job.right) * nChannels : 0);
+    if (reader.Start() != kDibOk) return kStreamCropNotApplicable;
+    if (!bInside) {
         // The other path reports a damaged file before a rectangle that misses
         // the picture, so the whole file is read (nothing written) to tell which.
-        job.left = job.top = job.bottom = 0;
-        job.right = 0;
-        const int32_t nRead = ReadRows(job, nullptr);
+        const int32_t nRead = ReadTheRest(reader, 0, header.h);
         return nRead != kDibOk ? nRead : kDibNoSelection;
     }
 
     // A ring for the rows of the bands the writer may have in flight at once:
     // two per thread, a thread per processor at most.
     const uint32_t w = static_cast<uint32_t>(job.right - job.left), h = static_cast<uint32_t>(job.bottom - job.top);
-    const PngImageRows rows{w, h, 8, PNG_COLOR_TYPE_RGB, false};
-    const PngBandPlan plan = PlanPngBands(rows, options.nBandBytes);
+    const PngBandPlan plan = PlanPngBands(PngImageRows{w, h, 8, PNG_COLOR_TYPE_RGB, false}, options.nBandBytes);
     CProcessorPool& pool = options.pPool ? *options.pPool : CProcessorPool::Machine();
     const uint64_t nThreads = std::min<uint64_t>(plan.nBands, static_cast<uint64_t>(pool.Processors()));
     const uint64_t nCapacity = std::min<uint64_t>(
@@ -252,30 +240,23 @@ int32_t CropRows(StreamJob& job, const char* pszOutput, const PngWriteOptions& o
     CSafeFileWriter writer;
     if (!writer.Open(pszOutput)) return kStreamCropNotApplicable;
 
-    CRowRing ring(pBlock.get(), nRowBytes, static_cast<uint32_t>(nCapacity));
-    WriterJob wjob{};
-    wjob.pFile = writer.Stream();
-    wjob.head.nWidth = w;
-    wjob.head.nHeight = h;
+    CDecodedRows rows(reader, pBlock.get(), static_cast<uint32_t>(nCapacity), header, job.left, job.top, job.right);
+    PngPictureHead head;
+    head.nWidth = w;
+    head.nHeight = h;
     // The whole-picture path reads BGR and writes with the swap undone, which
     // leaves the file's own RGB bytes; here they pass through unswapped.
-    wjob.head.nBits = 24;
-    wjob.head.pTexts = job.pTexts.get();
-    wjob.head.nTextCount = job.nTextCount;
-    wjob.pRows = &ring;
-    wjob.pOptions = &options;
-    std::thread thread;
-    try {
-        thread = std::thread(WriterThread, &wjob);
-    } catch (const std::system_error&) {
-        return kStreamCropNotApplicable;  // the writer drops its temporary file
-    }
-    const int32_t nRead = ReadRows(job, &ring);
-    thread.join();
+    head.nBits = 24;
+    head.pTexts = job.pTexts.get();
+    head.nTextCount = job.nTextCount;
+    const int32_t nWritten = WritePngFile(writer.Stream(), head, rows, options);
 
-    // Damaged data comes first, as the whole-picture path reads before it writes.
+    // Damaged data comes first, as the whole-picture path reads before it writes;
+    // a writer that stopped early leaves more of the file to read.
+    if (rows.Failed()) return kDibBroken;
+    const int32_t nRead = ReadTheRest(reader, rows.FileRowsRead(), header.h);
     if (nRead != kDibOk) return nRead;
-    if (wjob.nResult != kDibOk) return wjob.nResult;
+    if (nWritten != kDibOk) return nWritten;
     return writer.Commit() ? kDibOk : kDibFileError;
 }
 
