@@ -65,6 +65,10 @@ public:
           m_chunks(pFile, nChunkBytes) {}
 
     const PngBandPlan& Plan() const { return m_plan; }
+    bool Stopped() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bStop;
+    }
 
     // Takes bands until none is left or a band failed.
     void Work() {
@@ -90,7 +94,7 @@ public:
             if (slot.bTaking) Release(lock, slot);
             slot.nResult = nResult;
             slot.bDone = true;
-            if (nResult != kDibOk) Fail(b, nResult);
+            if (nResult != kDibOk) Fail(lock, b, nResult);
             WriteDone(lock);
         }
     }
@@ -123,11 +127,14 @@ private:
     }
 
     // The slot's rows are read: the source may drop every row below those a band
-    // in flight or the next band to hand out still reads. Releases arrive in any
-    // order; the source keeps the highest.
+    // in flight or the next band to hand out still reads (none, once the run has
+    // stopped). Releases arrive in any order; the source keeps the highest.
     void Release(std::unique_lock<std::mutex>& lock, CSlot& slot) {
         slot.bTaking = false;
-        uint32_t nLowest = m_nNext < m_plan.nBands ? m_plan.FirstRead(m_nNext) : m_plan.nHeight;
+        ReleaseUnread(lock);
+    }
+    void ReleaseUnread(std::unique_lock<std::mutex>& lock) {
+        uint32_t nLowest = m_nNext < m_plan.nBands && !m_bStop ? m_plan.FirstRead(m_nNext) : m_plan.nHeight;
         for (const CSlot& s : m_slots)
             if (s.bTaking) nLowest = std::min(nLowest, m_plan.FirstRead(s.nBand));
         lock.unlock();
@@ -136,13 +143,15 @@ private:
     }
 
     // The first failure in band order is the run's.
-    void Fail(uint32_t b, int32_t nResult) {
+    void Fail(std::unique_lock<std::mutex>& lock, uint32_t b, int32_t nResult) {
         if (b < m_nFailedBand) {
             m_nFailedBand = b;
             m_nResult = nResult;
         }
+        if (m_bStop) return;
         m_bStop = true;
         m_window.notify_all();
+        ReleaseUnread(lock);
     }
 
     // Writes the bands that are next in order and done, unless another thread is
@@ -158,7 +167,7 @@ private:
             lock.lock();
             slot.bDone = false;
             if (!bWritten) {
-                Fail(m_nWritten, kDibFileError);
+                Fail(lock, m_nWritten, kDibFileError);
                 break;
             }
             ++m_nWritten;
@@ -226,6 +235,9 @@ int32_t WritePngImageData(std::FILE* pFile, size_t nChunkBytes, const PngImageRo
         } catch (const std::system_error&) {}
     }
     run.Work();
+    // The calling thread has no band left; the source may have other work for it
+    // while the helpers finish theirs.
+    if (!run.Stopped()) source.AllBandsTaken();
     for (std::thread& t : threads) t.join();
     return run.Finish();
 }

@@ -36,4 +36,8 @@ public:
     virtual const uint8_t* Row(uint32_t k) = 0;
     // No row below nRow will be asked for again.
     virtual void ReleaseRowsBelow(uint32_t nRow) { (void)nRow; }
+    // Every band has been handed out, the last ones may still be deflating: a
+    // source with other work for the writer's calling thread (the rest of a file
+    // to read) does it here. Not called once the writer has failed.
+    virtual void AllBandsTaken() {}
 };

@@ -42,13 +42,21 @@
 
 namespace {
 
+// Reads the file's rows from nFrom on without unfiltering them, then its end.
+// 0 or 11.
+int32_t ReadTheRest(CPngImageDataReader& reader, uint32_t nFrom, uint32_t nHeight) {
+    for (uint32_t r = nFrom; r < nHeight; ++r)
+        if (!reader.SkipRow()) return kDibBroken;
+    return reader.Finish();
+}
+
 // The rectangle's rows, decoded on demand by the thread of the band that needs
 // them into a ring of nCapacity rows, whose slots are reused once the bands
 // have released the rows in them. One thread decodes at a time.
 class CDecodedRows : public IPngRowSource {
 public:
     CDecodedRows(CPngImageDataReader& reader, uint8_t* pBlock, uint32_t nCapacity, const PngFileHeader& header,
-                 int32_t left, int32_t top, int32_t right)
+                 int32_t left, int32_t top, int32_t right, int32_t bottom)
         : m_reader(reader),
           m_pBlock(pBlock),
           m_nRowBytes(static_cast<size_t>(right - left) * 3),
@@ -56,7 +64,9 @@ public:
           m_nChannels(header.nColorType == PNG_COLOR_TYPE_RGB ? 3 : 4),
           m_nTop(static_cast<uint32_t>(top)),
           m_nLeft(left),
-          m_nRight(right) {}
+          m_nRight(right),
+          m_nRectRows(static_cast<uint32_t>(bottom - top)),
+          m_nFileHeight(header.h) {}
 
     bool WaitForRows(uint32_t nEnd) override {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -78,10 +88,19 @@ public:
         m_room.notify_all();
     }
 
-    // After the writer: whether the data was damaged, and the rows of the file
-    // decoded so far (those above the rectangle and the rectangle's filled).
-    bool Failed() const { return m_bFailed; }
-    uint32_t FileRowsRead() const { return m_nFileRows; }
+    // Once the rectangle's rows are all decoded, the rest of the file, while the
+    // writer's last bands deflate.
+    void AllBandsTaken() override {
+        if (WaitForRows(m_nRectRows)) m_nRest = ReadTheRest(m_reader, m_nFileRows, m_nFileHeight);
+    }
+
+    // After the writer: whether the data was damaged, else the result of reading
+    // the rest of the file, read now if the writer stopped early.
+    int32_t ReadResult() {
+        if (m_bFailed) return kDibBroken;
+        if (m_nRest == kNotRead) m_nRest = ReadTheRest(m_reader, m_nFileRows, m_nFileHeight);
+        return m_nRest;
+    }
 
 private:
     uint8_t* Slot(uint32_t k) const { return m_pBlock + static_cast<size_t>(k % m_nCapacity) * m_nRowBytes; }
@@ -136,6 +155,9 @@ private:
     const size_t m_nChannels;
     const uint32_t m_nTop;
     const int32_t m_nLeft, m_nRight;
+    const uint32_t m_nRectRows, m_nFileHeight;
+    static constexpr int32_t kNotRead = -1;
+    int32_t m_nRest = kNotRead;  // the rest of the file, once read
     std::mutex m_mutex;
     std::condition_variable m_arrived;  // rows a band waits for, a failure, or the decoding ended
     std::condition_variable m_room;     // rows released
@@ -195,14 +217,6 @@ int32_t ReadHead(StreamJob& job) {
     return CopyPngTexts(job.png, job.info, job.pTexts, job.nTextCount);
 }
 
-// Reads the file's rows from nFrom on without unfiltering them, then its end.
-// 0 or 11.
-int32_t ReadTheRest(CPngImageDataReader& reader, uint32_t nFrom, uint32_t nHeight) {
-    for (uint32_t r = nFrom; r < nHeight; ++r)
-        if (!reader.SkipRow()) return kDibBroken;
-    return reader.Finish();
-}
-
 // Everything after the header: the target, the writer and its rows, the rest.
 int32_t CropRows(StreamJob& job, const char* pszOutput, const PngWriteOptions& options) {
     const PngFileHeader& header = job.header;
@@ -240,7 +254,8 @@ int32_t CropRows(StreamJob& job, const char* pszOutput, const PngWriteOptions& o
     CSafeFileWriter writer;
     if (!writer.Open(pszOutput)) return kStreamCropNotApplicable;
 
-    CDecodedRows rows(reader, pBlock.get(), static_cast<uint32_t>(nCapacity), header, job.left, job.top, job.right);
+    CDecodedRows rows(reader, pBlock.get(), static_cast<uint32_t>(nCapacity), header, job.left, job.top, job.right,
+                      job.bottom);
     PngPictureHead head;
     head.nWidth = w;
     head.nHeight = h;
@@ -251,10 +266,8 @@ int32_t CropRows(StreamJob& job, const char* pszOutput, const PngWriteOptions& o
     head.nTextCount = job.nTextCount;
     const int32_t nWritten = WritePngFile(writer.Stream(), head, rows, options);
 
-    // Damaged data comes first, as the whole-picture path reads before it writes;
-    // a writer that stopped early leaves more of the file to read.
-    if (rows.Failed()) return kDibBroken;
-    const int32_t nRead = ReadTheRest(reader, rows.FileRowsRead(), header.h);
+    // Damaged data comes first, as the whole-picture path reads before it writes.
+    const int32_t nRead = rows.ReadResult();
     if (nRead != kDibOk) return nRead;
     if (nWritten != kDibOk) return nWritten;
     return writer.Commit() ? kDibOk : kDibFileError;
