@@ -2,7 +2,7 @@
 
 #include "batch/BatchDialogValues.h"
 #include "res/resource.h"
-#include "settings/ColorTolerance.h"
+#include "core/Margins.h"
 
 namespace {
 

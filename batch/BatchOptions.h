@@ -25,7 +25,8 @@ struct CBatchConditions {
     bool bSizeEqual = false;
     bool bImageEqual = false;
     int32_t nImageRegion = 0;  // 1 everything outside the selection; any other value the ring
-    int32_t nTolerance = 0;    // of the pixel comparison: each channel may differ by this much (0 to 255)
+    int32_t nTolerance =
+        0;  // of the pixel comparison: each channel may differ by this much (kMaxColorTolerance at most)
 };
 
 // How a step that needs nothing but the rectangle reads its picture.
@@ -41,8 +42,9 @@ struct CBatchOptions {
     std::string strSuffix;  // output-name template, "*" stands for the base name
     EBatchFormat nFormat = EBatchFormat::kBmp;
     bool bExcludeMargins = false;
-    int32_t nColorPoint = 0;       // margin corner for the margin removal
-    int32_t nMarginTolerance = 0;  // how far a margin pixel may differ from the corner's colour (0 to 255)
+    int32_t nColorPoint = 0;  // margin corner for the margin removal
+    int32_t nMarginTolerance =
+        0;  // how far a margin pixel may differ from the corner's colour (kMaxColorTolerance at most)
     CBatchConditions conditions;
     const CDib* pPicture = nullptr;  // the picture on screen, borrowed; needed only by the conditions
     CRect rcSelection;               // right and bottom exclusive

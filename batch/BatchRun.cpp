@@ -8,12 +8,13 @@
 namespace {
 
 // Every step on the calling thread, each after a pump and a look at the stop flag.
+// The progress counts a file once it has begun: a stop or a quit seen before it
+// leaves the count at the files that went through their step.
 size_t RunInline(const CBatchOptions& options, const CBatchTargets& targets, IBatchLog& log, IBatchHost& host,
                  CBatchRunResult& run) {
     CBatchRunState state;
     size_t nFinished = 0;
     for (size_t k = 0; k < targets.size(); ++k) {
-        log.SetProgress(k + 1, targets.size());
         if (!host.PumpMessages()) {
             run.bQuit = true;
             run.bLastResult = false;
@@ -24,6 +25,7 @@ size_t RunInline(const CBatchOptions& options, const CBatchTargets& targets, IBa
             run.bLastResult = false;
             break;
         }
+        log.SetProgress(k + 1, targets.size());
         const CBatchStepResult step = ProcessBatchTarget(options, targets, k, log, host, state);
         ++nFinished;
         TallyBatchStep(step, log, run);

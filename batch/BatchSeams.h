@@ -34,8 +34,9 @@ public:
     // several workers on the worker that takes it.
     virtual bool IsStopped() const = 0;
     virtual void SetStop() = 0;
-    // File n of total comes next: the log window's caption (BatchProgressCaption),
-    // the command line's progress line. With several workers: its log is printed next.
+    // File n of total has begun (a stop or a quit seen before a file leaves it
+    // uncounted): the log window's caption (BatchProgressCaption), the command
+    // line's progress line. With several workers: its log is printed next.
     virtual void SetProgress(size_t n, size_t total) = 0;
     // The run is over, nFinished of nTotal files went through their step: the log
     // may be closed now (the close button is enabled).

@@ -1,7 +1,7 @@
 #include "cli/Arguments.h"
 
 #include "core/IntegerText.h"
-#include "settings/ColorTolerance.h"
+#include "core/Margins.h"
 
 bool ParseIntArgument(const char*& p, int32_t& nValue) {
     const CIntegerScan scan = ScanInteger(p, true);

@@ -7,7 +7,6 @@
 
 #include "core/Dib.h"
 #include "core/Margins.h"
-#include "settings/ColorTolerance.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "view/MarginColorDlg.h"
 
 #include "res/resource.h"
-#include "settings/ColorTolerance.h"
+#include "core/Margins.h"
 
 CMarginColorDlg::CMarginColorDlg(HWND hParent) : CUiDialog(IDD_MARGIN_COLOR, hParent) {
     AddNotify(IDC_MARGIN_TOP_LEFT, BN_CLICKED, &CMarginColorDlg::OnCornerTopLeft);

@@ -421,9 +421,11 @@ TEST_F(BatchTest, StopDuringARunOfFiftyFiles) {
     EXPECT_LT(nSaved, static_cast<size_t>(nFiles));
     EXPECT_EQ(lines[lines.size() - 3], "中断しました");
     EXPECT_EQ(lines[lines.size() - 2], " " + std::to_string(nSaved) + "個のファイルをセーブしました");
+    // The caption counts the files begun: the stop came before the next one.
     char szCaption[64];
-    wsprintfA(szCaption, "バッチ処理 - 実行(%d/%d)", static_cast<int>(nSaved + 1), nFiles);
+    wsprintfA(szCaption, "バッチ処理 - 実行(%d/%d)", static_cast<int>(nSaved), nFiles);
     EXPECT_EQ(log.Caption(), szCaption);
+    Screenshot("batch_log_stopped", log.Handle());
     // Exactly the files logged as saved were written.
     const std::vector<std::string> order = ListedPictures(m_strIn);
     for (size_t i = 0; i < order.size(); ++i)
