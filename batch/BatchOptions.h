@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,23 @@ struct CBatchOptions {
     EBatchCropPath nCropPath = EBatchCropPath::kAuto;
 };
 
+// How a run with several workers keeps its pictures within memory: a file starts
+// only while its picture fits beside the pictures of the files in flight, and one
+// too large for the budget alone starts once it is alone. A run on one worker
+// holds one picture at a time and asks neither.
+struct CBatchMemoryPolicy {
+    // The bytes the source's picture will take once loaded: by default told from
+    // its header, or four times the file for a plug-in's format (0 when it cannot
+    // be told).
+    std::function<uint64_t(const std::string& strSourcePath)> pictureBytes = FromHeader;
+    // What the pictures in flight may take together: by default half of what the
+    // machine holds, or in the 32-bit build of the address space, whichever is less.
+    uint64_t nBudget = HalfOfMachine();
+
+    static uint64_t FromHeader(const std::string& strSourcePath);
+    static uint64_t HalfOfMachine();
+};
+
 // A whole run: which files it takes and what it makes of each.
 struct CBatchRequest {
     bool bFolderMode = true;
@@ -61,6 +79,7 @@ struct CBatchRequest {
     std::string strPatternText;
     std::vector<std::string> files;  // files mode: paths in the order they are processed
     CBatchOptions options;
+    CBatchMemoryPolicy memory;
 };
 
 // State carried from one file to the next.

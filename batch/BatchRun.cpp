@@ -59,15 +59,17 @@ bool BeginRun(IBatchHost& host, CBatchRunResult& run) {
     return true;
 }
 
-void RunTargets(const CBatchOptions& options, const CBatchTargets& targets, IBatchLog& log, IBatchHost& host,
+void RunTargets(const CBatchRequest& request, const CBatchTargets& targets, IBatchLog& log, IBatchHost& host,
                 int nWorkers, CBatchRunResult& run) {
+    const CBatchOptions& options = request.options;
     run.nTargets = static_cast<int>(targets.size());
     host.OnTargetsListed(options, targets);
     if (targets.empty()) log.AppendLog("...対象となるファイルはありません\r\n");
 
     size_t nFinished = 0;
     // Without a thread to spare the files go one after the other all the same.
-    if (nWorkers <= 1 || targets.size() <= 1 || !RunBatchWorkers(options, targets, nWorkers, log, host, run, nFinished))
+    if (nWorkers <= 1 || targets.size() <= 1 ||
+        !RunBatchWorkers(options, request.memory, targets, nWorkers, log, host, run, nFinished))
         nFinished = RunInline(options, targets, log, host, run);
 
     if (run.bLastResult) log.AppendLog("...完了\r\n");
@@ -84,13 +86,13 @@ CBatchRunResult RunBatch(const CBatchRequest& request, IBatchLog& log, IBatchHos
     CBatchRunResult run;
     if (!BeginRun(host, run)) return run;
     const CBatchTargets targets(request);
-    RunTargets(request.options, targets, log, host, nWorkers, run);
+    RunTargets(request, targets, log, host, nWorkers, run);
     return run;
 }
 
 CBatchRunResult RunBatch(const CBatchRequest& request, const CBatchTargets& targets, IBatchLog& log, IBatchHost& host,
                          int nWorkers) {
     CBatchRunResult run;
-    if (BeginRun(host, run)) RunTargets(request.options, targets, log, host, nWorkers, run);
+    if (BeginRun(host, run)) RunTargets(request, targets, log, host, nWorkers, run);
     return run;
 }
