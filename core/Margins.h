@@ -5,6 +5,7 @@
 // tolerance's range.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "core/Rect.h"
 
@@ -20,6 +21,9 @@ constexpr int32_t ClampColorTolerance(int32_t n) {
     return n < kMinColorTolerance ? kMinColorTolerance : (n > kMaxColorTolerance ? kMaxColorTolerance : n);
 }
 
+// The range as the dialogs show it beside their tolerance fields, "0～255".
+std::string ColorToleranceRangeText();
+
 // The corner indices, in the order of the ColorPoint setting and the dialog's
 // radio buttons: top-left, top-right, bottom-left, bottom-right.
 enum : int32_t {
@@ -29,8 +33,14 @@ enum : int32_t {
     kCornerBottomRight = 3,
 };
 
+// The corner the margin search takes for an index: any other than 1 to 3 (a
+// damaged setting, no radio chosen) counts as top-left.
+constexpr int32_t MarginCornerOf(int32_t nCorner) {
+    return nCorner >= kCornerTopRight && nCorner <= kCornerBottomRight ? nCorner : kCornerTopLeft;
+}
+
 // The pixel whose colour is the margin's, for the rectangle rc (already clipped to
-// the picture). Any index other than 1 to 3 counts as top-left.
+// the picture) and the corner MarginCornerOf(nCorner).
 CPoint MarginCornerPixel(const CRect& rc, int32_t nCorner);
 
 // Two colour keys (0x02BBGGRR, the colour in the low three bytes) are the same

@@ -10,6 +10,7 @@ CMarginColorDlg::CMarginColorDlg(HWND hParent) : CUiDialog(IDD_MARGIN_COLOR, hPa
 BOOL CMarginColorDlg::OnInitDialog() {
     const BOOL bResult = CUiDialog::OnInitDialog();
     SetSpinRange(IDC_SPIN_MARGIN_TOLERANCE, kMinColorTolerance, kMaxColorTolerance);
+    SetItemText(IDC_MARGIN_TOLERANCE_RANGE, ColorToleranceRangeText().c_str());
     return bResult;
 }
 
