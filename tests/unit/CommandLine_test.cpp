@@ -73,34 +73,37 @@ std::vector<std::string> Base(ECommandMode nMode) {
             "--like",  "l.bmp",  "--same-depth", "--same-size", "--same-ring", "--trim",   "1"};
 }
 
-const std::vector<std::pair<ECommandMode, unsigned>> kModes = {
-    {ECommandMode::kFile, static_cast<unsigned>(ECommandMode::kFile)},
-    {ECommandMode::kBatch, static_cast<unsigned>(ECommandMode::kBatch)}};
-
-TEST(CommandLine, AValueAfterAnEqualsSignIsTheValueAfterABlank) {
+// Every option of each mode whose value is of a kind that keep() takes, with the mode.
+template <class Keep>
+std::vector<std::pair<ECommandMode, const COption*>> OptionsOfModes(Keep keep) {
     size_t n = 0;
     const COption* pOptions = CommandLineOptions(n);
-    int nCompared = 0;
-    for (const auto& mode : kModes) {
-        for (size_t i = 0; i < n; ++i) {
-            const COption& option = pOptions[i];
-            if (!(option.nModes & mode.second) || option.nValue == EOptionValue::kNone) continue;
-            // --files-from would meet the folder of the batch base: its own base.
-            std::vector<std::string> base = Base(mode.first);
-            if (std::string(option.pszName) == "--files-from") base.erase(base.begin() + 5, base.begin() + 7);
-            std::vector<std::string> blank = base, equals = base;
-            blank.push_back(option.pszName);
-            blank.push_back(GoodValue(option));
-            equals.push_back(std::string(option.pszName) + "=" + GoodValue(option));
-            const CParsed a = Parse(mode.first, blank), b = Parse(mode.first, equals);
-            SCOPED_TRACE(option.pszName);
-            EXPECT_EQ(a.nResult, EParseResult::kRun) << a.strError;
-            EXPECT_EQ(b.nResult, EParseResult::kRun) << b.strError;
-            EXPECT_EQ(a.strFields, b.strFields);
-            ++nCompared;
-        }
+    std::vector<std::pair<ECommandMode, const COption*>> out;
+    for (ECommandMode nMode : {ECommandMode::kFile, ECommandMode::kBatch})
+        for (size_t i = 0; i < n; ++i)
+            if ((pOptions[i].nModes & static_cast<unsigned>(nMode)) && keep(pOptions[i]))
+                out.emplace_back(nMode, &pOptions[i]);
+    return out;
+}
+
+TEST(CommandLine, AValueAfterAnEqualsSignIsTheValueAfterABlank) {
+    const auto valued = OptionsOfModes([](const COption& o) { return o.nValue != EOptionValue::kNone; });
+    for (const auto& [nMode, pOption] : valued) {
+        const COption& option = *pOption;
+        // --files-from would meet the folder of the batch base: its own base.
+        std::vector<std::string> base = Base(nMode);
+        if (std::string(option.pszName) == "--files-from") base.erase(base.begin() + 5, base.begin() + 7);
+        std::vector<std::string> blank = base, equals = base;
+        blank.push_back(option.pszName);
+        blank.push_back(GoodValue(option));
+        equals.push_back(std::string(option.pszName) + "=" + GoodValue(option));
+        const CParsed a = Parse(nMode, blank), b = Parse(nMode, equals);
+        SCOPED_TRACE(option.pszName);
+        EXPECT_EQ(a.nResult, EParseResult::kRun) << a.strError;
+        EXPECT_EQ(b.nResult, EParseResult::kRun) << b.strError;
+        EXPECT_EQ(a.strFields, b.strFields);
     }
-    EXPECT_EQ(nCompared, 4 + 13);  // the options with a value of each mode
+    EXPECT_EQ(valued.size(), 4u + 13u);  // the options with a value of each mode
     // A value may itself hold "=", and may be empty after it.
     EXPECT_EQ(Parse(ECommandMode::kBatch, {"--batch", "--rect=0,0,8,8", "--out=a=b", "x.bmp"}).strFields,
               Parse(ECommandMode::kBatch, {"--batch", "--rect", "0,0,8,8", "--out", "a=b", "x.bmp"}).strFields);
@@ -111,39 +114,33 @@ TEST(CommandLine, AValueAfterAnEqualsSignIsTheValueAfterABlank) {
 // Every number is held to the range its row gives, with that range in the
 // message; the tolerances' range is the comparison's own.
 TEST(CommandLine, NumbersAreHeldToTheirRangesWithTheRangeInTheMessage) {
-    size_t n = 0;
-    const COption* pOptions = CommandLineOptions(n);
-    int nNumbers = 0;
-    for (const auto& mode : kModes) {
-        for (size_t i = 0; i < n; ++i) {
-            const COption& option = pOptions[i];
-            if (!(option.nModes & mode.second) || option.nValue != EOptionValue::kNumber) continue;
-            SCOPED_TRACE(option.pszName);
-            const std::string strWant = std::string(option.pszName) + ": expects " + option.pszNoun + " from " +
-                                        std::to_string(option.nMin) + " to " + std::to_string(option.nMax);
-            for (int64_t v : {int64_t{option.nMin} - 1, int64_t{option.nMax} + 1}) {
-                std::vector<std::string> args = Base(mode.first);
-                args.push_back(option.pszName);
-                args.push_back(std::to_string(v));
-                const CParsed p = Parse(mode.first, args);
-                EXPECT_EQ(p.nResult, EParseResult::kUsageError) << v;
-                EXPECT_EQ(p.strError, strWant) << v;
-            }
-            for (int32_t v : {option.nMin, option.nMax}) {
-                std::vector<std::string> args = Base(mode.first);
-                args.push_back(option.pszName);
-                args.push_back(std::to_string(v));
-                EXPECT_EQ(Parse(mode.first, args).nResult, EParseResult::kRun) << v;
-            }
-            const std::string strName = option.pszName;
-            if (strName == "--trim-tolerance" || strName == "--same-tolerance") {
-                EXPECT_EQ(option.nMin, kMinColorTolerance);
-                EXPECT_EQ(option.nMax, kMaxColorTolerance);
-            }
-            ++nNumbers;
+    const auto numbers = OptionsOfModes([](const COption& o) { return o.nValue == EOptionValue::kNumber; });
+    // The mode's base with the option and a value.
+    auto parse = [](ECommandMode nMode, const COption& option, int64_t v) {
+        std::vector<std::string> args = Base(nMode);
+        args.push_back(option.pszName);
+        args.push_back(std::to_string(v));
+        return Parse(nMode, args);
+    };
+    for (const auto& [nMode, pOption] : numbers) {
+        const COption& option = *pOption;
+        SCOPED_TRACE(option.pszName);
+        const std::string strWant = std::string(option.pszName) + ": expects " + option.pszNoun + " from " +
+                                    std::to_string(option.nMin) + " to " + std::to_string(option.nMax);
+        for (int64_t v : {int64_t{option.nMin} - 1, int64_t{option.nMax} + 1}) {
+            const CParsed p = parse(nMode, option, v);
+            EXPECT_EQ(p.nResult, EParseResult::kUsageError) << v;
+            EXPECT_EQ(p.strError, strWant) << v;
+        }
+        for (int64_t v : {option.nMin, option.nMax})
+            EXPECT_EQ(parse(nMode, option, v).nResult, EParseResult::kRun) << v;
+        const std::string strName = option.pszName;
+        if (strName == "--trim-tolerance" || strName == "--same-tolerance") {
+            EXPECT_EQ(option.nMin, kMinColorTolerance);
+            EXPECT_EQ(option.nMax, kMaxColorTolerance);
         }
     }
-    EXPECT_EQ(nNumbers, 2 + 4);  // --trim and --trim-tolerance in both modes, --same-tolerance and --jobs
+    EXPECT_EQ(numbers.size(), 2u + 4u);  // --trim and --trim-tolerance in both modes, --same-tolerance and --jobs
 }
 
 TEST(CommandLine, UsageErrorsNameTheOptionAndWhatIsWrong) {
@@ -184,15 +181,14 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndWhatIsWrong) {
 // The usage lines show every option of their mode, with its value as the table
 // names it, and the help lists each with its range.
 TEST(CommandLine, UsageAndHelpNameEveryOptionOfTheirMode) {
-    size_t n = 0;
-    const COption* pOptions = CommandLineOptions(n);
-    for (const auto& mode : kModes) {
-        const std::string strUsage = UsageText(mode.first), strHelp = HelpText(mode.first);
+    for (ECommandMode nMode : {ECommandMode::kFile, ECommandMode::kBatch}) {
+        const std::string strUsage = UsageText(nMode), strHelp = HelpText(nMode);
         EXPECT_EQ(strUsage.find('{'), std::string::npos) << strUsage;
         EXPECT_EQ(strHelp.compare(0, strUsage.size(), strUsage), 0);
-        for (size_t i = 0; i < n; ++i) {
-            const COption& option = pOptions[i];
-            if (!(option.nModes & mode.second) || !option.pszHelp) continue;
+        for (const auto& [nOptionMode, pOption] :
+             OptionsOfModes([](const COption& o) { return o.pszHelp != nullptr; })) {
+            const COption& option = *pOption;
+            if (nOptionMode != nMode) continue;
             const std::string strSynopsis = OptionSynopsis(option);
             SCOPED_TRACE(strSynopsis);
             if (std::string(option.pszName) != "--help") EXPECT_NE(strUsage.find(strSynopsis), std::string::npos);

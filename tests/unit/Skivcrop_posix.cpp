@@ -160,6 +160,8 @@ TEST_F(SkivcropTest, FailuresPrintTheMessageAndExitWithTheCode) {
 TEST_F(SkivcropTest, MalformedCommandLinesAreUsageErrors) {
     const std::string strIn = Q(m_strIn), strOut = Q(m_dir.Path("o.png"));
     const std::string strGif = m_dir.Path("o.gif");
+    const std::string strBadRect = "skivcrop: --rect: expects L,T,R,B with R greater than L and B greater than T";
+    const std::string strBadTolerance = "skivcrop: --trim-tolerance: expects a tolerance from 0 to 255";
     const struct {
         std::string strArgs;
         std::string strMessage;  // the first line; empty: the usage lines alone
@@ -169,21 +171,15 @@ TEST_F(SkivcropTest, MalformedCommandLinesAreUsageErrors) {
         {strIn + " " + Q(strGif),
          "skivcrop: OUTPUT: " + strGif + ": the extension .gif is neither .bmp nor .png (or give --format bmp|png)"},
         {"--format gif " + strIn + " " + strOut, "skivcrop: --format: expects bmp or png"},
-        {"--rect 1,2,3 " + strIn + " " + strOut,
-         "skivcrop: --rect: expects L,T,R,B with R greater than L and B greater than T"},
-        {"--rect 5,0,5,5 " + strIn + " " + strOut,
-         "skivcrop: --rect: expects L,T,R,B with R greater than L and B greater than T"},
-        {"--rect=a,b,c,d " + strIn + " " + strOut,
-         "skivcrop: --rect: expects L,T,R,B with R greater than L and B greater than T"},
+        {"--rect 1,2,3 " + strIn + " " + strOut, strBadRect},
+        {"--rect 5,0,5,5 " + strIn + " " + strOut, strBadRect},
+        {"--rect=a,b,c,d " + strIn + " " + strOut, strBadRect},
         {"--trim 4 " + strIn + " " + strOut, "skivcrop: --trim: expects a corner from 0 to 3"},
         {"--trim " + strIn + " " + strOut, "skivcrop: --trim: expects a corner from 0 to 3"},
         {"--trim-tolerance 12 " + strIn + " " + strOut, "skivcrop: --trim-tolerance: needs --trim"},
-        {"--trim 0 --trim-tolerance 256 " + strIn + " " + strOut,
-         "skivcrop: --trim-tolerance: expects a tolerance from 0 to 255"},
-        {"--trim 0 --trim-tolerance=-1 " + strIn + " " + strOut,
-         "skivcrop: --trim-tolerance: expects a tolerance from 0 to 255"},
-        {"--trim 0 --trim-tolerance 1x " + strIn + " " + strOut,
-         "skivcrop: --trim-tolerance: expects a tolerance from 0 to 255"},
+        {"--trim 0 --trim-tolerance 256 " + strIn + " " + strOut, strBadTolerance},
+        {"--trim 0 --trim-tolerance=-1 " + strIn + " " + strOut, strBadTolerance},
+        {"--trim 0 --trim-tolerance 1x " + strIn + " " + strOut, strBadTolerance},
         {"--info --trim-tolerance 3 " + strIn, "skivcrop: --trim-tolerance: needs --trim"},
         {"--info " + strIn + " " + strOut, "skivcrop: --info: expects one INPUT"},
         {"--info --rect 0,0,1,1 " + strIn, "skivcrop: --rect: cannot be combined with --info"},
