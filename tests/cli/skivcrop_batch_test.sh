@@ -61,7 +61,6 @@ done <<EOF
 --files-from|--batch --rect $sel --out out --files-from list.txt --files-from list.txt
 --null|--batch --rect $sel --out out --null in/a.bmp
 --trim-tolerance|--batch --rect $sel --out out --trim-tolerance 12 in/a.bmp
---trim-tolerance|--batch --rect $sel --out out --trim 0 --trim-tolerance 256 in/a.bmp
 --same-tolerance|--batch --rect $sel --out out --like in/a.bmp --same-size --same-tolerance 3 in/b.bmp
 --same-tolerance|--batch --rect $sel --out out --like in/a.bmp --same-depth --same-size --same-ring --same-tolerance x in/b.bmp
 --kind|--batch --rect $sel --out out --folder in --kind 'a*.png'
@@ -365,6 +364,38 @@ done
 check
 run --batch --rect 0,0,60,40 --out out --trim 0 scans/p1.bmp
 [ "$(rc)" = 0 ] && [ "$(dump out/p1.bmp)" = "$(dump scans/p1.bmp)" ] || fail "--trim without a tolerance: exit $(rc) $(cat out.txt)"
+rm -f out/*
+# Both ends of each tolerance are taken, and what each does shows it was: 0
+# lets no noise pass, 255 every colour. One beyond either end is a usage error
+# naming the option, with nothing written.
+trim_run() { run --batch --rect 0,0,60,40 --out out --trim 0 --trim-tolerance "$1" scans/p1.bmp; }
+same_run() {
+  run --batch --rect 10,8,50,32 --out out --like scans/p1.bmp --same-depth --same-size --same-ring \
+    --same-tolerance "$1" scans/p2.bmp scans/p3.bmp
+}
+ring=選択範囲の周囲1ドット分のイメージに違いがありました
+while IFS='|' read -r option value code saved line2; do
+  check
+  rm -f out/*
+  "${option}_run" "$value"
+  name="--$option-tolerance $value"
+  if [ "$code" = 64 ]; then
+    [ "$(rc)" = 64 ] && grep -q -F -- "--$option-tolerance" err.txt && [ -z "$(ls out)" ] && [ ! -s out.txt ] ||
+      fail "$name: exit $(rc), expected 64 naming the option: $(head -1 err.txt), wrote $(ls out)"
+  else
+    [ "$(rc)" = "$code" ] && [ "$(ls out | tr '\n' ' ')" = "$saved" ] && [ "$(sed -n 2p out.txt)" = "$line2" ] ||
+      fail "$name: exit $(rc), expected $code, saved '$(ls out | tr '\n' ' ')':"$'\n'"$(cat out.txt)"
+  fi
+done <<EOF
+trim|0|0|p1.bmp |...OK
+trim|255|1||...選択できる部分がありません
+trim|256|64
+trim|-1|64
+same|0|0||...$ring
+same|255|0|p2.bmp p3.bmp |...OK
+same|256|64
+same|-1|64
+EOF
 rm -f out/*
 
 # ---- conditions against the --like picture
