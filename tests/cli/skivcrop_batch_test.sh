@@ -449,7 +449,7 @@ for jobs in 1 2; do
 done
 
 # ---- Ctrl+C: files in flight finish, the stop is logged, no temporary is left.
-# The log goes into a pipe of one page that stop_midway.py reads up to the first
+# The log goes into a pipe of one page that midway.py reads up to the first
 # "...OK" and then no more: the run cannot get further than the pipe and the
 # workers' window ahead of the log hold, so the stop lands while it goes on
 # however fast the pictures are cropped. The check asserts that bound: what was
@@ -466,7 +466,7 @@ stop_midway() {  # how, jobs (empty: one a processor)
   local how=$1 jobs=$2 ahead
   rm -rf stopped; mkdir stopped
   ahead=$((4 * ${jobs:-$processors} + 1))
-  bounds=$(python3 "$top/tests/cli/stop_midway.py" "$how" '...OK' out.raw -- \
+  bounds=$(python3 "$top/tests/cli/midway.py" "$how" '...OK' out.raw -- \
     $cmd --batch --rect 0,0,16,16 --out stopped --folder many ${jobs:+--jobs $jobs} 2>err.raw)
   echo $? >rc.txt; decode
   set -- $bounds

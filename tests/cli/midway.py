@@ -1,19 +1,24 @@
 #!/usr/bin/env python3
-"""Stops a batch run while it certainly goes on, however fast the machine.
+"""Acts on a run of a command while it certainly goes on, however fast the machine.
 
-  stop_midway.py HOW LINE LOG -- COMMAND [ARG ...]
+  midway.py [--closed FD,...] HOW LINE LOG -- COMMAND [ARG ...]
 
 The command's standard output (its log) goes into a pipe that holds one page,
 which this script reads. Once a whole line of the log reads LINE, it reads no
-more and stops the run: HOW is INT, TERM or HUP for that signal, or "close" to
-close its end of the pipe, as a reader that went away. A run cannot write more
-of its log than the pipe holds before it is read, so a run whose log is longer
-than what was read plus the pipe is still going on when the stop comes. After a
-signal the rest of the log is read to the run's end. Everything read goes into
-LOG; standard input is the null device, standard error is this script's.
+more and acts, HOW being:
+  INT, TERM, HUP   that signal to the command;
+  close            its end of the pipe closed, as a reader that went away;
+  fds              a look at what the command's descriptors 0 to 2 are.
+A command cannot write more of its log than the pipe holds before it is read,
+so one whose whole log is longer than what was read plus the pipe is still
+going on when the script acts. Unless the pipe was closed, the rest of the log
+is read to the command's end. Everything read goes into LOG. Standard input is
+the null device and standard error this script's, but for the descriptors
+--closed names, which the command starts without.
 
-Prints "READ PIPE": the bytes of log read before the stop and the pipe's
-capacity, from which the caller tells that the run was in progress. Exits with
+Prints "READ PIPE", the bytes of log read before acting and the pipe's
+capacity, from which the caller tells that the command was in progress; for
+fds then a line "FD TARGET" for each of 0 to 2 ("closed" for none). Exits with
 the command's status; 124 when it has not ended within SKIV_STOP_LIMIT seconds
 (120 unless set), after which it is killed.
 """
@@ -28,9 +33,14 @@ import time
 F_SETPIPE_SZ = 1031
 F_GETPIPE_SZ = 1032
 
-sep = sys.argv.index("--")
-how, line, log_path = sys.argv[1:sep]
-command = sys.argv[sep + 1:]
+args = sys.argv[1:]
+closed = []
+if args[0] == "--closed":
+    closed = [int(fd) for fd in args[1].split(",")]
+    args = args[2:]
+sep = args.index("--")
+how, line, log_path = args[:sep]
+command = args[sep + 1:]
 want = line.encode()
 limit = float(os.environ.get("SKIV_STOP_LIMIT", "120"))
 deadline = time.monotonic() + limit
@@ -41,8 +51,15 @@ try:
 except OSError:
     pass  # the capacity is read back and reported whatever it is
 capacity = fcntl.fcntl(read_end, F_GETPIPE_SZ)
+
+
+def close_named():
+    for fd in closed:
+        os.close(fd)
+
+
 with open(os.devnull, "rb") as null:
-    child = subprocess.Popen(command, stdin=null, stdout=write_end)
+    child = subprocess.Popen(command, stdin=null, stdout=write_end, preexec_fn=close_named if closed else None)
 os.close(write_end)
 pidfd = os.pidfd_open(child.pid)
 
@@ -65,14 +82,14 @@ def wait_readable(fds):
 
 log = open(log_path, "wb")
 # Up to the end of the awaited line one byte at a time, so that nothing after it
-# leaves the pipe before the stop.
+# leaves the pipe before the script acts.
 current = b""
 seen = False
 while not seen:
     wait_readable([read_end])
     byte = os.read(read_end, 1)
     if not byte:
-        break  # the run ended (or closed its output) before the line came
+        break  # the command ended (or closed its output) before the line came
     log.write(byte)
     if byte == b"\n":
         seen = current.rstrip(b"\r") == want
@@ -81,13 +98,20 @@ while not seen:
         current += byte
 read_before = log.tell()
 
+looked = []
 if seen and how == "close":
     os.close(read_end)
     read_end = None
+elif seen and how == "fds":
+    for fd in range(3):
+        try:
+            looked.append("%d %s" % (fd, os.readlink("/proc/%d/fd/%d" % (child.pid, fd))))
+        except OSError:
+            looked.append("%d closed" % fd)
 elif seen:
     child.send_signal(getattr(signal, "SIG" + how))
 
-# The rest, until the run has ended; what it wrote before it ended is in the
+# The rest, until the command has ended; what it wrote before it ended is in the
 # pipe by then, and is read without waiting once it is.
 while read_end is not None:
     ready = wait_readable([read_end, pidfd])
@@ -114,4 +138,6 @@ try:
 except subprocess.TimeoutExpired:
     over_time()
 print(read_before, capacity)
+for entry in looked:
+    print(entry)
 sys.exit(status if status >= 0 else 128 - status)
