@@ -87,6 +87,36 @@ if [ -z "$windows" ]; then
   rm -f new.bmp
   ( umask 027; timeout -k 5 60 $cmd --rect $sel in.bmp new.bmp )
   [ "$(stat -c %a new.bmp)" = 640 ] || fail "a new output under umask 027: mode $(stat -c %a new.bmp)"
+  # A read-only output in a folder the process may write is refused, by the
+  # single-file crop and by a batch, though a rename would replace it; a writable
+  # one beside it is replaced. Root may write any file, so as root the runs are
+  # made as the user nobody, in a folder of its own.
+  user=
+  if [ "$(id -u)" = 0 ]; then
+    user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
+    $user true 2>/dev/null || user=none
+  fi
+  if [ "$user" = none ]; then
+    not_run "a read-only output (no unprivileged user to run as)"
+  else
+    mkdir -p ro/bout
+    cp in.bmp ro/
+    for f in ro/locked.bmp ro/open.bmp ro/bout/in.bmp; do echo old >$f; done
+    chmod 444 ro/locked.bmp ro/bout/in.bmp
+    if [ -n "$user" ]; then chmod 711 "$work"; chown -R nobody:nogroup ro; fi
+    check
+    via=$user run --rect $sel ro/in.bmp ro/locked.bmp
+    [ "$(rc)" = 1 ] && [ "$(cat err.txt)" = "ファイルを開く事ができません" ] && [ "$(cat ro/locked.bmp)" = old ] ||
+      fail "read-only output${user:+ as nobody}: exit $(rc) '$(cat err.txt)', now $(head -c 2 ro/locked.bmp)"
+    check
+    via=$user run --rect $sel ro/in.bmp ro/open.bmp
+    [ "$(rc)" = 0 ] && [ "$(dump ro/open.bmp)" = "$(dump in.bmp $sel)" ] ||
+      fail "writable output beside it${user:+ as nobody}: exit $(rc) '$(cat err.txt)'"
+    check
+    via=$user run --batch --rect $sel --out ro/bout --overwrite all ro/in.bmp
+    [ "$(rc)" = 1 ] && [ "$(cat ro/bout/in.bmp)" = old ] && [ "$(ls -A ro/bout)" = in.bmp ] ||
+      fail "read-only output of a batch${user:+ as nobody}: exit $(rc): $(cat out.txt)"
+  fi
 else
   # A read-only output is refused by its attribute, also for a process whose
   # rights would let it write the file (root under Wine).
@@ -119,9 +149,7 @@ if [ -z "$windows" ]; then
   # The checks hold both FIFOs' writers, so that an open of one for reading would
   # succeed at once; no run may open either, not even to look and let go.
   special_run() {
-    python3 "$top/tests/cli/opens.py" opens.txt fifo.png special/y.bmp -- timeout -k 5 "$limit" $cmd "$@" \
-      >out.raw 2>err.raw </dev/null
-    echo $? >rc.txt; decode
+    via="python3 $top/tests/cli/opens.py opens.txt fifo.png special/y.bmp --" run "$@"
     [ "$(cat opens.txt)" = "0 fifo.png"$'\n'"0 special/y.bmp" ] || fail "$*: opened a FIFO: $(tr '\n' ';' <opens.txt)"
   }
 else
