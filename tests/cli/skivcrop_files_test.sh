@@ -36,6 +36,25 @@ for round in $(seq 1 "${SKIV_COLLIDE_ROUNDS:-2}"); do
   $pictures crops shared bmp $sel src0 src1 src2 src3 >problems.txt ||
     fail "four runs into one folder, round $round: $(wc -l <problems.txt) outputs wrong: $(head -5 problems.txt | tr '\n' ';')"
 done
+# Names that the runs above share meet only when their writes happen to overlap;
+# two runs with one address layout, one after the other, show it every time: no
+# temporary's name of one is a name of the other's (natively, through strace).
+if [ -n "$same_layout" ]; then
+  check
+  mkdir traced
+  for k in 0 1; do
+    strace -f -qq -e trace=openat -o trace$k.txt $same_layout $cmd --batch --rect $sel --out traced --overwrite all \
+      --jobs 4 --folder src0 >/dev/null 2>&1 </dev/null
+    grep -h -o '"traced/~skv[^"]*"' trace$k.txt | sort -u >names$k.txt
+  done
+  [ "$(wc -l <names0.txt)" -ge 400 ] && [ "$(wc -l <names1.txt)" -ge 400 ] && [ -z "$(comm -12 names0.txt names1.txt)" ] ||
+    fail "two runs with one layout: $(wc -l <names0.txt) and $(wc -l <names1.txt) temporaries, in both: $(comm -12 names0.txt names1.txt | head -3 | tr '\n' ' ')"
+  rm -rf traced
+elif [ -z "$windows" ]; then
+  not_run "two runs with one address layout name their temporaries apart (no setarch -R)"
+else
+  not_run "two runs name their temporaries apart (strace of the native build)"
+fi
 rm -rf src1 src2 src3 shared
 
 # ---- a closed standard output: the log goes nowhere, and no output gets it
@@ -167,9 +186,16 @@ else
   # pipe that only a sleep of its own holds open, keeps it running until the
   # link is put back.
   com1_link=${WINEPREFIX:-$HOME/.wine}/dosdevices/com1
-  { echo $BASHPID >keeper-sleep.pid; exec sleep 3600; } | wine cmd /c "set /p x=" >/dev/null 2>&1 &
+  # The link is made once the keeper has said it runs: the server has linked
+  # the ports by then, and stays, however long Wine takes to start here.
+  { echo $BASHPID >keeper-sleep.pid; exec sleep 3600; } | wine cmd /c "echo ready& set /p x=" >keeper.out 2>&1 &
   keeper=$!
-  timeout 60 wine cmd /c exit >/dev/null 2>&1
+  for _ in $(seq 1 600); do
+    [ -s keeper-sleep.pid ] && grep -q ready keeper.out && break
+    kill -0 $keeper 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q ready keeper.out || fail "the keeper of the prefix's server did not start: $(head -c 200 keeper.out)"
   com1_before=$(readlink "$com1_link")
   ln -sfn "$work/com1.png" "$com1_link"
   [ "$(timeout 60 wine cmd /c type 'C:\com1.bmp' 2>/dev/null | head -c 2)" = BM ] ||
