@@ -35,6 +35,7 @@ required=(
   tests/cli/skivcrop_test.sh
   tests/cli/skivcrop_batch_test.sh
   tests/cli/skivcrop_files_test.sh
+  tests/dist/version_test.sh
   tests/data/pngsuite_golden.csv
 )
 # Every fuzz target the sources define, each with its seeds.
@@ -157,6 +158,8 @@ check format bash scripts/check-format.sh
 check readme-commands bash scripts/check-readme-commands.sh
 # An incremental build rebuilds the resources when a file they read changes.
 check resource-deps bash scripts/check-resource-deps.sh
+# The executables' version resources come from the build's version alone.
+check version-resources bash tests/dist/version_test.sh
 # Both executables may use the address space above 2 GB.
 large_address_aware() {
   local f head

@@ -20,7 +20,8 @@ skiv_start_xvfb() {
   numfile=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
   skiv_xvfb_pid=$!
-  for i in $(seq 1 100); do
+  # A minute at most, however loaded the machine; a server that ends ends the wait.
+  for i in $(seq 1 600); do
     # The number is whole once its line has ended.
     n=$(tr -dc 0-9 <"$numfile")
     if [ -n "$n" ] && [ "$(wc -l <"$numfile")" -gt 0 ]; then

@@ -1139,13 +1139,18 @@ TEST_F(BatchCommandTest, AFileRewrittenByTheRunIsReadAgainAndAGoneOneIsReported)
     m_pDoc->m_showBatchDialog = [&](CBMPSkivDoc& doc, CSettings&) {
         ++nShown;
         EXPECT_EQ(&doc, m_pDoc);
-        // A run that wrote its crop over the file on screen, a little later.
-        ::Sleep(20);
+        // A run that wrote its crop over the file on screen, a second later than
+        // the file was written before, however fast the clock goes on.
+        WIN32_FILE_ATTRIBUTE_DATA before;
+        ASSERT_TRUE(::GetFileAttributesExA(m_strPath.c_str(), GetFileExInfoStandard, &before));
         const CRect rc = doc.m_rcSelection;
         EXPECT_EQ(doc.m_picture.SaveBmp(m_strPath.c_str(), rc.left, rc.top, rc.right, rc.bottom), 0);
-        FILETIME ft;
+        ULARGE_INTEGER t;
+        t.LowPart = before.ftLastWriteTime.dwLowDateTime;
+        t.HighPart = before.ftLastWriteTime.dwHighDateTime;
+        t.QuadPart += 10000000;  // 100 ns units
+        const FILETIME ft = {t.LowPart, t.HighPart};
         HANDLE h = ::CreateFileA(m_strPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        ::GetSystemTimeAsFileTime(&ft);
         ::SetFileTime(h, nullptr, nullptr, &ft);
         ::CloseHandle(h);
     };
