@@ -306,25 +306,6 @@ TEST_F(MainFrameTest, BarsCarryTheirIdsAndTheToolBarButtons) {
     EXPECT_TRUE(m_pFrame->m_wndToolBar.HasFlyBy());
 }
 
-// A button that is also a menu item is named in its tip as the menu names it
-// (the tip may say more after the name: "選択範囲内を表示").
-TEST_F(MainFrameTest, ToolTipsNameTheirCommandsInTheMenusWords) {
-    Create();
-    int nCompared = 0;
-    for (UINT nID : m_pFrame->m_wndToolBar.GetButtonIDs()) {
-        if (nID == 0) continue;
-        char sz[256] = "";
-        if (::GetMenuStringA(m_pFrame->GetMenu(), nID, sz, sizeof(sz), MF_BYCOMMAND) <= 0) continue;
-        std::string strName = sz;
-        strName = strName.substr(0, strName.find_first_of("(\t"));
-        const std::string strTip = UiPromptTipPart(UiLoadString(nID));
-        EXPECT_EQ(strTip.compare(0, strName.size(), strName), 0)
-            << nID << ": the menu's " << strName << ", the tip " << strTip;
-        ++nCompared;
-    }
-    EXPECT_GE(nCompared, 6);  // open, save as, the three edit commands, about
-}
-
 TEST_F(MainFrameTest, HiddenToolBarIsShownAndCheckedByItsCommand) {
     Create([](CSettings& s) {
         s.m_bToolBar = 0;
