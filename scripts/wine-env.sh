@@ -89,6 +89,16 @@ skiv_wine_prefix() {
   fi
 }
 
+# Keeps the prefix's wineserver up until skiv_cleanup. Left alone, the server
+# ends a few seconds after its last program; a program started in that moment
+# meets a server on its way out and dies with "wine client error:0: recvmsg",
+# which a run of many short programs, one after the other, sooner or later does.
+skiv_wine_server() {
+  skiv_wine_started=1
+  timeout 60 wineserver -w >/dev/null 2>&1 || true
+  timeout 30 wineserver -p >/dev/null 2>&1
+}
+
 # Runs a Windows program under Wine with a time limit (seconds first).
 skiv_wine() {
   local limit=$1; shift
