@@ -11,6 +11,7 @@
 #include "cli/BatchArguments.h"
 #include "cli/BatchConsole.h"
 #include "cli/Console.h"
+#include "core/Platform.h"
 #include "folder/FolderNavigation.h"
 #include "folder/OpenFilter.h"
 #include "formats/Dib.h"
@@ -96,6 +97,13 @@ int RunCommand(CBatchCommandLine& cmd) {
         std::fprintf(stderr,
                      "skivcrop: --folder: %s cannot be listed (no such folder, not a folder, or not readable)\n",
                      request.strTargetFolder.c_str());
+        return kExitFailed;
+    }
+    // Every file would fail to be saved, each with its own "cannot open": one
+    // message before the first names what is wrong.
+    if (!PlatformIsFolder(options.strSaveFolder.c_str())) {
+        std::fprintf(stderr, "skivcrop: --out: %s is not a folder (no such folder, or not a folder)\n",
+                     options.strSaveFolder.c_str());
         return kExitFailed;
     }
 

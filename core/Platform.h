@@ -60,6 +60,9 @@ char PlatformPathSeparator();
 // Something (a file or a folder) exists at the path.
 bool PlatformPathExists(const char* pszPath);
 
+// The path names a folder (or a link to one) that exists.
+bool PlatformIsFolder(const char* pszPath);
+
 // The memory a process could hold pictures in: the machine's physical memory,
 // and in the 32-bit build no more than its address space.
 uint64_t PlatformMemorySize();

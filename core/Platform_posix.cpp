@@ -110,6 +110,11 @@ bool PlatformPathExists(const char* pszPath) {
     return stat(pszPath, &st) == 0;
 }
 
+bool PlatformIsFolder(const char* pszPath) {
+    struct stat st;
+    return stat(pszPath, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 int PlatformProcessorCount() {
     cpu_set_t set;
     CPU_ZERO(&set);

@@ -92,6 +92,11 @@ char PlatformPathSeparator() { return '\\'; }
 
 bool PlatformPathExists(const char* pszPath) { return GetFileAttributesA(pszPath) != INVALID_FILE_ATTRIBUTES; }
 
+bool PlatformIsFolder(const char* pszPath) {
+    const DWORD dwAttributes = GetFileAttributesA(pszPath);
+    return dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 std::string PlatformPathCompareKey(const std::string& strPath) {
     std::string s = strPath;
     MbcsMakeLower(s);
