@@ -51,6 +51,11 @@ unsigned long PlatformProcessId();
 // Moves the finished temporary file over the target in one step, replacing it.
 bool PlatformReplaceFile(const char* pszTemp, const char* pszTarget);
 
+// Moves the finished temporary file to the target only while nothing is there,
+// in one step that another process's save cannot slip into: false with bTaken
+// when something is (the temporary stays for the caller to remove).
+bool PlatformMoveWithoutReplacing(const char* pszTemp, const char* pszTarget, bool& bTaken);
+
 // Removes a file; false when it could not be removed.
 bool PlatformRemoveFile(const char* pszPath);
 

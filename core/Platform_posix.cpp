@@ -91,6 +91,24 @@ unsigned long PlatformProcessId() { return static_cast<unsigned long>(getpid());
 
 bool PlatformReplaceFile(const char* pszTemp, const char* pszTarget) { return std::rename(pszTemp, pszTarget) == 0; }
 
+bool PlatformMoveWithoutReplacing(const char* pszTemp, const char* pszTarget, bool& bTaken) {
+    bTaken = false;
+    if (renameat2(AT_FDCWD, pszTemp, AT_FDCWD, pszTarget, RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) {
+        bTaken = true;
+        return false;
+    }
+    // A file system without the exclusive rename: a new link fails on a name
+    // that is taken, just as well.
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+    if (link(pszTemp, pszTarget) == 0) {
+        unlink(pszTemp);
+        return true;
+    }
+    bTaken = errno == EEXIST;
+    return false;
+}
+
 bool PlatformRemoveFile(const char* pszPath) { return std::remove(pszPath) == 0; }
 
 char PlatformPathSeparator() { return '/'; }

@@ -86,6 +86,14 @@ bool PlatformReplaceFile(const char* pszTemp, const char* pszTarget) {
     return MoveFileExA(pszTemp, pszTarget, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 
+bool PlatformMoveWithoutReplacing(const char* pszTemp, const char* pszTarget, bool& bTaken) {
+    bTaken = false;
+    if (MoveFileExA(pszTemp, pszTarget, MOVEFILE_WRITE_THROUGH)) return true;
+    const DWORD dwError = GetLastError();
+    bTaken = dwError == ERROR_ALREADY_EXISTS || dwError == ERROR_FILE_EXISTS;
+    return false;
+}
+
 bool PlatformRemoveFile(const char* pszPath) { return DeleteFileA(pszPath) != FALSE; }
 
 char PlatformPathSeparator() { return '\\'; }
