@@ -49,7 +49,12 @@ FILE* PlatformCreateTemporary(const char* pszTemp, const char* pszTarget, bool& 
 unsigned long PlatformProcessId();
 
 // Moves the finished temporary file over the target in one step, replacing it.
+// On Windows a target that another program holds open (another process probing
+// or reading it) is waited for, a moment at most.
 bool PlatformReplaceFile(const char* pszTemp, const char* pszTarget);
+// For tests: called on the writing thread each time a replacement waits for a
+// program to let go of its target (Windows only).
+void PlatformOnReplaceWait(void (*pfnWaits)());
 
 // Moves the finished temporary file to the target only while nothing is there,
 // in one step that another process's save cannot slip into: false with bTaken

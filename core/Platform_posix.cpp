@@ -91,6 +91,8 @@ unsigned long PlatformProcessId() { return static_cast<unsigned long>(getpid());
 
 bool PlatformReplaceFile(const char* pszTemp, const char* pszTarget) { return std::rename(pszTemp, pszTarget) == 0; }
 
+void PlatformOnReplaceWait(void (*)()) {}
+
 bool PlatformMoveWithoutReplacing(const char* pszTemp, const char* pszTarget, bool& bTaken) {
     bTaken = false;
     if (renameat2(AT_FDCWD, pszTemp, AT_FDCWD, pszTarget, RENAME_NOREPLACE) == 0) return true;

@@ -31,14 +31,47 @@ FILE* StreamOnHandle(HANDLE h, int nOpenFlags, const char* pszMode) {
     return pFile;
 }
 
+// A program that holds the target open (another process's probe or read of an
+// output that this one replaces; under Wine any open handle, whatever it shares)
+// lets go within moments: its sharing violation is waited out for this long.
+constexpr DWORD kHeldTargetWaitMs = 2000;
+void (*g_pfnReplaceWaits)() = nullptr;
+
+bool IsHeldError(DWORD dwError) { return dwError == ERROR_SHARING_VIOLATION || dwError == ERROR_ACCESS_DENIED; }
+
+// Tries again while attempt() fails with a sharing violation (or, for a move,
+// the access denied that an open target gives under Wine), for a bounded time.
+template <class Attempt>
+bool RetryWhileHeld(Attempt attempt, bool bAccessDeniedToo) {
+    const DWORD dwStart = GetTickCount();
+    DWORD dwPause = 1;
+    for (;;) {
+        if (attempt()) return true;
+        const DWORD dwError = GetLastError();
+        const bool bHeld = bAccessDeniedToo ? IsHeldError(dwError) : dwError == ERROR_SHARING_VIOLATION;
+        if (!bHeld || GetTickCount() - dwStart >= kHeldTargetWaitMs) {
+            SetLastError(dwError);
+            return false;
+        }
+        if (g_pfnReplaceWaits) g_pfnReplaceWaits();
+        Sleep(dwPause);
+        if (dwPause < 50) dwPause *= 2;
+    }
+}
+
+// Every sharing a reader or a probe can grant: another process may replace or
+// remove the file while it is open here.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 }  // namespace
+
+void PlatformOnReplaceWait(void (*pfnWaits)()) { g_pfnReplaceWaits = pfnWaits; }
 
 FILE* PlatformOpenForReading(const char* pszPath) {
     // A device name opens the device in any folder, and a serial port can hold
     // the open or the first read for ever: it is never opened.
     if (pszPath == nullptr || IsDeviceName(pszPath)) return nullptr;
-    HANDLE h = CreateFileA(pszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileA(pszPath, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     // A pipe or a character device behind some other name.
     if (GetFileType(h) != FILE_TYPE_DISK) {
@@ -58,8 +91,14 @@ bool PlatformMayReplace(const char* pszTarget) {
     if (dwAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return false;
     // Held by another program that lets nobody write: the move over it would
     // fail only once everything was written.
-    HANDLE h = CreateFileA(pszTarget, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = INVALID_HANDLE_VALUE;
+    RetryWhileHeld(
+        [&] {
+            h = CreateFileA(pszTarget, GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+            return h != INVALID_HANDLE_VALUE;
+        },
+        false);
     if (h == INVALID_HANDLE_VALUE) return false;
     const bool bDisk = GetFileType(h) == FILE_TYPE_DISK;
     CloseHandle(h);
@@ -83,7 +122,9 @@ FILE* PlatformCreateTemporary(const char* pszTemp, const char*, bool& bNameTaken
 unsigned long PlatformProcessId() { return GetCurrentProcessId(); }
 
 bool PlatformReplaceFile(const char* pszTemp, const char* pszTarget) {
-    return MoveFileExA(pszTemp, pszTarget, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    return RetryWhileHeld(
+        [&] { return MoveFileExA(pszTemp, pszTarget, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE; },
+        true);
 }
 
 bool PlatformMoveWithoutReplacing(const char* pszTemp, const char* pszTarget, bool& bTaken) {

@@ -38,6 +38,29 @@ for round in $(seq 1 "${SKIV_COLLIDE_ROUNDS:-2}"); do
 done
 rm -rf src1 src2 src3 shared
 
+# ---- --overwrite never from two machines into one folder: the README's GNU
+# parallel recipe, with the BMPs in one block and the PNGs of the same names in
+# the other, both cropped to PNG. For each output exactly one run may save (the
+# other finds it there, before or during its own save, and skips), and the file
+# holds the crop of the source whose log says OK. Collisions come when both runs
+# reach a name together, so the check is made SKIV_NEVER_ROUNDS times (2 unless
+# set); the deterministic check of the rule is the unit test BatchLateOutput.
+mkdir pairs
+$pictures bmps pairs 0 300
+$pictures pngs pairs 0 300
+for round in $(seq 1 "${SKIV_NEVER_ROUNDS:-2}"); do
+  check
+  rm -rf never; mkdir never
+  { ls pairs/*.bmp; ls pairs/*.png; } |
+    timeout -k 5 300 parallel --pipe -N 300 -k -S 2/:,2/: \
+      $cmd --batch --rect $sel --format png --out never --overwrite never --jobs 8 --files-from - >never.raw 2>never.err
+  r=$?
+  if [ -n "$windows" ]; then iconv -f CP932 -t UTF-8 never.raw | tr -d '\r' >never.txt; else cp never.raw never.txt; fi
+  [ "$r" = 0 ] && $pictures owners never png $sel never.txt >problems.txt ||
+    fail "--overwrite never from two runs, round $round: exit $r, $(wc -l <problems.txt) outputs wrong: $(head -3 problems.txt | tr '\n' ';')"
+done
+rm -rf pairs never
+
 # ---- a closed standard output: the log goes nowhere, and no output gets it
 if [ -z "$windows" ]; then
   check
