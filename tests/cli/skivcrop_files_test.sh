@@ -61,18 +61,35 @@ for round in $(seq 1 "${SKIV_NEVER_ROUNDS:-2}"); do
 done
 rm -rf pairs never
 
-# ---- a closed standard output: the log goes nowhere, and no output gets it
-if [ -z "$windows" ]; then
+# ---- closed standard streams: each is the null device, in both builds. Under
+# Wine a closed descriptor is taken by Wine's own files before the program
+# starts, its connection to the wine server among them, once that server runs:
+# a process of this check's keeps it running throughout, so that every run below
+# starts that way. A message or a log line written there would end the run at
+# once with status 0, its files half done.
+if [ -n "$windows" ]; then
+  { echo $BASHPID >server-keeper.pid; exec sleep 3600; } | wine cmd /c "set /p x=" >/dev/null 2>&1 &
+  server_keeper=$!
+  timeout 60 wine cmd /c exit >/dev/null 2>&1
+fi
+for closed in ">&- <&-" ">&- 2>&-" "<&- >&- 2>&-"; do
   check
-  mkdir closed
-  timeout -k 5 120 $cmd --batch --rect $sel --out closed --format png --overwrite all --jobs 8 --folder src0 >&- 2>err.txt </dev/null
+  rm -rf closed; mkdir closed
+  eval "timeout -k 5 120 $cmd --batch --rect $sel --out closed --format png --overwrite all --jobs 8 --folder src0 $closed"
   r=$?
-  [ "$r" = 0 ] || fail "closed standard output: exit $r $(cat err.txt)"
-  $pictures crops closed png $sel src0 >problems.txt ||
-    fail "closed standard output: $(wc -l <problems.txt) outputs wrong: $(head -5 problems.txt | tr '\n' ';')"
+  [ "$r" = 0 ] && $pictures crops closed png $sel src0 >problems.txt ||
+    fail "a batch with $closed: exit $r, $(wc -l <problems.txt) outputs wrong: $(head -3 problems.txt | tr '\n' ';')"
   check
-  timeout -k 5 60 $cmd --info src0/s0001.png <&- 2>&- >info.txt
-  [ "$(cat info.txt)" = "8 6 24 15 12" ] || fail "closed standard input and error: --info printed '$(cat info.txt)'"
+  eval "timeout -k 5 60 $cmd --info missing.png $closed"
+  r=$?
+  [ "$r" = 1 ] || fail "--info of a missing file with $closed: exit $r, expected 1"
+done
+check
+timeout -k 5 60 $cmd --info src0/s0001.png <&- 2>&- >info.txt
+[ "$(tr -d '\r' <info.txt)" = "8 6 24 15 12" ] || fail "closed standard input and error: --info printed '$(cat info.txt)'"
+if [ -n "$windows" ]; then
+  kill "$(cat server-keeper.pid)"
+  wait "$server_keeper"
 fi
 rm -rf src0 closed
 
