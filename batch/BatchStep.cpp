@@ -9,7 +9,6 @@
 #include "formats/PngStreamCrop.h"
 
 const char kBatchIllegalFormat[] = "Illegal save file type.";
-const char kBatchNameLost[] = "ファイル名に表せない文字が含まれています";
 
 namespace {
 
@@ -197,11 +196,12 @@ CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::strin
 CBatchStepResult ProcessBatchTarget(const CBatchOptions& options, const CBatchTargets& targets, size_t k,
                                     IBatchLog& log, IBatchHost& host, CBatchRunState& state) {
     const std::string strSource = targets[k];
-    if (!targets.IsNameLost(k)) return ProcessBatchFile(options, strSource, log, host, state);
-    // As a load that fails: the file goes by the name its folder listing gave,
-    // which opens nothing, and never by another file's.
+    const ENameProblem nProblem = targets.NameProblem(k);
+    if (nProblem == ENameProblem::kNone) return ProcessBatchFile(options, strSource, log, host, state);
+    // As a load that fails: the file goes by the name it came with, which opens
+    // nothing or another file, and is never opened.
     log.AppendLog(strSource);
-    log.AppendLog(Format("\r\n...%s\r\n", kBatchNameLost));
+    log.AppendLog(Format("\r\n...%s\r\n", NameProblemMessage(nProblem)));
     CBatchStepResult result;
     result.nOutcome = EBatchOutcome::kNameLost;
     return result;

@@ -10,6 +10,7 @@
 #include "batch/BatchTargets.h"
 #include "cli/BatchArguments.h"
 #include "cli/BatchConsole.h"
+#include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "core/Platform.h"
 #include "folder/FolderNavigation.h"
@@ -47,7 +48,17 @@ const char* OptionOfProblem(EBatchProblem nProblem) {
     }
 }
 
-int RunCommand(CBatchCommandLine& cmd) {
+// A folder the run would read or write under another name than given (a name
+// the code page cannot hold, one ending in "." or " "): exit 1 before the first
+// file, naming the option.
+bool FolderNameRefused(const CCommandLine& line, const char* pszOption, const std::string& strFolder) {
+    const ENameProblem nProblem = line.ProblemOf(strFolder);
+    if (nProblem == ENameProblem::kNone) return false;
+    std::fprintf(stderr, "skivcrop: %s: %s: %s\n", pszOption, strFolder.c_str(), NameProblemMessage(nProblem));
+    return true;
+}
+
+int RunCommand(const CCommandLine& line, CBatchCommandLine& cmd) {
     // Where the overwrite question can be answered.
     const bool bTerminal = IsTerminal(ConsoleStream::kInput) && IsTerminal(ConsoleStream::kError) &&
                            !(cmd.bFilesFrom && cmd.strFilesFrom == "-");
@@ -63,6 +74,14 @@ int RunCommand(CBatchCommandLine& cmd) {
     CBatchRequest& request = cmd.request;
     CBatchOptions& options = request.options;
     options.strSaveFolder = PathFromCommandLine(options.strSaveFolder);
+    if (FolderNameRefused(line, "--out", options.strSaveFolder)) return kExitFailed;
+    if (request.bFolderMode && FolderNameRefused(line, "--folder", request.strTargetFolder)) return kExitFailed;
+    for (const char* pszOption : {"--like", "--files-from"}) {
+        const std::string& strPath = pszOption[2] == 'l' ? cmd.strLike : cmd.strFilesFrom;
+        const ENameProblem nProblem = line.ProblemOf(strPath);
+        if (nProblem != ENameProblem::kNone)
+            return UsageError(std::string(pszOption) + ": " + strPath + ": " + NameProblemMessage(nProblem));
+    }
     CDib like;
     if (!cmd.strLike.empty()) {
         const int32_t nLike = like.Load(PathFromCommandLine(cmd.strLike).c_str());
@@ -76,6 +95,9 @@ int RunCommand(CBatchCommandLine& cmd) {
         if (request.strPatternText.empty())
             request.strPatternText = FilterPatternText(BuildOpenFilter(PluginFileTypes(g_apPlugins, g_nPlugins)), 1);
     } else {
+        // Each target from the command line or the list keeps the problem of its
+        // name, which its step reports in the log.
+        for (const std::string& strPath : request.files) request.fileProblems.push_back(line.ProblemOf(strPath));
         if (cmd.bFilesFrom) {
             const bool bStdin = cmd.strFilesFrom == "-";
             std::FILE* pList = bStdin ? stdin : std::fopen(cmd.strFilesFrom.c_str(), "rb");
@@ -84,6 +106,8 @@ int RunCommand(CBatchCommandLine& cmd) {
             const bool bRead = ReadTargetList(pList, cmd.bNull, request.files, strError);
             if (!bStdin) std::fclose(pList);
             if (!bRead) return UsageError("--files-from: " + cmd.strFilesFrom + ": " + strError);
+            for (size_t i = request.fileProblems.size(); i < request.files.size(); ++i)
+                request.fileProblems.push_back(ListedPathProblem(request.files[i]));
         }
         for (std::string& strPath : request.files) strPath = PathFromCommandLine(strPath);
     }
@@ -123,7 +147,9 @@ int RunCommand(CBatchCommandLine& cmd) {
 
 }  // namespace
 
-int RunBatchCommand(int argc, char** argv) {
+int RunBatchCommand(CCommandLine& line) {
+    const int argc = line.Count();
+    char** argv = line.Argv();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0) break;
         if (std::strcmp(argv[i], "--help") == 0) {
@@ -134,7 +160,7 @@ int RunBatchCommand(int argc, char** argv) {
     CBatchCommandLine cmd;
     std::string strError;
     if (!ParseBatchCommandLine(argc, argv, cmd, strError)) return UsageError(strError);
-    const int nExit = RunCommand(cmd);
+    const int nExit = RunCommand(line, cmd);
     UnloadAllPlugins();
     return nExit;
 }

@@ -14,6 +14,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/BatchCommand.h"
+#include "cli/CommandLine.h"
 #include "cli/StandardStreams.h"
 #include "core/Mbcs.h"
 #include "core/Rect.h"
@@ -145,12 +146,23 @@ int Run(const Options& opt) {
 
 int main(int argc, char** argv) {
     OpenClosedStandardStreams();
+    CCommandLine line(argc, argv);
+    argc = line.Count();
+    argv = line.Argv();
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--batch") == 0) return RunBatchCommand(argc, argv);
+        if (std::strcmp(argv[i], "--batch") == 0) return RunBatchCommand(line);
     Options opt;
     if (!ParseArgs(argc, argv, opt)) return Usage();
     if (!opt.bInfo && opt.pszFormat == nullptr && FormatFromPath(opt.apszFiles[1]) == OutputFormat::kUnknown) {
         return Usage();
+    }
+    // A name the program cannot use as it was given would read or write another
+    // file: neither is touched.
+    for (const char* pszFile : opt.apszFiles) {
+        const ENameProblem nProblem = pszFile ? line.ProblemOf(pszFile) : ENameProblem::kNone;
+        if (nProblem == ENameProblem::kNone) continue;
+        std::fprintf(stderr, "%s: %s\n", pszFile, NameProblemMessage(nProblem));
+        return kDibCannotOpen;
     }
 
     int nExit = Run(opt);

@@ -221,4 +221,54 @@ else
     fail "accented names: exit $(rc):"$'\n'"$(cat out.txt)"
 fi
 
+# ---- every other way a name comes in: the command line of both modes, --out,
+# --folder, --like, --files-from's lines; and a name that ends in "." beside the
+# one without, which Windows opens in its place. In the Windows build each fails
+# with its own message and nothing else is read or written; natively they are
+# names as any other.
+rm -rf out; mkdir out
+cp accents/e.bmp 'accents/b.bmp.'
+$pictures bmp accents/b.bmp 8 6 plain 1,1=0,255,0     # green
+cp accents/e.bmp out/e.bmp
+printf '%s\r\n' "$(p accents/b.bmp.)" "$(p accents/b.bmp)" >list.txt
+head -1 list.txt >list1.txt
+lost=$(p 'accents/?.bmp')
+if [ -n "$windows" ]; then
+  cm="ファイル名に表せない文字が含まれています"; tm="ファイル名の末尾がピリオドか空白です"
+  # What each door gives: its exit status, and standard error holding the text
+  # (err), or the log being the text (log, standard error empty).
+  while IFS='|' read -r what code stream text args; do
+    check
+    before=$(ls -l out | md5sum)
+    eval "run $args"
+    if [ "$stream" = err ]; then
+      [ "$(rc)" = "$code" ] && grep -q -F -- "$text" err.txt && [ ! -s out.txt ]
+    else
+      [ "$(rc)" = "$code" ] && [ "$(cat out.txt)" = "${text//\\n/$'\n'}" ]
+    fi || fail "$what: exit $(rc): $(head -1 err.txt) $(cat out.txt)"
+    [ "$(ls -l out | md5sum)" = "$before" ] && [ "$(dump out/e.bmp)" = "$(dump accents/e.bmp)" ] ||
+      fail "$what: the save folder changed: $(ls out | tr '\n' ' ')"
+  done <<DOORS
+a crop of é.bmp into é.bmp (e.bmp beside it)|1|err|accents/?.bmp: $cm|--rect $sel accents/é.bmp out/é.bmp
+a crop of b.bmp. into b.bmp|1|err|accents/b.bmp.: $tm|--rect $sel accents/b.bmp. out/b.bmp
+--info of é.bmp|1|err|accents/?.bmp: $cm|--info accents/é.bmp
+é.bmp named to a batch|1|log|$lost\n...$cm\n...完了\n 0個のファイルをセーブしました|--batch --rect $sel --out out --overwrite all accents/é.bmp
+b.bmp. named to a batch|1|log|$(p accents/b.bmp.)\n...$tm\n...完了\n 0個のファイルをセーブしました|--batch --rect $sel --out out --overwrite all accents/b.bmp.
+b.bmp. in a list|1|log|$(p accents/b.bmp.)\n...$tm\n...完了\n 0個のファイルをセーブしました|--batch --rect $sel --out out --overwrite all --files-from list1.txt
+a save folder é|1|err|--out: ?: $cm|--batch --rect $sel --out é --overwrite all accents/e.bmp
+a save folder out.|1|err|--out: out.: $tm|--batch --rect $sel --out out. --overwrite all accents/e.bmp
+a target folder accents.|1|err|--folder: accents.: $tm|--batch --rect $sel --out out --overwrite all --folder accents.
+--like é.bmp|64|err|--like: accents/?.bmp: $cm|--batch --rect $sel --out out --like accents/é.bmp --same-size accents/e.bmp
+DOORS
+  check
+  run --batch --rect $sel --out out --overwrite all --folder accents --kind '*.*' --jobs 1
+  grep -A1 -x -F "$(p accents/b.bmp.)" out.txt | grep -q -x -F "...$tm" && [ "$(dump out/b.bmp)" = "$(dump accents/b.bmp $sel)" ] ||
+    fail "b.bmp. in a folder: exit $(rc):"$'\n'"$(cat out.txt)"
+else
+  check
+  run --batch --rect $sel --out out --overwrite all --files-from list.txt
+  [ "$(rc)" = 0 ] && [ "$(dump out/b.bmp)" = "$(dump accents/b.bmp $sel)" ] && grep -q -F "$(p accents/b.bmp.)-->" out.txt ||
+    fail "b.bmp. natively: exit $(rc):"$'\n'"$(cat out.txt)"
+fi
+
 summary
