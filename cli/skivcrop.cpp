@@ -17,6 +17,7 @@
 #include "cli/CommandLine.h"
 #include "cli/StandardStreams.h"
 #include "core/Mbcs.h"
+#include "core/Platform.h"
 #include "core/Rect.h"
 #include "formats/Dib.h"
 #include "formats/PngStreamCrop.h"
@@ -145,6 +146,8 @@ int Run(const Options& opt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything is loaded by name: a script runs in a picture's folder.
+    PlatformSecureDllSearch();
     OpenClosedStandardStreams();
     CCommandLine line(argc, argv);
     argc = line.Count();

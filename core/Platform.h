@@ -61,6 +61,15 @@ void PlatformOnReplaceWait(void (*pfnWaits)());
 // when something is (the temporary stays for the caller to remove).
 bool PlatformMoveWithoutReplacing(const char* pszTemp, const char* pszTarget, bool& bTaken);
 
+// Takes the current folder out of the search for the DLLs the process loads by
+// name and the ones a loaded DLL imports (Windows; nothing natively). The window
+// program makes a picture's folder current, and a picture may come from a
+// download with a DLL beside it. Called at start-up, before anything is loaded.
+void PlatformSecureDllSearch();
+// The LoadLibraryEx flags for a plug-in given by its full path: its own imports
+// come from its own folder, never from the current one.
+uint32_t PlatformPluginLoadFlags();
+
 // Removes a file; false when it could not be removed.
 bool PlatformRemoveFile(const char* pszPath);
 

@@ -111,6 +111,10 @@ bool PlatformMoveWithoutReplacing(const char* pszTemp, const char* pszTarget, bo
     return false;
 }
 
+void PlatformSecureDllSearch() {}
+
+uint32_t PlatformPluginLoadFlags() { return 0; }
+
 bool PlatformRemoveFile(const char* pszPath) { return std::remove(pszPath) == 0; }
 
 char PlatformPathSeparator() { return '/'; }

@@ -135,6 +135,37 @@ bool PlatformMoveWithoutReplacing(const char* pszTemp, const char* pszTarget, bo
     return false;
 }
 
+namespace {
+// Whether the process's default DLL directories were set: the plug-ins are then
+// loaded with the search flags that go with them.
+bool g_bDefaultDllDirectories = false;
+}  // namespace
+
+void PlatformSecureDllSearch() {
+    // Looked up: Windows XP SP1 has the first, Windows 8 (and 7 with its update)
+    // the second.
+    const HMODULE hKernel = GetModuleHandleA("kernel32.dll");
+    using SetDllDirectoryFn = BOOL(WINAPI*)(LPCWSTR);
+    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+    const auto pfnSetDllDirectory =
+        reinterpret_cast<SetDllDirectoryFn>(reinterpret_cast<void*>(GetProcAddress(hKernel, "SetDllDirectoryW")));
+    const auto pfnSetDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+        reinterpret_cast<void*>(GetProcAddress(hKernel, "SetDefaultDllDirectories")));
+    // An empty folder takes the current one out of the standard search.
+    if (pfnSetDllDirectory) pfnSetDllDirectory(L"");
+    // The program's own folder and the system's only, not the PATH either.
+    if (pfnSetDefault)
+        g_bDefaultDllDirectories = pfnSetDefault(0x00001000 /* LOAD_LIBRARY_SEARCH_DEFAULT_DIRS */) != FALSE;
+}
+
+uint32_t PlatformPluginLoadFlags() {
+    // The altered search path starts at the plug-in's folder; once the default
+    // directories are set, the search flags that name the DLL's folder and those
+    // directories do the same (the two ways are not to be mixed).
+    return g_bDefaultDllDirectories ? 0x00000100 /* LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR */ | 0x00001000
+                                    : LOAD_WITH_ALTERED_SEARCH_PATH;
+}
+
 bool PlatformRemoveFile(const char* pszPath) { return DeleteFileA(pszPath) != FALSE; }
 
 char PlatformPathSeparator() { return '\\'; }

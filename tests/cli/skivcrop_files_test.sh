@@ -271,4 +271,37 @@ else
     fail "b.bmp. natively: exit $(rc):"$'\n'"$(cat out.txt)"
 fi
 
+# ---- where DLLs are looked for (Windows build): a plug-in that imports a DLL of
+# its own, skivdep.dll, lying beside it, and a DLL of that name planted in the
+# picture's folder, the current one. Each copy notes its loading beside itself;
+# only the plug-in's may be loaded.
+if [ -n "$windows" ]; then
+  check
+  plugins="$(dirname "${cmd#wine }")/tests/plugins"
+  mkdir -p dll/plugs dll/pics
+  cp "$plugins/dep/dep.spi" "$plugins/dep/skivdep.dll" dll/plugs/
+  cp "$plugins/planted/skivdep.dll" dll/pics/
+  python3 -c 'import sys; sys.stdout.buffer.write(b"P5\n3 2\n255\n" + bytes(range(6)))' >dll/pics/pic.pgm
+  key='HKCU\Software\Vaskerol\Susie\Plug-in'
+  old=$(timeout 30 wine reg query "$key" /v Path 2>/dev/null | tr -d '\r' | awk '/Path/ {sub(/.*REG_SZ[ \t]*/, ""); print}')
+  timeout 30 wine reg add "$key" /v Path /d "$(timeout 30 winepath -w dll/plugs)" /f >/dev/null 2>&1
+  info=$(cd dll/pics && timeout -k 5 60 $cmd --info pic.pgm 2>&1 | tr -d '\r')
+  [ "$info" = "3 2 8 0 0" ] && [ -e dll/plugs/skivdep.dll.loaded ] && [ ! -e dll/pics/skivdep.dll.loaded ] ||
+    fail "a DLL planted in the picture's folder: --info printed '$info'; loaded: $(cd dll && ls */*.loaded 2>/dev/null | tr '\n' ' ')"
+  # Without its DLL beside it the plug-in cannot be loaded, and the planted one
+  # is still never taken: the current folder is out of every search.
+  check
+  rm -f dll/plugs/skivdep.dll dll/*/*.loaded
+  (cd dll/pics && timeout -k 5 60 $cmd --info pic.pgm >/dev/null 2>&1)
+  r=$?
+  [ "$r" = 4 ] && [ ! -e dll/pics/skivdep.dll.loaded ] ||
+    fail "a DLL planted in the picture's folder, none beside the plug-in: exit $r; loaded: $(cd dll && ls */*.loaded 2>/dev/null | tr '\n' ' ')"
+  if [ -n "$old" ]; then
+    timeout 30 wine reg add "$key" /v Path /d "$old" /f >/dev/null 2>&1
+  else
+    timeout 30 wine reg delete "$key" /v Path /f >/dev/null 2>&1
+  fi
+  rm -rf dll
+fi
+
 summary
