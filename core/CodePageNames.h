@@ -7,6 +7,7 @@
 // written in its place.
 #pragma once
 #include <string>
+#include <vector>
 
 enum class ENameProblem {
     kNone,
@@ -47,4 +48,7 @@ const ICodePage& SystemCodePage();
 ENameProblem PathFromWide(const wchar_t* pszWide, std::string& strAnsi);
 // The same for a path that arrives in the code page.
 ENameProblem CheckAnsiPath(const std::string& strAnsi);
+// The program's arguments from the wide command line, split by the C runtime's
+// rules as argv was; empty when the runtime cannot give them.
+std::vector<std::wstring> WideArguments();
 #endif

@@ -55,6 +55,26 @@ ENameProblem PathFromWide(const wchar_t* pszWide, std::string& strAnsi) {
     return PathHasTrailingDotOrSpace(strAnsi) ? ENameProblem::kTrailing : ENameProblem::kNone;
 }
 
+std::vector<std::wstring> WideArguments() {
+    // The runtime's own split, so that each wide argument is the one argv holds.
+    struct CStartupInfo {
+        int nNewMode;
+    };
+    using WideMainArgs = int(__cdecl*)(int*, wchar_t***, wchar_t***, int, CStartupInfo*);
+    const HMODULE hRuntime = GetModuleHandleA("msvcrt.dll");
+    const auto pfnArgs =
+        hRuntime ? reinterpret_cast<WideMainArgs>(reinterpret_cast<void*>(GetProcAddress(hRuntime, "__wgetmainargs")))
+                 : nullptr;
+    std::vector<std::wstring> args;
+    int argc = 0;
+    wchar_t** argv = nullptr;
+    wchar_t** env = nullptr;
+    CStartupInfo info = {0};
+    if (!pfnArgs || pfnArgs(&argc, &argv, &env, 0, &info) < 0 || !argv) return args;
+    for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : L"");
+    return args;
+}
+
 ENameProblem CheckAnsiPath(const std::string& strAnsi) {
     const ENameProblem nProblem = CheckAnsiName(SystemCodePage(), strAnsi);
     if (nProblem != ENameProblem::kNone) return nProblem;

@@ -12,7 +12,6 @@
 #include "ui/Strings.h"
 #include "ui/UiIds.h"
 #include <commctrl.h>
-#include <shellapi.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -344,14 +343,15 @@ void CUiApp::AddDocTemplate(std::unique_ptr<CUiDocTemplate> pTemplate) { m_pTemp
 // The wide command line: the ANSI one has a best-fit stand-in for a character
 // the code page lacks, which names another file.
 void CUiApp::ParseCommandLine(CCommandLineInfo& info) const {
-    int argc = 0;
-    LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
-    if (!argv) {
+    std::vector<std::wstring> wide = WideArguments();
+    if (wide.empty()) {
         ParseCommandLine(info, __argc, __argv);
         return;
     }
-    ParseCommandLine(info, argc, argv);
-    ::LocalFree(argv);
+    std::vector<wchar_t*> argv;
+    for (std::wstring& s : wide)
+        argv.push_back(&s[0]);
+    ParseCommandLine(info, static_cast<int>(argv.size()), argv.data());
 }
 
 void CUiApp::ParseCommandLine(CCommandLineInfo& info, int argc, char** argv) const {

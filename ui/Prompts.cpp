@@ -62,6 +62,65 @@ namespace {
 
 std::wstring Wide(const std::string& str) { return SystemCodePage().ToWide(str); }
 
+// Wine's wide dialog writes every name chosen whatever nMaxFile says, past the
+// buffer's end (where Windows reports FNERR_BUFFERTOOSMALL). Under Wine, just
+// before the dialog takes its OK, the names are given a buffer that holds what
+// the name field and the folder can make; the dialog writes through the caller's
+// structure, so it finds the new one there.
+struct CChooserRoom {
+    OPENFILENAMEW* pOfn = nullptr;
+    std::vector<wchar_t>* pBuffer = nullptr;
+    WNDPROC pfnDialog = nullptr;
+};
+const wchar_t kChooserRoomProp[] = L"skiv.chooser.room";
+
+LRESULT CALLBACK ChooserDialogProc(HWND hDlg, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+    auto* pRoom = static_cast<CChooserRoom*>(::GetPropW(hDlg, kChooserRoomProp));
+    if (!pRoom)
+        return ::DefWindowProcW(hDlg, nMsg, wParam, lParam);
+    if (nMsg == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        // Each name stands in the field, quoted, at least as long as it will be
+        // written; the folder comes once. Twice the field is room to spare.
+        const size_t nSpec = static_cast<size_t>(::SendMessageW(hDlg, CDM_GETSPEC, 0, 0));
+        const size_t nFolder = static_cast<size_t>(::SendMessageW(hDlg, CDM_GETFOLDERPATH, 0, 0));
+        const size_t nRoom = nFolder + 2 * nSpec + MAX_PATH + 2;
+        if (nRoom > pRoom->pOfn->nMaxFile) {
+            pRoom->pBuffer->assign(nRoom, L'\0');
+            pRoom->pOfn->lpstrFile = pRoom->pBuffer->data();
+            pRoom->pOfn->nMaxFile = static_cast<DWORD>(nRoom);
+        }
+    }
+    const WNDPROC pfnDialog = pRoom->pfnDialog;
+    if (nMsg == WM_NCDESTROY) {
+        ::SetWindowLongPtrW(hDlg, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pfnDialog));
+        ::RemovePropW(hDlg, kChooserRoomProp);
+    }
+    return ::CallWindowProcW(pfnDialog, hDlg, nMsg, wParam, lParam);
+}
+
+UINT_PTR CALLBACK ChooserHook(HWND hChild, UINT nMsg, WPARAM, LPARAM lParam) {
+    if (nMsg == WM_INITDIALOG) {
+        auto* pOfn = reinterpret_cast<OPENFILENAMEW*>(lParam);
+        ::SetPropW(hChild, kChooserRoomProp, reinterpret_cast<HANDLE>(pOfn->lCustData));
+    } else if (nMsg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == CDN_INITDONE) {
+        auto* pRoom = static_cast<CChooserRoom*>(::GetPropW(hChild, kChooserRoomProp));
+        const HWND hDlg = ::GetParent(hChild);
+        if (pRoom && hDlg && !pRoom->pfnDialog) {
+            ::SetPropW(hDlg, kChooserRoomProp, pRoom);
+            pRoom->pfnDialog = reinterpret_cast<WNDPROC>(
+                ::SetWindowLongPtrW(hDlg, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ChooserDialogProc)));
+        }
+    } else if (nMsg == WM_DESTROY) {
+        ::RemovePropW(hChild, kChooserRoomProp);
+    }
+    return 0;
+}
+
+bool UnderWine() {
+    const HMODULE hNtdll = ::GetModuleHandleA("ntdll.dll");
+    return hNtdll && ::GetProcAddress(hNtdll, "wine_get_version");
+}
+
 }  // namespace
 
 void SplitChosenFiles(const wchar_t* pszChosen, bool bMultiple, CChosenFiles& chosen) {
@@ -114,8 +173,10 @@ bool CWin32Prompts::FileDialog(CFileDialogRequest& request) {
     const std::wstring strTitle = Wide(request.strTitle);
     const std::wstring strDefExt = Wide(request.strDefExt);
     const std::wstring strFileName = Wide(request.strFileName);
-    std::vector<wchar_t> buf;
+    std::vector<wchar_t> buf, room;
     OPENFILENAMEW ofn = {};
+    CChooserRoom chooserRoom;
+    const bool bMakeRoom = (request.dwFlags & OFN_ALLOWMULTISELECT) && UnderWine();
     BOOL bOk = FALSE;
     for (;;) {
         buf.assign(std::max<size_t>(request.nBufferSize, MAX_PATH), L'\0');
@@ -132,7 +193,18 @@ bool CWin32Prompts::FileDialog(CFileDialogRequest& request) {
         ofn.lpstrTitle = strTitle.empty() ? nullptr : strTitle.c_str();
         ofn.lpstrDefExt = strDefExt.empty() ? nullptr : strDefExt.c_str();
         ofn.Flags = request.dwFlags | OFN_EXPLORER;
+        if (bMakeRoom) {
+            chooserRoom = CChooserRoom();
+            chooserRoom.pOfn = &ofn;
+            chooserRoom.pBuffer = &room;
+            ofn.lCustData = reinterpret_cast<LPARAM>(&chooserRoom);
+            ofn.lpfnHook = ChooserHook;
+            ofn.Flags |= OFN_ENABLEHOOK | OFN_ENABLESIZING;
+        }
         bOk = request.bOpen ? ::GetOpenFileNameW(&ofn) : ::GetSaveFileNameW(&ofn);
+        // The names may have gone into the room made for them.
+        if (ofn.lpstrFile != buf.data())
+            buf.swap(room);
         // The names chosen may not fit: some dialogs say so and drop them all
         // (the size they needed in the first character, which cannot tell sizes
         // above 65,535), others cut the list where the buffer ends, filling it to
