@@ -95,7 +95,19 @@ BOOL CBatchDlg::OnInitDialog() {
     EnableTargetControls(m_bFolderMode);
     m_strSelection = " " + FormatSelectionLabel(m_rcSelection);
     UpdateData(false);
+    ShowMarginRule();
     return TRUE;
+}
+
+void CBatchDlg::SetMarginColor(int nColorPoint, int nTolerance) {
+    m_nColorPoint = nColorPoint;
+    m_nMarginTolerance = nTolerance;
+    if (m_hWnd) ShowMarginRule();
+}
+
+void CBatchDlg::ShowMarginRule() {
+    SetItemText(IDC_BATCH_MARGIN_RULE, BatchMarginRuleText(m_nColorPoint, m_nMarginTolerance).c_str());
+    EnableItem(IDC_BATCH_MARGIN_RULE, m_bExcludeMargins);
 }
 
 void CBatchDlg::DoDataExchange(CDataExchange& dx) {
@@ -182,8 +194,13 @@ void CBatchDlg::AddUniquePath(const std::string& strPath) {
 
 void CBatchDlg::OnAddFile() {
     // Whether the file exists is the run's business: a missing one is logged there.
-    const std::string strText = m_cbFiles.GetText();
-    if (!strText.empty()) AddUniquePath(strText);
+    // A name that no path reaches is refused here, where it is typed.
+    std::string strText;
+    const ENameProblem nProblem = UiWindowPath(m_cbFiles.m_hWnd, strText);
+    if (nProblem != ENameProblem::kNone)
+        ShowRefusedNames(UiPrompts(), {{strText, nProblem}}, m_hWnd);
+    else if (!strText.empty())
+        AddUniquePath(strText);
 }
 
 void CBatchDlg::OnRemoveFile() {
@@ -201,7 +218,10 @@ void CBatchDlg::OnFileListFocus() { m_bFileListFocused = true; }
 
 void CBatchDlg::OnFileListBlur() { m_bFileListFocused = false; }
 
-void CBatchDlg::OnExcludeMargins() { UpdateData(true); }
+void CBatchDlg::OnExcludeMargins() {
+    UpdateData(true);
+    ShowMarginRule();
+}
 
 void CBatchDlg::OnConditions() {
     CBatchConditionDlg dlg(m_hWnd);

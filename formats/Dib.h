@@ -25,9 +25,10 @@ public:
     // formats/PngFile.cpp; the options (the processors for its helpers, for
     // tests a band size or a fault) change no byte of a good file but by the
     // band size.
-    int32_t SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom) const;
     int32_t SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                    const PngWriteOptions& options) const;
+                    ETargetFile nTarget = ETargetFile::kReplace) const;
+    int32_t SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                    const PngWriteOptions& options, ETargetFile nTarget = ETargetFile::kReplace) const;
 
 private:
     // LoadPng's reading; LoadPng frees what a failure leaves behind.

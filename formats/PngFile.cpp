@@ -344,12 +344,13 @@ int32_t CDib::ReadPngFile(const char* pszPath, const uint8_t* pHead, int32_t nBi
     return nResult;
 }
 
-int32_t CDib::SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom) const {
-    return SavePng(pszPath, left, top, right, bottom, PngWriteOptions());
+int32_t CDib::SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                      ETargetFile nTarget) const {
+    return SavePng(pszPath, left, top, right, bottom, PngWriteOptions(), nTarget);
 }
 
 int32_t CDib::SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                      const PngWriteOptions& options) const {
+                      const PngWriteOptions& options, ETargetFile nTarget) const {
     if (m_pBits == nullptr || m_pInfo == nullptr) return kDibNotLoaded;
     // An empty rectangle would make libpng refuse the header after the file was
     // begun; it holds no picture either.
@@ -360,7 +361,7 @@ int32_t CDib::SavePng(const char* pszPath, int32_t left, int32_t top, int32_t ri
     CPictureRows rows(*this, left, top, right - left, bottom - top);
     if (rows.Prepare() != kDibOk) return kDibNoMemory;
     CSafeFileWriter writer;
-    if (!writer.Open(pszPath)) return kDibCannotOpen;
+    if (!writer.Open(pszPath, nTarget)) return writer.TargetTaken() ? kDibTargetTaken : kDibCannotOpen;
 
     PngPictureHead head;
     head.nWidth = static_cast<uint32_t>(right - left);
@@ -372,7 +373,7 @@ int32_t CDib::SavePng(const char* pszPath, int32_t left, int32_t top, int32_t ri
     head.pTexts = m_pTexts.get();
     head.nTextCount = m_nTextCount;
     int32_t nResult = WritePngFile(writer.Stream(), head, rows, options);
-    if (nResult == kDibOk && !writer.Commit()) nResult = kDibFileError;
+    if (nResult == kDibOk && !writer.Commit()) nResult = writer.TargetTaken() ? kDibTargetTaken : kDibFileError;
     // On failure the writer's destructor drops the temporary; the target stays.
     return nResult;
 }

@@ -218,7 +218,7 @@ int32_t ReadHead(StreamJob& job) {
 }
 
 // Everything after the header: the target, the writer and its rows, the rest.
-int32_t CropRows(StreamJob& job, const char* pszOutput, const PngWriteOptions& options) {
+int32_t CropRows(StreamJob& job, const char* pszOutput, const PngWriteOptions& options, ETargetFile nTarget) {
     const PngFileHeader& header = job.header;
     const size_t nChannels = header.nColorType == PNG_COLOR_TYPE_RGB ? 3 : 4;
     // The same cut as SavePng's, so both paths save the same rectangle.
@@ -252,7 +252,7 @@ int32_t CropRows(StreamJob& job, const char* pszOutput, const PngWriteOptions& o
     // A target that cannot be created is reported after the whole file has been
     // read on the other path (a damaged file gives 11 first): that path tells.
     CSafeFileWriter writer;
-    if (!writer.Open(pszOutput)) return kStreamCropNotApplicable;
+    if (!writer.Open(pszOutput, nTarget)) return writer.TargetTaken() ? kDibTargetTaken : kStreamCropNotApplicable;
 
     CDecodedRows rows(reader, pBlock.get(), static_cast<uint32_t>(nCapacity), header, job.left, job.top, job.right,
                       job.bottom);
@@ -270,13 +270,19 @@ int32_t CropRows(StreamJob& job, const char* pszOutput, const PngWriteOptions& o
     const int32_t nRead = rows.ReadResult();
     if (nRead != kDibOk) return nRead;
     if (nWritten != kDibOk) return nWritten;
-    return writer.Commit() ? kDibOk : kDibFileError;
+    if (!writer.Commit()) return writer.TargetTaken() ? kDibTargetTaken : kDibFileError;
+    return kDibOk;
 }
 
 }  // namespace
 
 int32_t StreamCropPng(const char* pszInput, const char* pszOutput, int32_t left, int32_t top, int32_t right,
-                      int32_t bottom, const PngWriteOptions& options) {
+                      int32_t bottom, ETargetFile nTarget) {
+    return StreamCropPng(pszInput, pszOutput, left, top, right, bottom, PngWriteOptions(), nTarget);
+}
+
+int32_t StreamCropPng(const char* pszInput, const char* pszOutput, int32_t left, int32_t top, int32_t right,
+                      int32_t bottom, const PngWriteOptions& options, ETargetFile nTarget) {
     if (pszInput == nullptr || pszOutput == nullptr) return kStreamCropNotApplicable;
     CScopedFile file(PlatformOpenForReading(pszInput));
     if (!file) return kStreamCropNotApplicable;
@@ -304,7 +310,7 @@ int32_t StreamCropPng(const char* pszInput, const char* pszOutput, int32_t left,
     if (nCreate != kDibOk) return nCreate;
 
     int32_t nResult = ReadHead(job);
-    if (nResult == kDibOk) nResult = CropRows(job, pszOutput, options);
+    if (nResult == kDibOk) nResult = CropRows(job, pszOutput, options, nTarget);
 
     png_destroy_read_struct(&job.png, &job.info, nullptr);
     return nResult;

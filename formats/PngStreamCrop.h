@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/SafeFile.h"
 #include "formats/PngWriteOptions.h"
 
 // StreamCropPng's answer when the file is not one it takes, or when only the
@@ -18,9 +19,12 @@ constexpr int32_t kStreamCropNotApplicable = -1;
 // a plain PNG (signature at the start of the file) of 8-bit RGB or RGBA, not
 // interlaced; everything else gives kStreamCropNotApplicable. Otherwise returns a
 // result code; on failure no output file is left and an existing one is kept.
+// nTarget as for CDib::SavePng: kDibTargetTaken when a file to keep is there.
 //
 // The file is read to its end and checked as the whole-picture load checks it
 // (formats/PngImageDataReader.h), the rows below the rectangle without being
 // unfiltered: a damaged file gives 11 however far from the rectangle the damage.
 int32_t StreamCropPng(const char* pszInput, const char* pszOutput, int32_t left, int32_t top, int32_t right,
-                      int32_t bottom, const PngWriteOptions& options = PngWriteOptions());
+                      int32_t bottom, ETargetFile nTarget = ETargetFile::kReplace);
+int32_t StreamCropPng(const char* pszInput, const char* pszOutput, int32_t left, int32_t top, int32_t right,
+                      int32_t bottom, const PngWriteOptions& options, ETargetFile nTarget = ETargetFile::kReplace);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/Platform.h"
 #include "formats/SusiePlugin.h"
 
 namespace {
@@ -63,8 +64,7 @@ CPluginSource& PlatformPluginSource() {
 std::string ReadPluginFolder() {
     HKEY hKey;
     // Reading is all the host does with the key, so read access is what it asks for.
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Vaskerol\\Susie\\Plug-in", 0, KEY_READ, &hKey) != ERROR_SUCCESS)
-        return std::string();
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kPluginFolderKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS) return std::string();
     char szFolder[kFolderBufferSize + 1];
     std::memset(szFolder, 0, sizeof(szFolder));
     DWORD cb = kFolderBufferSize;
@@ -77,7 +77,9 @@ std::string ReadPluginFolder() {
 
 int CSusiePlugin::Load(const char* pszPath) {
     if (m_hModule) Unload();
-    HMODULE hModule = LoadLibraryA(pszPath);
+    // Its own imports from its own folder, never from the current one (a
+    // picture's, which may hold a DLL of any name).
+    HMODULE hModule = LoadLibraryExA(pszPath, nullptr, PlatformPluginLoadFlags());
     if (!hModule) return 0;
     m_hModule = hModule;
     m_pfnGetPluginInfo = reinterpret_cast<void*>(GetProcAddress(hModule, "GetPluginInfo"));

@@ -10,9 +10,9 @@
 #   view       document, folder, formats, core, settings, ui, res
 #   document   folder, formats, core, settings, ui, res
 #   folder     formats, core, settings, ui, res
-#   formats    core, settings, res
-#   core       settings, res
-#   settings   res
+#   settings   formats, core, res
+#   formats    core, res
+#   core       res
 #   ui         core, res (the thin framework knows none of the program's parts)
 #   res        ui (resource.h checks the framework's own ids against its names)
 #
@@ -34,9 +34,9 @@ declare -A allowed=(
   [view]="document folder formats core settings ui res"
   [document]="folder formats core settings ui res"
   [folder]="formats core settings ui res"
-  [formats]="core settings res"
-  [core]="settings res"
-  [settings]="res"
+  [settings]="formats core res"
+  [formats]="core res"
+  [core]="res"
   [ui]="core res"
   [res]="ui"
 )

@@ -31,6 +31,30 @@ run
 [ "$(rc)" = 64 ] || fail "no arguments: exit $(rc), expected 64"
 grep -q -i usage err.txt || fail "no arguments: no usage line"
 
+# A usage error names the option (or OUTPUT) and what is wrong before the usage
+# lines, and writes nothing; --help goes to standard output with exit status 0.
+while IFS='#' read -r want args; do
+  check
+  rm -f x.bmp crop.jpg
+  eval "run $args"
+  if [ "$(rc)" != 64 ] || [ "$(head -1 err.txt)" != "skivcrop: $want" ] || ! grep -q '^usage: skivcrop' err.txt ||
+     [ -e x.bmp ] || [ -e crop.jpg ]; then
+    fail "usage error '$args': exit $(rc), '$(head -1 err.txt)', expected 64 and 'skivcrop: $want'"
+  fi
+done <<'END'
+--trim-tolerance: expects a tolerance from 0 to 255#--trim 0 --trim-tolerance 256 in.bmp x.bmp
+--trim-tolerance: needs --trim#--trim-tolerance 5 in.bmp x.bmp
+--rect: expects L,T,R,B with R greater than L and B greater than T#--rect 0,0,5 in.bmp x.bmp
+OUTPUT: crop.jpg: the extension .jpg is neither .bmp nor .png (or give --format bmp|png)#in.bmp crop.jpg
+--trim: expects a corner from 0 to 3#--trim=4 in.bmp x.bmp
+END
+for args in "--help" "--trim 9 --help in.bmp"; do
+  check
+  run $args
+  [ "$(rc)" = 0 ] && [ "$(head -1 out.txt | cut -c1-15)" = "usage: skivcrop" ] && grep -q -- '--trim-tolerance T' out.txt &&
+    [ ! -s err.txt ] || fail "$args: exit $(rc), standard output '$(head -1 out.txt)', error '$(head -1 err.txt)'"
+done
+
 check
 run --info in.bmp
 [ "$(rc)" = 0 ] && [ "$(cat out.txt)" = "8 6 24 3 1" ] || fail "--info: '$(cat out.txt)' exit $(rc)"
@@ -124,11 +148,27 @@ run --info scan_0.bmp
 check
 run --trim-tolerance 12 scan.bmp scan_x.bmp
 [ "$(rc)" = 64 ] && [ ! -e scan_x.bmp ] || fail "--trim-tolerance without --trim: exit $(rc), expected 64"
-# A corner is 0 to 3 and a tolerance 0 to 255, the whole argument a number.
-for bad in "--trim 4" "--trim -1" "--trim 1x" "--trim 0 --trim-tolerance 256" "--trim 0 --trim-tolerance -1"; do
-  rm -f scan_x.bmp; run $bad scan.bmp scan_x.bmp
-  [ "$(rc)" = 64 ] && [ ! -e scan_x.bmp ] || fail "$bad: exit $(rc), expected 64"
-done
+# A corner is 0 to 3 and a tolerance 0 to 255, the whole argument a number: both
+# ends are taken (a tolerance of 0 lets no noise pass, one of 255 every colour,
+# so nothing is left), and one beyond either end is a usage error.
+while IFS='|' read -r args code size message; do
+  check
+  rm -f scan_x.bmp
+  run $args scan.bmp scan_x.bmp
+  got=
+  [ -e scan_x.bmp ] && got=$(dump scan_x.bmp) && got=${got%%$'\n'*}
+  [ "$(rc)" = "$code" ] && [ "$got" = "$size" ] && { [ -z "$message" ] || [ "$(cat err.txt)" = "$message" ]; } ||
+    fail "$args: exit $(rc), expected $code; output '$got', expected '$size'; $(head -1 err.txt)"
+done <<EOF
+--trim 0 --trim-tolerance 0|0|12 10|
+--trim 0 --trim-tolerance 255|10||選択範囲に含まれる画像がありません
+--trim 0 --trim-tolerance 256|64||
+--trim 0 --trim-tolerance -1|64||
+--trim 3|0|12 10|
+--trim 4|64||
+--trim -1|64||
+--trim 1x|64||
+EOF
 
 # The Windows build reads other formats through the user's plug-ins: a P6 file
 # through the test plug-in, with the registry value pointed at a folder of it.

@@ -9,6 +9,7 @@
 #include "BatchFixture.h"
 #include "PngDamage.h"
 #include "PngFixture.h"
+#include "TestWatchdog.h"
 #include "batch/BatchOutputName.h"
 #include "batch/BatchStep.h"
 
@@ -55,6 +56,7 @@ public:
         return o;
     }
 
+    skivtest::CTestWatchdog m_watchdog;  // a save's band left waiting fails the test by name
     skivtest::CBatchDir m_dir;
     std::string m_strIn, m_strOut;
 };

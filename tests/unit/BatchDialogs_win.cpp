@@ -273,9 +273,12 @@ TEST_F(BatchDialogTest, ConditionsEnableInAChainWhateverTheirChecks) {
         EXPECT_EQ(Enabled(h, IDC_CONDITION_IMAGE_EQUAL), bOn && bColor && bSize);
         EXPECT_EQ(Enabled(h, IDC_CONDITION_REGION_RING), bOn && bColor && bSize && bImage);
         EXPECT_EQ(Enabled(h, IDC_CONDITION_REGION_OUTSIDE), bOn && bColor && bSize && bImage);
-        // The tolerance belongs to the pixel comparison, with its label and spin.
-        for (int nID : {IDC_CONDITION_TOLERANCE_LABEL, IDC_CONDITION_TOLERANCE, IDC_SPIN_CONDITION_TOLERANCE})
+        // The tolerance belongs to the pixel comparison, with its label, spin,
+        // range and the words that it serves both regions.
+        for (int nID : {IDC_CONDITION_TOLERANCE_LABEL, IDC_CONDITION_TOLERANCE, IDC_SPIN_CONDITION_TOLERANCE,
+                        IDC_CONDITION_TOLERANCE_RANGE, IDC_CONDITION_TOLERANCE_BOTH})
             EXPECT_EQ(Enabled(h, nID), bOn && bColor && bSize && bImage) << nID;
+        EXPECT_EQ(Text(h, IDC_CONDITION_TOLERANCE_RANGE), "0～255");
         EXPECT_EQ(Text(h, IDC_CONDITION_TOLERANCE), std::to_string(nFlags * 10));
         // Disabled boxes still show what the members hold.
         EXPECT_EQ(Checked(h, IDC_CONDITION_ON), bOn);
@@ -462,10 +465,11 @@ public:
 };
 
 struct CSeenControls {
-    std::string strTargetFolder, strKind, strSaveFolder, strSuffix, strSelection;
+    std::string strTargetFolder, strKind, strSaveFolder, strSuffix, strSelection, strMarginRule;
     std::vector<std::string> kinds;
     int nKindSel = -2;
     bool bFolderRadio = false, bFilesRadio = false, bBmp = false, bPng = false, bMargins = false;
+    bool bMarginRule = false;  // the margin rule's line is enabled
     bool bFolderControls = false, bFileControls = false;
 };
 
@@ -483,6 +487,8 @@ CSeenControls SeeControls(HWND h) {
     s.bBmp = Checked(h, IDC_BATCH_FORMAT_BMP);
     s.bPng = Checked(h, IDC_BATCH_FORMAT_PNG);
     s.bMargins = Checked(h, IDC_BATCH_EXCLUDE_MARGINS);
+    s.strMarginRule = Text(h, IDC_BATCH_MARGIN_RULE);
+    s.bMarginRule = Enabled(h, IDC_BATCH_MARGIN_RULE);
     s.bFolderControls =
         Enabled(h, IDC_BATCH_TARGET_FOLDER) && Enabled(h, IDC_BATCH_KIND) && Enabled(h, IDC_BATCH_BROWSE_TARGET_FOLDER);
     s.bFileControls = Enabled(h, IDC_BATCH_FILES) && Enabled(h, IDC_BATCH_BROWSE_TARGET_FILES) &&
@@ -516,13 +522,17 @@ TEST_F(BatchDialogTest, TheSettingsFillTheDialogAndTakeItsValuesBack) {
     settings.m_nRadioButtonImageEqual = 1;
     settings.m_nImageEqualTolerance = 7;
     settings.m_bInsideImageFrame = 1;
+    // What 編集 → 余白を除外 accepted last: the run's margin removal takes it.
+    settings.m_nColorPoint = 2;
+    settings.m_nColorPointTolerance = 20;
 
     CQuietHost host;
     CBMPSkivDoc doc(settings, host, m_prompts);
     doc.m_strOpenFilter = kFilter;
     doc.m_rcSelection = CRect(10, 20, 110, 70);
     CSeenControls seen;
-    std::string strConditionTolerance;
+    std::string strConditionTolerance, strRuleAfterClick;
+    bool bRuleAfterClick = true;
     CDialogScript script;
     script
         .On(kBatch,
@@ -536,6 +546,8 @@ TEST_F(BatchDialogTest, TheSettingsFillTheDialogAndTakeItsValuesBack) {
                 ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_BATCH_KIND, CBN_SELCHANGE),
                                reinterpret_cast<LPARAM>(::GetDlgItem(h, IDC_BATCH_KIND)));
                 ::SendMessageA(::GetDlgItem(h, IDC_BATCH_EXCLUDE_MARGINS), BM_CLICK, 0, 0);
+                strRuleAfterClick = Text(h, IDC_BATCH_MARGIN_RULE);
+                bRuleAfterClick = Enabled(h, IDC_BATCH_MARGIN_RULE);
                 Click(h, IDC_BATCH_CONDITIONS);
             })
         .On(kConditions,
@@ -564,6 +576,11 @@ TEST_F(BatchDialogTest, TheSettingsFillTheDialogAndTakeItsValuesBack) {
     EXPECT_TRUE(seen.bPng);
     EXPECT_FALSE(seen.bBmp);
     EXPECT_TRUE(seen.bMargins);
+    EXPECT_EQ(seen.strMarginRule, "左下点・許容差 20");
+    EXPECT_TRUE(seen.bMarginRule);
+    // Margin removal turned off: the line stays and is greyed.
+    EXPECT_EQ(strRuleAfterClick, "左下点・許容差 20");
+    EXPECT_FALSE(bRuleAfterClick);
     EXPECT_TRUE(seen.bFolderControls);
     EXPECT_FALSE(seen.bFileControls);
 
@@ -825,6 +842,58 @@ TEST_F(BatchDialogTest, ExecuteChecksTheInputsInOrderAndStaysOpen) {
         ASSERT_EQ(m_prompts.m_records.size(), 1u);
         EXPECT_EQ(m_prompts.m_records[0].strKind, "message");
         EXPECT_EQ(m_prompts.m_records[0].strText, c.pszMessage);
+        EXPECT_EQ(CDialogScript::FindDialog(kRun, true), nullptr);
+    }
+}
+
+// A folder or a file typed into the dialog that no path reaches as typed (a
+// character the code page cannot hold, whose ANSI text is another name; a name
+// ending in "."): refused with its message, the run not started, nothing added.
+TEST_F(BatchDialogTest, TypedNamesThatNoPathReachesAreRefused) {
+    if (GetACP() != 932) GTEST_SKIP() << "needs code page 932";
+    struct {
+        const char* pszCase;
+        int nID;     // the field typed into
+        int nPress;  // then pressed
+        int nTargetMode;
+        const wchar_t* pszTyped;
+        const char* pszMessage;
+    } const cases[] = {
+        {"target folder", IDC_BATCH_TARGET_FOLDER, IDC_BATCH_EXECUTE, 0, L"C:\\in\\d\u00e9j\u00e0",
+         "C:\\in\\d?j?\n\nファイル名に表せない文字が含まれています"},
+        {"save folder", IDC_BATCH_SAVE_FOLDER, IDC_BATCH_EXECUTE, 0, L"C:\\out.",
+         "C:\\out.\n\nファイル名の末尾がピリオドか空白です"},
+        {"a file added to the list", IDC_BATCH_FILES, IDC_BATCH_ADD_FILE, 1, L"C:\\in\\\u00e9.png",
+         "C:\\in\\?.png\n\nファイル名に表せない文字が含まれています"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        m_prompts.m_records.clear();
+        CBatchDlg dlg;
+        Fill(dlg);
+        dlg.m_strTargetFolder = "C:\\in";
+        dlg.m_strSaveFolder = "C:\\out";
+        dlg.m_nTargetMode = c.nTargetMode;
+        int nListed = -1;
+        CDialogScript script;
+        script
+            .On(kBatch,
+                [&](HWND h) {
+                    ::SetWindowTextW(::GetDlgItem(h, c.nID), c.pszTyped);
+                    Click(h, c.nPress);
+                })
+            .On(
+                kBatch,
+                [&](HWND h) {
+                    nListed = static_cast<int>(::SendDlgItemMessageA(h, IDC_BATCH_FILES, CB_GETCOUNT, 0, 0));
+                    Click(h, IDCANCEL);
+                },
+                [&](HWND) { return !m_prompts.m_records.empty(); });
+        dlg.DoModal();
+        ASSERT_TRUE(script.Done());
+        ASSERT_EQ(m_prompts.m_records.size(), 1u);
+        EXPECT_EQ(m_prompts.m_records[0].strText, c.pszMessage);
+        EXPECT_EQ(nListed, 0);
         EXPECT_EQ(CDialogScript::FindDialog(kRun, true), nullptr);
     }
 }
@@ -1124,13 +1193,18 @@ TEST_F(BatchCommandTest, AFileRewrittenByTheRunIsReadAgainAndAGoneOneIsReported)
     m_pDoc->m_showBatchDialog = [&](CBMPSkivDoc& doc, CSettings&) {
         ++nShown;
         EXPECT_EQ(&doc, m_pDoc);
-        // A run that wrote its crop over the file on screen, a little later.
-        ::Sleep(20);
+        // A run that wrote its crop over the file on screen, a second later than
+        // the file was written before, however fast the clock goes on.
+        WIN32_FILE_ATTRIBUTE_DATA before;
+        ASSERT_TRUE(::GetFileAttributesExA(m_strPath.c_str(), GetFileExInfoStandard, &before));
         const CRect rc = doc.m_rcSelection;
         EXPECT_EQ(doc.m_picture.SaveBmp(m_strPath.c_str(), rc.left, rc.top, rc.right, rc.bottom), 0);
-        FILETIME ft;
+        ULARGE_INTEGER t;
+        t.LowPart = before.ftLastWriteTime.dwLowDateTime;
+        t.HighPart = before.ftLastWriteTime.dwHighDateTime;
+        t.QuadPart += 10000000;  // 100 ns units
+        const FILETIME ft = {t.LowPart, t.HighPart};
         HANDLE h = ::CreateFileA(m_strPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        ::GetSystemTimeAsFileTime(&ft);
         ::SetFileTime(h, nullptr, nullptr, &ft);
         ::CloseHandle(h);
     };

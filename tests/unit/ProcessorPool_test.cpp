@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestWatchdog.h"
 #include "core/Platform.h"
 
 namespace {
@@ -72,6 +73,7 @@ TEST(ProcessorPoolTest, AWorkersOwnProcessorIsHeldEvenBeyondThePool) {
 
 // Helpers taken on many threads at once add up to the pool at most.
 TEST(ProcessorPoolTest, HelpersAtOnceNeverExceedThePool) {
+    const skivtest::CTestWatchdog watchdog;
     CProcessorPool pool(6);
     std::atomic<int> nHeld{0}, nMost{0};
     std::vector<std::thread> threads;
