@@ -6,7 +6,7 @@
 #include "batch/BatchTargets.h"
 #include "formats/Dib.h"
 #include "formats/PngStreamCrop.h"
-#include "formats/PngWriteOptions.h"
+#include "formats/PngOptions.h"
 
 const char kBatchIllegalFormat[] = "Illegal save file type.";
 
@@ -36,8 +36,9 @@ bool MayStream(const CBatchOptions& options, bool bRequiredValues, const CBatchR
     return state.bOverwriteAll || !host.PathExists(strOutput);
 }
 
-PngWriteOptions PngOptions(const CBatchOptions& options) {
-    PngWriteOptions png;
+// What the PNG code is told: the run's processors.
+PngOptions PngOptionsOf(const CBatchOptions& options) {
+    PngOptions png;
     png.pPool = options.pProcessors;
     return png;
 }
@@ -123,7 +124,7 @@ CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::strin
         // Whatever it does not save, a file to keep among it, goes the whole
         // picture's way, which looks again and asks.
         if (StreamCropPng(strSourcePath.c_str(), strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom,
-                          PngOptions(options), nTarget) == kDibOk) {
+                          PngOptionsOf(options), nTarget) == kDibOk) {
             LogOutput(log, strOutput);
             result.bStreamed = true;
             return saved(kDibOk);
@@ -186,7 +187,7 @@ CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::strin
         nSave =
             options.nFormat == EBatchFormat::kBmp
                 ? dib.SaveBmp(strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom, nTarget)
-                : dib.SavePng(strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom, PngOptions(options), nTarget);
+                : dib.SavePng(strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom, PngOptionsOf(options), nTarget);
     }
     // The file another program saved meanwhile stays: the skip it would have been
     // had it come a moment sooner.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include "core/Dib.h"
@@ -11,44 +12,77 @@
 
 namespace {
 
-// Filtered rows handed to deflate at a time, and deflate's output blocks.
-constexpr size_t kInputBytes = 64 * 1024;
-constexpr size_t kBlockBytes = 64 * 1024;
+// libdeflate's levels: 6 for most pictures, whose filtered rows are busy; more
+// effort where at least half of them are zeros (flat areas, screenshots), which
+// costs little time there and finds the longer matches such data holds.
+constexpr int kBusyLevel = 6;
+constexpr int kFlatLevel = 7;
+
+int LevelFor(const uint8_t* p, size_t n) {
+    size_t nZeros = 0;
+    for (size_t i = 0; i < n; ++i) nZeros += p[i] == 0;
+    return nZeros * 2 >= n ? kFlatLevel : kBusyLevel;
+}
+
+// The sync marker's four bytes after an empty stored block's header.
+constexpr uint8_t kSyncMarker[4] = {0x00, 0x00, 0xFF, 0xFF};
+
+// Turns the raw deflate stream p[0, n) into one that goes on: its last block's
+// final bit cleared, an empty stored block after it, the marker on a byte
+// boundary. zlib's inflate, stopping at each block's end (Z_BLOCK), tells where
+// every block begins and where the last one ends. p has room for 5 more bytes.
+// False when the stream cannot be read, which would be libdeflate's fault.
+bool EndWithSyncMarker(uint8_t* p, size_t& n) {
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK) return false;
+    uint8_t aJunk[32768];
+    z.next_in = p;
+    z.avail_in = static_cast<uInt>(n);
+    size_t nHeader = 0;  // the current block's first byte, whose bit nMask is its final bit
+    uint8_t nMask = 1;
+    uint64_t nEndBit = 0;
+    bool bDone = false;
+    while (!bDone) {
+        z.next_out = aJunk;
+        z.avail_out = sizeof aJunk;
+        if (inflate(&z, Z_BLOCK) != Z_OK) break;
+        if ((z.data_type & 128) == 0) continue;
+        const size_t nUsed = static_cast<size_t>(z.next_in - p);
+        const int nUnused = z.data_type & 7;
+        if (z.data_type & 64) {
+            nEndBit = static_cast<uint64_t>(nUsed) * 8 - static_cast<uint64_t>(nUnused);
+            bDone = true;
+        } else if (nUnused != 0) {
+            nHeader = nUsed - 1;
+            nMask = static_cast<uint8_t>(0x100 >> nUnused);
+        } else {
+            nHeader = nUsed;
+            nMask = 1;
+        }
+    }
+    inflateEnd(&z);
+    if (!bDone) return false;
+    p[nHeader] = static_cast<uint8_t>(p[nHeader] & ~nMask);
+    // An empty stored block: three zero bits (not final, stored) after the last
+    // block, where libdeflate's padding is zero already, then the byte boundary.
+    const size_t nAligned = static_cast<size_t>((nEndBit + 3 + 7) / 8);
+    std::fill(p + n, p + nAligned, uint8_t{0});
+    std::copy(kSyncMarker, kSyncMarker + 4, p + nAligned);
+    n = nAligned + 4;
+    return true;
+}
 
 }  // namespace
 
-struct CPngDeflated::CBlock {
-    CBlock* pNext;
-    size_t nUsed;
-    uint8_t aData[kBlockBytes];
-};
-
-const uint8_t* CPngDeflated::Data(const CBlock* p, size_t& nSize, const CBlock*& pNext) {
-    nSize = p->nUsed;
-    pNext = p->pNext;
-    return p->aData;
-}
-
-uint8_t* CPngDeflated::Header() { return m_pFirst && m_pFirst->nUsed >= 2 ? m_pFirst->aData : nullptr; }
-
-size_t CPngDeflated::Size() const {
-    size_t n = 0;
-    for (const CBlock* p = m_pFirst; p; p = p->pNext) n += p->nUsed;
-    return n;
-}
-
 void CPngDeflated::Clear() {
-    while (m_pFirst) {
-        CBlock* pNext = m_pFirst->pNext;
-        std::free(m_pFirst);
-        m_pFirst = pNext;
-    }
-    m_pLast = nullptr;
+    std::free(m_pData);
+    m_pData = nullptr;
+    m_nSize = 0;
     nAdler = 1;
     nInput = 0;
 }
 
-// One band: its rows (and its dictionary's), in the file's byte order with the
+// One band: its rows, and the row above them, in the file's byte order with the
 // bits past the last pixel cleared, filtered into one input buffer, then
 // deflated. Everything it holds is freed by its destructor; the output goes to
 // out.
@@ -68,7 +102,7 @@ public:
         m_nLastMask = nBits == 0 ? 0xFF : static_cast<uint8_t>(0xFF00 >> nBits);
     }
     ~CBandDeflater() {
-        if (m_bOpen) deflateEnd(&m_z);
+        if (m_pCompressor) libdeflate_free_compressor(m_pCompressor);
         std::free(m_pRow);
         std::free(m_pAbove);
         std::free(m_pInput);
@@ -79,55 +113,38 @@ public:
     int32_t Run(const PngBandPlan& plan, const std::function<void()>& rowsTaken) {
         const size_t nFiltered = m_nRowBytes + 1;
         const uint32_t nFirst = plan.First(m_nBand), nEnd = plan.End(m_nBand);
-        const uint32_t nStart = nFirst - std::min(nFirst, plan.nDictionaryRows);
-        const uint64_t nInput = static_cast<uint64_t>(nEnd - nStart) * nFiltered;
-        if (m_fault.At(EPngBandFault::kAllocation, m_nBand) || nInput > SIZE_MAX) return kDibNoMemory;
+        const uint64_t nInput = static_cast<uint64_t>(nEnd - nFirst) * nFiltered;
+        if (m_fault.At(EPngBandFault::kAllocation, m_nBand) || nInput > SIZE_MAX / 2) return kDibNoMemory;
         m_pRow = static_cast<uint8_t*>(std::malloc(m_nRowBytes));
         m_pAbove = static_cast<uint8_t*>(std::calloc(m_nRowBytes, 1));
         m_pInput = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(nInput)));
         if (!m_pRow || !m_pAbove || !m_pInput) return kDibNoMemory;
 
-        // The rows before the band, filtered again, are what an inflater has in
-        // its window when it reaches the band; the first band has none.
-        if (nStart > 0) {
-            LoadRow(nStart - 1);
+        if (nFirst > 0) {
+            LoadRow(nFirst - 1);
             std::swap(m_pRow, m_pAbove);
         }
         uint8_t* pOut = m_pInput;
-        for (uint32_t k = nStart; k < nEnd; ++k, pOut += nFiltered) {
+        for (uint32_t k = nFirst; k < nEnd; ++k, pOut += nFiltered) {
             LoadRow(k);
             m_filter.Filter(m_pRow, m_pAbove, pOut);
             std::swap(m_pRow, m_pAbove);
         }
         rowsTaken();
 
-        const bool bFirst = m_nBand == 0;
-        const bool bLast = m_nBand + 1 == plan.nBands;
-        const int nStrategy =
-            m_filter.Filters() == PNG_FILTER_NONE ? PNG_Z_DEFAULT_NOFILTER_STRATEGY : PNG_Z_DEFAULT_STRATEGY;
-        std::memset(&m_z, 0, sizeof m_z);
-        const int nInit = deflateInit2(&m_z, PNG_Z_DEFAULT_COMPRESSION, Z_DEFLATED, bFirst ? 15 : -15, 8, nStrategy);
-        if (nInit != Z_OK) return nInit == Z_MEM_ERROR ? kDibNoMemory : kDibFileError;
-        m_bOpen = true;
-        const size_t nDictionaryBytes = static_cast<size_t>(nFirst - nStart) * nFiltered;
-        if (nDictionaryBytes > 0) {
-            const size_t nWindow = std::min<size_t>(nDictionaryBytes, kPngWindowBytes);
-            if (deflateSetDictionary(&m_z, m_pInput + nDictionaryBytes - nWindow, static_cast<uInt>(nWindow)) != Z_OK)
-                return kDibFileError;
-        }
-        // zlib takes at most 4 GB at a time; pieces of the input buffer's own
-        // size, as libpng hands over its rows, give the same stream.
-        const uint8_t* p = m_pInput + nDictionaryBytes;
-        size_t nLeft = static_cast<size_t>(nInput) - nDictionaryBytes;
-        do {
-            const size_t n = std::min(nLeft, kInputBytes);
-            nLeft -= n;
-            const int32_t nFed = Deflate(p, n, nLeft > 0 ? Z_NO_FLUSH : bLast ? Z_FINISH : Z_SYNC_FLUSH);
-            if (nFed != kDibOk) return nFed;
-            p += n;
-        } while (nLeft > 0);
-        m_out.nAdler = static_cast<uint32_t>(bFirst ? m_z.adler : m_nAdler);
-        m_out.nInput = m_nInput;
+        if (m_fault.At(EPngBandFault::kDeflate, m_nBand)) return kDibFileError;
+        const size_t n = static_cast<size_t>(nInput);
+        m_pCompressor = libdeflate_alloc_compressor(LevelFor(m_pInput, n));
+        if (m_pCompressor == nullptr) return kDibNoMemory;
+        const size_t nBound = libdeflate_deflate_compress_bound(m_pCompressor, n) + 8;
+        m_out.m_pData = static_cast<uint8_t*>(std::malloc(nBound));
+        if (m_out.m_pData == nullptr) return kDibNoMemory;
+        size_t nSize = libdeflate_deflate_compress(m_pCompressor, m_pInput, n, m_out.m_pData, nBound - 8);
+        if (nSize == 0) return kDibFileError;
+        if (m_nBand + 1 < plan.nBands && !EndWithSyncMarker(m_out.m_pData, nSize)) return kDibFileError;
+        m_out.m_nSize = nSize;
+        m_out.nAdler = libdeflate_adler32(1, m_pInput, n);
+        m_out.nInput = nInput;
         return kDibOk;
     }
 
@@ -148,40 +165,6 @@ private:
         }
     }
 
-    // Hands n bytes to deflate and drives the flush to its end: all input taken
-    // (Z_NO_FLUSH), the output flushed to a byte boundary (Z_SYNC_FLUSH), or the
-    // stream ended (Z_FINISH). The raw bands keep their own Adler-32.
-    int32_t Deflate(const uint8_t* p, size_t n, int nFlush) {
-        if (m_fault.At(EPngBandFault::kDeflate, m_nBand)) return kDibFileError;
-        if (m_nBand != 0) m_nAdler = adler32(m_nAdler, p, static_cast<uInt>(n));
-        m_nInput += n;
-        m_z.next_in = const_cast<Bytef*>(p);
-        m_z.avail_in = static_cast<uInt>(n);
-        for (;;) {
-            if (m_z.avail_out == 0 && !Grow()) return kDibNoMemory;
-            const int nRet = deflate(&m_z, nFlush);
-            m_out.m_pLast->nUsed = kBlockBytes - m_z.avail_out;
-            if (nRet != Z_OK && nRet != Z_STREAM_END) return kDibFileError;
-            if (nFlush == Z_FINISH) {
-                if (nRet == Z_STREAM_END) return kDibOk;
-            } else if (m_z.avail_in == 0 && (nFlush == Z_NO_FLUSH || m_z.avail_out != 0)) {
-                return kDibOk;
-            }
-        }
-    }
-
-    bool Grow() {
-        auto* p = static_cast<CPngDeflated::CBlock*>(std::malloc(sizeof(CPngDeflated::CBlock)));
-        if (p == nullptr) return false;
-        p->pNext = nullptr;
-        p->nUsed = 0;
-        (m_out.m_pLast ? m_out.m_pLast->pNext : m_out.m_pFirst) = p;
-        m_out.m_pLast = p;
-        m_z.next_out = p->aData;
-        m_z.avail_out = static_cast<uInt>(kBlockBytes);
-        return true;
-    }
-
     const PngImageRows& m_rows;
     IPngRowSource& m_source;
     const PngBandFault& m_fault;
@@ -190,13 +173,10 @@ private:
     const size_t m_nRowBytes;
     const CPngRowFilter m_filter;
     uint8_t m_nLastMask = 0xFF;
-    z_stream m_z;
-    bool m_bOpen = false;
+    libdeflate_compressor* m_pCompressor = nullptr;
     uint8_t* m_pRow = nullptr;
     uint8_t* m_pAbove = nullptr;
     uint8_t* m_pInput = nullptr;
-    uLong m_nAdler = adler32(0, nullptr, 0);
-    uint64_t m_nInput = 0;
 };
 
 int32_t DeflatePngBand(const PngImageRows& rows, const PngBandPlan& plan, uint32_t b, IPngRowSource& source,

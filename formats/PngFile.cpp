@@ -38,6 +38,7 @@ struct PngReadJob {
     uint64_t nDataBytes;                 // file bytes from the signature on
     PngAllocGuard guard;                 // libpng's memory pointer
     int32_t nBitCount, nWidth, nHeight;  // required values, -1 for any
+    uint64_t nAtOnceBytes;               // the largest image data inflated at once
     png_structp png;
     png_infop info;
     png_bytepp ppRows;
@@ -131,8 +132,8 @@ int32_t ReadPlainRows(PngReadJob* pJob, const PngFileHeader& header, int nChanne
     CDib* pDib = pJob->pDib;
     const size_t nRowBytes = static_cast<size_t>((static_cast<uint64_t>(header.w) * nChannels * header.nDepth + 7) / 8);
     const size_t nPixelBytes = std::max(1, nChannels * header.nDepth / 8);
-    CPngImageDataReader reader(pJob->reader.pFile, header.nFirstIdatLength, nRowBytes, nPixelBytes, header.h,
-                               nRowBytes);
+    CPngImageDataReader reader(pJob->reader.pFile, header.nFirstIdatLength, nRowBytes, nPixelBytes, header.h, nRowBytes,
+                               pJob->nAtOnceBytes);
     const int32_t nStart = reader.Start();
     if (nStart != kDibOk) return nStart;
     const size_t nStride = static_cast<size_t>(pDib->m_nStride);
@@ -292,15 +293,20 @@ private:
 
 int32_t CDib::LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRead, int32_t nBitCount, int32_t nWidth,
                       int32_t nHeight) {
+    return LoadPng(pszPath, pHead, nHeadRead, nBitCount, nWidth, nHeight, PngOptions());
+}
+
+int32_t CDib::LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRead, int32_t nBitCount, int32_t nWidth,
+                      int32_t nHeight, const PngOptions& options) {
     (void)nHeadRead;  // zero-filled past the end, so the header test below is safe
-    const int32_t nResult = ReadPngFile(pszPath, pHead, nBitCount, nWidth, nHeight);
+    const int32_t nResult = ReadPngFile(pszPath, pHead, nBitCount, nWidth, nHeight, options);
     // A failure leaves an empty picture, whatever the reading had made of it.
     if (nResult != kDibOk) Free();
     return nResult;
 }
 
-int32_t CDib::ReadPngFile(const char* pszPath, const uint8_t* pHead, int32_t nBitCount, int32_t nWidth,
-                          int32_t nHeight) {
+int32_t CDib::ReadPngFile(const char* pszPath, const uint8_t* pHead, int32_t nBitCount, int32_t nWidth, int32_t nHeight,
+                          const PngOptions& options) {
     CScopedFile file(PlatformOpenForReading(pszPath));
     if (!file) return kDibCannotOpen;
     FILE* pFile = file.Get();
@@ -317,6 +323,7 @@ int32_t CDib::ReadPngFile(const char* pszPath, const uint8_t* pHead, int32_t nBi
     job.nBitCount = nBitCount;
     job.nWidth = nWidth;
     job.nHeight = nHeight;
+    job.nAtOnceBytes = options.nInflateAtOnceBytes;
 
     job.nDataBytes = PngDataBytes(pFile, nSkip);
     if (std::fseek(pFile, static_cast<long>(nSkip), SEEK_SET) != 0) return kDibFileError;
@@ -346,11 +353,11 @@ int32_t CDib::ReadPngFile(const char* pszPath, const uint8_t* pHead, int32_t nBi
 
 int32_t CDib::SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom,
                       ETargetFile nTarget) const {
-    return SavePng(pszPath, left, top, right, bottom, PngWriteOptions(), nTarget);
+    return SavePng(pszPath, left, top, right, bottom, PngOptions(), nTarget);
 }
 
 int32_t CDib::SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                      const PngWriteOptions& options, ETargetFile nTarget) const {
+                      const PngOptions& options, ETargetFile nTarget) const {
     if (m_pBits == nullptr || m_pInfo == nullptr) return kDibNotLoaded;
     // An empty rectangle would make libpng refuse the header after the file was
     // begun; it holds no picture either.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <libdeflate.h>
 #include <png.h>
 
 #include "core/Dib.h"
@@ -43,13 +44,16 @@ bool ReadExactly(std::FILE* pFile, uint8_t* p, size_t n) { return std::fread(p, 
 }  // namespace
 
 CPngImageDataReader::CPngImageDataReader(std::FILE* pFile, uint32_t nFirstLength, size_t nRowBytes, size_t nPixelBytes,
-                                         uint32_t nRows, size_t nUnfilterBytes)
+                                         uint32_t nRows, size_t nUnfilterBytes, uint64_t nAtOnceBytes)
     : m_pFile(pFile),
       m_nRowBytes(nRowBytes),
       m_nPixelBytes(nPixelBytes),
       m_nUnfilterBytes(std::min(nUnfilterBytes, nRowBytes)),
+      m_nRows(nRows),
       m_nRowsLeft(nRows),
-      m_nChunkLeft(nFirstLength) {
+      m_bAtOnce((static_cast<uint64_t>(nRowBytes) + 1) * nRows <= nAtOnceBytes),
+      m_nChunkLeft(nFirstLength),
+      m_nChunkType(kIdat) {
     m_nCrc = crc32(0L, reinterpret_cast<const Bytef*>("IDAT"), 4);
 }
 
@@ -58,6 +62,7 @@ CPngImageDataReader::~CPngImageDataReader() {
     std::free(m_pIn);
     std::free(m_pRow);
     std::free(m_pAbove);
+    std::free(m_pRows);
 }
 
 int32_t CPngImageDataReader::Start() {
@@ -65,12 +70,70 @@ int32_t CPngImageDataReader::Start() {
     m_pRow = static_cast<uint8_t*>(std::malloc(m_nRowBytes + 1));
     m_pAbove = static_cast<uint8_t*>(std::calloc(m_nRowBytes + 1, 1));
     if (!m_pIn || !m_pRow || !m_pAbove) return kDibNoMemory;
+    if (m_bAtOnce) return InflateAtOnce();
     // The window the stream's header claims, as libpng asks zlib for it: a
     // stream that reaches back further than it said is damaged.
     const int nInit = inflateInit2(&m_z, 0);
     if (nInit != Z_OK) return kDibNoMemory;
     m_bOpen = true;
     return kDibOk;
+}
+
+// Gathers the IDAT chunks' data, each chunk's CRC checked, up to the first
+// other chunk, whose header it reads; then inflates all of it at once into the
+// rows, which must be exactly as long as the stream holds. Data after the
+// stream's end is allowed.
+int32_t CPngImageDataReader::InflateAtOnce() {
+    const size_t nRowsBytes = (m_nRowBytes + 1) * static_cast<size_t>(m_nRows);
+    m_pRows = static_cast<uint8_t*>(std::malloc(nRowsBytes));
+    if (m_pRows == nullptr) return kDibNoMemory;
+    uint8_t* pData = nullptr;
+    size_t nData = 0, nCapacity = 0;
+    int32_t nResult = kDibOk;
+    for (;;) {
+        if (m_nChunkLeft > nCapacity - nData) {
+            // The chunk's whole length at once, unless the file turns out
+            // shorter: a length beyond the file must not reserve it.
+            const size_t nWant = nData + std::min<size_t>(m_nChunkLeft, std::max<size_t>(nCapacity, kReadBytes));
+            uint8_t* p = static_cast<uint8_t*>(std::realloc(pData, nWant));
+            if (p == nullptr) {
+                nResult = kDibNoMemory;
+                break;
+            }
+            pData = p;
+            nCapacity = nWant;
+        }
+        const size_t n = std::min<size_t>(m_nChunkLeft, nCapacity - nData);
+        if (!ReadExactly(m_pFile, pData + nData, n)) {
+            nResult = kDibBroken;
+            break;
+        }
+        m_nCrc = crc32(m_nCrc, pData + nData, static_cast<uInt>(n));
+        nData += n;
+        m_nChunkLeft -= static_cast<uint32_t>(n);
+        if (m_nChunkLeft > 0) continue;
+        bool bCrc = false;
+        if (!EndChunk(bCrc) || !bCrc || !ReadChunkHeader(m_nChunkLeft, m_nChunkType)) {
+            nResult = kDibBroken;
+            break;
+        }
+        if (m_nChunkType != kIdat) break;
+    }
+    if (nResult == kDibOk) {
+        libdeflate_decompressor* pDecompressor = libdeflate_alloc_decompressor();
+        size_t nUsed = 0;
+        if (pDecompressor == nullptr) {
+            nResult = kDibNoMemory;
+        } else if (libdeflate_zlib_decompress_ex(pDecompressor, pData, nData, m_pRows, nRowsBytes, &nUsed, nullptr) !=
+                   LIBDEFLATE_SUCCESS) {
+            nResult = kDibBroken;
+        }
+        if (pDecompressor) libdeflate_free_decompressor(pDecompressor);
+    }
+    std::free(pData);
+    m_bDamaged = nResult == kDibBroken;
+    m_bEnded = true;
+    return nResult;
 }
 
 // The current chunk's CRC, once all its data has been read: whether it could be
@@ -126,6 +189,17 @@ bool CPngImageDataReader::Inflate(uint8_t* pOut, size_t nOut) {
 }
 
 const uint8_t* CPngImageDataReader::NextRow() {
+    if (m_bAtOnce) {
+        if (m_nRowsLeft == 0 || m_bDamaged) return nullptr;
+        uint8_t* pRow = m_pRows + (m_nRowBytes + 1) * static_cast<size_t>(m_nRows - m_nRowsLeft);
+        const uint8_t* pAbove = m_nRowsLeft == m_nRows ? m_pAbove : pRow - (m_nRowBytes + 1);
+        if (!UnfilterPngRow(pRow[0], pRow + 1, pAbove + 1, m_nUnfilterBytes, m_nPixelBytes)) {
+            m_bDamaged = true;
+            return nullptr;
+        }
+        --m_nRowsLeft;
+        return pRow + 1;
+    }
     if (m_nRowsLeft == 0 || !Inflate(m_pRow, m_nRowBytes + 1) ||
         !UnfilterPngRow(m_pRow[0], m_pRow + 1, m_pAbove + 1, m_nUnfilterBytes, m_nPixelBytes)) {
         m_bDamaged = true;
@@ -137,7 +211,9 @@ const uint8_t* CPngImageDataReader::NextRow() {
 }
 
 bool CPngImageDataReader::SkipRow() {
-    if (m_nRowsLeft == 0 || !Inflate(m_pRow, m_nRowBytes + 1) || m_pRow[0] > PNG_FILTER_VALUE_PAETH) {
+    const uint8_t* pRow = m_bAtOnce ? m_pRows + (m_nRowBytes + 1) * static_cast<size_t>(m_nRows - m_nRowsLeft) : m_pRow;
+    if (m_nRowsLeft == 0 || m_bDamaged || (!m_bAtOnce && !Inflate(m_pRow, m_nRowBytes + 1)) ||
+        pRow[0] > PNG_FILTER_VALUE_PAETH) {
         m_bDamaged = true;
         return false;
     }
@@ -160,10 +236,16 @@ int32_t CPngImageDataReader::Finish() {
         else if (nRet != Z_OK)
             return kDibBroken;
     }
-    // The rest of the last IDAT (data after the stream's end), then the chunks up
-    // to IEND as png_read_end takes them when it keeps none: each one's CRC, an
-    // error for a critical chunk, a header out of place.
-    for (uint32_t nType = kIdat;;) {
+    return ReadToEnd(m_nChunkType);
+}
+
+// From the current chunk, of type nType (the last IDAT, or the chunk after the
+// image data read at once), to IEND, as png_read_end takes the chunks when it
+// keeps none: each one's CRC, an error for a critical chunk, a header out of
+// place.
+int32_t CPngImageDataReader::ReadToEnd(uint32_t nType) {
+    for (;;) {
+        if (nType == kIhdr) return kDibBroken;
         while (m_nChunkLeft > 0) {
             const size_t n = std::min<size_t>(m_nChunkLeft, kReadBytes);
             if (!ReadExactly(m_pFile, m_pIn, n)) return kDibBroken;
@@ -173,6 +255,6 @@ int32_t CPngImageDataReader::Finish() {
         bool bCrc = false;
         if (!EndChunk(bCrc) || (!bCrc && IsCritical(nType))) return kDibBroken;
         if (nType == kIend) return kDibOk;
-        if (!ReadChunkHeader(m_nChunkLeft, nType) || nType == kIhdr) return kDibBroken;
+        if (!ReadChunkHeader(m_nChunkLeft, nType)) return kDibBroken;
     }
 }

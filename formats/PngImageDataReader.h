@@ -6,11 +6,14 @@
 // crop both read through it, so a file damaged for one is damaged for the
 // other; the crop unfilters only what it needs.
 //
-// Unlike libpng, which takes the end of the stream after the last row as a
-// check it may leave half done (a bad Adler-32 or corrupt data there was a
+// Image data of up to kPngInflateAtOnceBytes of filtered rows is gathered and
+// inflated at once by libdeflate, larger image data row by row by zlib: which
+// follows from the file alone, so both paths read a file with the same
+// inflater. Unlike libpng, which takes the end of the stream after the last row
+// as a check it may leave half done (a bad Adler-32 or corrupt data there was a
 // warning, or unseen, depending on where the chunks fell), the end is always
-// read and a fault there is damage. Data after the stream's end inside the
-// IDAT chunks is allowed, as libpng allows it.
+// read and a fault there is damage. Data after the stream's end inside the IDAT
+// chunks is allowed, as libpng allows it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -18,18 +21,23 @@
 
 #include <zlib.h>
 
+// The most filtered rows inflated at once, in one buffer beside the gathered
+// image data.
+constexpr uint64_t kPngInflateAtOnceBytes = 16u << 20;
+
 class CPngImageDataReader {
 public:
     // Rows of nRowBytes (without the filter type) whose compared bytes are
     // nPixelBytes apart, nRows of them; each row read is unfiltered up to
     // nUnfilterBytes. pFile stands after the first IDAT's type, of nFirstLength.
     CPngImageDataReader(std::FILE* pFile, uint32_t nFirstLength, size_t nRowBytes, size_t nPixelBytes, uint32_t nRows,
-                        size_t nUnfilterBytes);
+                        size_t nUnfilterBytes, uint64_t nAtOnceBytes = kPngInflateAtOnceBytes);
     ~CPngImageDataReader();
     CPngImageDataReader(const CPngImageDataReader&) = delete;
     CPngImageDataReader& operator=(const CPngImageDataReader&) = delete;
 
-    // 0, or 6 when its buffers cannot be had.
+    // 0; 6 when its buffers cannot be had; 11 when image data read at once is
+    // damaged.
     int32_t Start();
     // The next row, unfiltered up to nUnfilterBytes (the bytes after that are
     // left filtered); null when the data is damaged.
@@ -42,15 +50,20 @@ public:
     int32_t Finish();
 
 private:
+    int32_t InflateAtOnce();
     bool Inflate(uint8_t* pOut, size_t nOut);
     bool Refill();
     bool ReadChunkHeader(uint32_t& nLength, uint32_t& nType);
     bool EndChunk(bool& bMatches);
+    int32_t ReadToEnd(uint32_t nType);
 
     std::FILE* m_pFile;
     size_t m_nRowBytes, m_nPixelBytes, m_nUnfilterBytes;
+    uint32_t m_nRows;
     uint32_t m_nRowsLeft;
-    uint32_t m_nChunkLeft;  // data bytes of the current IDAT not yet read
+    bool m_bAtOnce;
+    uint32_t m_nChunkLeft;  // data bytes of the current chunk not yet read
+    uint32_t m_nChunkType;  // once the image data has been read at once: the chunk after it
     uLong m_nCrc = 0;
     z_stream m_z{};
     bool m_bOpen = false;
@@ -59,4 +72,5 @@ private:
     uint8_t* m_pIn = nullptr;
     uint8_t* m_pRow = nullptr;    // filter type and the row
     uint8_t* m_pAbove = nullptr;  // the row above, unfiltered
+    uint8_t* m_pRows = nullptr;   // read at once: every row
 };

@@ -16,37 +16,8 @@
 
 namespace {
 
-// libpng narrows the zlib header's window for image data up to this size.
-constexpr uint64_t kSmallImageBytes = 16384;
-
-// The size libpng gives the image data when it picks the window (png_image_size),
-// exact where it matters, at most 16384.
-uint64_t LibpngImageBytes(const PngImageRows& rows) {
-    const size_t nRowBytes = PngRowBytes(rows);
-    if (nRowBytes < 32768 && rows.nHeight < 32768) return static_cast<uint64_t>(nRowBytes + 1) * rows.nHeight;
-    return 0xFFFFFFFFu;
-}
-
-// libpng's optimize_cmf: the zlib header of small image data claims the smallest
-// window that holds it. (libpng also gives deflate that smaller window, which
-// changes no other byte: the data fits either window whole.)
-void OptimizeCmf(uint8_t* pHeader, uint64_t nImageBytes) {
-    if (nImageBytes > kSmallImageBytes) return;
-    unsigned nCmf = pHeader[0];
-    if ((nCmf & 0x0F) != 8 || (nCmf & 0xF0) > 0x70) return;
-    unsigned nInfo = nCmf >> 4;
-    unsigned nHalf = 1u << (nInfo + 7);
-    if (nImageBytes > nHalf) return;
-    do {
-        nHalf >>= 1;
-        --nInfo;
-    } while (nInfo > 0 && nImageBytes <= nHalf);
-    nCmf = (nCmf & 0x0F) | (nInfo << 4);
-    pHeader[0] = static_cast<uint8_t>(nCmf);
-    unsigned nFlags = pHeader[1] & 0xE0;
-    nFlags += 0x1F - ((nCmf << 8) + nFlags) % 0x1F;
-    pHeader[1] = static_cast<uint8_t>(nFlags);
-}
+// The zlib stream's header: deflate with a 32 KiB window, the default level.
+constexpr uint8_t kZlibHeader[2] = {0x78, 0x9C};
 
 // The bands of one image on their threads. Bands are handed out in order, to at
 // most m_nWindow beyond the first one not yet written; whichever thread finishes
@@ -55,7 +26,7 @@ void OptimizeCmf(uint8_t* pHeader, uint64_t nImageBytes) {
 class CBandRun {
 public:
     CBandRun(std::FILE* pFile, size_t nChunkBytes, const PngImageRows& rows, IPngRowSource& source,
-             const PngWriteOptions& options, uint32_t nWindow)
+             const PngOptions& options, uint32_t nWindow)
         : m_rows(rows),
           m_source(source),
           m_options(options),
@@ -102,11 +73,9 @@ public:
     // After every thread has stopped: the stream's end and IEND, or the failure.
     int32_t Finish() {
         if (m_nResult != kDibOk) return m_nResult;
-        if (m_plan.nBands > 1) {
-            uint8_t aAdler[4];
-            for (int i = 0; i < 4; ++i) aAdler[i] = static_cast<uint8_t>(m_nAdler >> (24 - 8 * i));
-            m_chunks.Append(aAdler, 4);
-        }
+        uint8_t aAdler[4];
+        for (int i = 0; i < 4; ++i) aAdler[i] = static_cast<uint8_t>(m_nAdler >> (24 - 8 * i));
+        m_chunks.Append(aAdler, 4);
         return m_chunks.Finish() ? kDibOk : kDibFileError;
     }
 
@@ -176,27 +145,19 @@ private:
         m_bWriting = false;
     }
 
-    // Band b's part of the stream into the chunks; its Adler-32 joins the
-    // stream's (one band ends with zlib's own).
+    // Band b's part of the stream into the chunks, after the zlib header for the
+    // first; its Adler-32 joins the stream's.
     bool Write(uint32_t b, CPngDeflated& out) {
-        if (m_plan.nBands == 1) {
-            if (uint8_t* pHeader = out.Header()) OptimizeCmf(pHeader, LibpngImageBytes(m_rows));
-        } else {
-            m_nAdler = b == 0 ? out.nAdler : adler32_combine(m_nAdler, out.nAdler, static_cast<z_off_t>(out.nInput));
-        }
-        bool bWritten = true;
-        for (const CPngDeflated::CBlock* p = out.First(); p && bWritten;) {
-            size_t n = 0;
-            const uint8_t* pData = CPngDeflated::Data(p, n, p);
-            bWritten = m_chunks.Append(pData, n);
-        }
+        m_nAdler = b == 0 ? out.nAdler : adler32_combine(m_nAdler, out.nAdler, static_cast<z_off_t>(out.nInput));
+        const bool bWritten =
+            (b != 0 || m_chunks.Append(kZlibHeader, sizeof kZlibHeader)) && m_chunks.Append(out.Data(), out.Size());
         out.Clear();
         return bWritten;
     }
 
     const PngImageRows& m_rows;
     IPngRowSource& m_source;
-    const PngWriteOptions& m_options;
+    const PngOptions& m_options;
     const PngBandPlan m_plan;
     const uint32_t m_nWindow;
 
@@ -218,7 +179,7 @@ private:
 }  // namespace
 
 int32_t WritePngImageData(std::FILE* pFile, size_t nChunkBytes, const PngImageRows& rows, IPngRowSource& source,
-                          const PngWriteOptions& options) {
+                          const PngOptions& options) {
     if (rows.nWidth == 0 || rows.nHeight == 0) return kDibFileError;
     CProcessorPool& pool = options.pPool ? *options.pPool : CProcessorPool::Machine();
     const uint32_t nBands = PlanPngBands(rows, options.nBandBytes).nBands;

@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "formats/PngRows.h"
-#include "formats/PngWriteOptions.h"
+#include "formats/PngOptions.h"
 
 // Bands at once for nThreads threads.
 constexpr uint32_t kPngBandsPerThread = 2;
@@ -21,4 +21,4 @@ constexpr uint32_t kPngBandsPerThread = 2;
 // failed; 6 when memory ran out; 11 when the source gave no row (its reader met
 // damaged data).
 int32_t WritePngImageData(std::FILE* pFile, size_t nChunkBytes, const PngImageRows& rows, IPngRowSource& source,
-                          const PngWriteOptions& options);
+                          const PngOptions& options);

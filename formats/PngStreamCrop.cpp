@@ -218,7 +218,7 @@ int32_t ReadHead(StreamJob& job) {
 }
 
 // Everything after the header: the target, the writer and its rows, the rest.
-int32_t CropRows(StreamJob& job, const char* pszOutput, const PngWriteOptions& options, ETargetFile nTarget) {
+int32_t CropRows(StreamJob& job, const char* pszOutput, const PngOptions& options, ETargetFile nTarget) {
     const PngFileHeader& header = job.header;
     const size_t nChannels = header.nColorType == PNG_COLOR_TYPE_RGB ? 3 : 4;
     // The same cut as SavePng's, so both paths save the same rectangle.
@@ -226,8 +226,10 @@ int32_t CropRows(StreamJob& job, const char* pszOutput, const PngWriteOptions& o
                                        job.right, job.bottom);
     // Rows above and in the rectangle are needed up to its right edge only.
     CPngImageDataReader reader(job.reader.pFile, header.nFirstIdatLength, header.w * nChannels, nChannels, header.h,
-                               bInside ? static_cast<size_t>(job.right) * nChannels : 0);
-    if (reader.Start() != kDibOk) return kStreamCropNotApplicable;
+                               bInside ? static_cast<size_t>(job.right) * nChannels : 0, options.nInflateAtOnceBytes);
+    const int32_t nStart = reader.Start();
+    // Image data read at once may be found damaged here already.
+    if (nStart != kDibOk) return nStart == kDibBroken ? kDibBroken : kStreamCropNotApplicable;
     if (!bInside) {
         // The other path reports a damaged file before a rectangle that misses
         // the picture, so the whole file is read (nothing written) to tell which.
@@ -241,8 +243,8 @@ int32_t CropRows(StreamJob& job, const char* pszOutput, const PngWriteOptions& o
     const PngBandPlan plan = PlanPngBands(PngImageRows{w, h, 8, PNG_COLOR_TYPE_RGB, false}, options.nBandBytes);
     CProcessorPool& pool = options.pPool ? *options.pPool : CProcessorPool::Machine();
     const uint64_t nThreads = std::min<uint64_t>(plan.nBands, static_cast<uint64_t>(pool.Processors()));
-    const uint64_t nCapacity = std::min<uint64_t>(
-        h, static_cast<uint64_t>(plan.nRowsPerBand) * (kPngBandsPerThread * nThreads + 1) + plan.nDictionaryRows + 2);
+    const uint64_t nCapacity =
+        std::min<uint64_t>(h, static_cast<uint64_t>(plan.nRowsPerBand) * (kPngBandsPerThread * nThreads + 1) + 2);
     const size_t nRowBytes = static_cast<size_t>(w) * 3;
     if (nCapacity > SIZE_MAX / nRowBytes) return kStreamCropNotApplicable;
     std::unique_ptr<uint8_t, decltype(&std::free)> pBlock(
@@ -278,11 +280,11 @@ int32_t CropRows(StreamJob& job, const char* pszOutput, const PngWriteOptions& o
 
 int32_t StreamCropPng(const char* pszInput, const char* pszOutput, int32_t left, int32_t top, int32_t right,
                       int32_t bottom, ETargetFile nTarget) {
-    return StreamCropPng(pszInput, pszOutput, left, top, right, bottom, PngWriteOptions(), nTarget);
+    return StreamCropPng(pszInput, pszOutput, left, top, right, bottom, PngOptions(), nTarget);
 }
 
 int32_t StreamCropPng(const char* pszInput, const char* pszOutput, int32_t left, int32_t top, int32_t right,
-                      int32_t bottom, const PngWriteOptions& options, ETargetFile nTarget) {
+                      int32_t bottom, const PngOptions& options, ETargetFile nTarget) {
     if (pszInput == nullptr || pszOutput == nullptr) return kStreamCropNotApplicable;
     CScopedFile file(PlatformOpenForReading(pszInput));
     if (!file) return kStreamCropNotApplicable;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/SafeFile.h"
-#include "formats/PngWriteOptions.h"
+#include "formats/PngOptions.h"
 
 // StreamCropPng's answer when the file is not one it takes, or when only the
 // whole-picture path can tell the outcome for sure: nothing has been written and
@@ -27,4 +27,4 @@ constexpr int32_t kStreamCropNotApplicable = -1;
 int32_t StreamCropPng(const char* pszInput, const char* pszOutput, int32_t left, int32_t top, int32_t right,
                       int32_t bottom, ETargetFile nTarget = ETargetFile::kReplace);
 int32_t StreamCropPng(const char* pszInput, const char* pszOutput, int32_t left, int32_t top, int32_t right,
-                      int32_t bottom, const PngWriteOptions& options, ETargetFile nTarget = ETargetFile::kReplace);
+                      int32_t bottom, const PngOptions& options, ETargetFile nTarget = ETargetFile::kReplace);

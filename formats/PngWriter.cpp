@@ -77,8 +77,7 @@ int32_t WriteInterlacedRows(PngWriteJob* pJob) {
 
 }  // namespace
 
-int32_t WritePngFile(std::FILE* pFile, const PngPictureHead& head, IPngRowSource& source,
-                     const PngWriteOptions& options) {
+int32_t WritePngFile(std::FILE* pFile, const PngPictureHead& head, IPngRowSource& source, const PngOptions& options) {
     PngWriteJob job{};
     job.pFile = pFile;
     job.pHead = &head;

@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "formats/PngRows.h"
-#include "formats/PngWriteOptions.h"
+#include "formats/PngOptions.h"
 
 class CDibText;
 struct DibRgbQuad;
@@ -31,5 +31,4 @@ struct PngPictureHead {
 // libpng cannot make its structures; 6 when memory ran out; 5 when a write
 // failed or libpng refused what it was given (a text's keyword); 11 when the
 // source gave no row.
-int32_t WritePngFile(std::FILE* pFile, const PngPictureHead& head, IPngRowSource& source,
-                     const PngWriteOptions& options);
+int32_t WritePngFile(std::FILE* pFile, const PngPictureHead& head, IPngRowSource& source, const PngOptions& options);

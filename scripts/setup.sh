@@ -69,12 +69,47 @@ if [ ! -f "$third/libpng-win32/lib/libpng16.a" ]; then
   cmake --install "$third/libpng-win32-build" >/dev/null
 fi
 
-# What the PNG code's checks need besides the build: valgrind, which watches the
-# save tests for uninitialised bytes reaching a file.
-setup_png_checks() {
-  dpkg-query -W -f='${Status}' valgrind 2>/dev/null | grep -q 'install ok installed' && return 0
-  echo "setup: installing valgrind"
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends valgrind \
-    >/dev/null
+# What the PNG code needs besides libpng: libdeflate, built from Debian's own
+# source package (the version fallback of libpng's above) for both builds, so
+# that the native and the Windows program compress with the very same code;
+# and valgrind, which watches the save tests for uninitialised bytes reaching a
+# file.
+setup_png_deps() {
+  if ! dpkg-query -W -f='${Status}' valgrind 2>/dev/null | grep -q 'install ok installed'; then
+    echo "setup: installing valgrind"
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends \
+      valgrind >/dev/null
+  fi
+  [ -f "$third/libdeflate-win32/lib/libdeflatestatic.lib" ] && [ -f "$third/libdeflate-native/lib/libdeflate.a" ] &&
+    return 0
+  local src v ok
+  src=$(ls -d "$third"/libdeflate-[0-9]*/ 2>/dev/null | head -1 || true)
+  if [ -z "$src" ]; then
+    ( cd "$third"
+      ok=
+      for v in $(apt-cache showsrc libdeflate | awk '/^Version:/{print $2}'); do
+        if apt-get source -qq --download-only "libdeflate=$v" >/dev/null 2>&1; then ok=$v; break; fi
+      done
+      [ -n "$ok" ] || { echo "setup: could not fetch the libdeflate source" >&2; exit 1; }
+      dpkg-source -x --no-check libdeflate_*.dsc >/dev/null )
+    src=$(ls -d "$third"/libdeflate-[0-9]*/ | head -1)
+  fi
+  # One build folder each: the Makefile builds its objects beside the sources.
+  local kind dir
+  for kind in win32 native; do
+    dir="$third/libdeflate-$kind"
+    rm -rf "$dir-build" "$dir"
+    cp -r "$src" "$dir-build"
+    mkdir -p "$dir/lib" "$dir/include"
+    if [ "$kind" = win32 ]; then
+      make -s -C "$dir-build" CC=i686-w64-mingw32-gcc-posix AR=i686-w64-mingw32-ar \
+        CFLAGS="-msse2 -mfpmath=sse" libdeflatestatic.lib >/dev/null
+      cp "$dir-build/libdeflatestatic.lib" "$dir/lib/"
+    else
+      make -s -C "$dir-build" CFLAGS="-fPIC" libdeflate.a >/dev/null
+      cp "$dir-build/libdeflate.a" "$dir/lib/"
+    fi
+    cp "$dir-build/libdeflate.h" "$dir/include/"
+  done
 }
-setup_png_checks
+setup_png_deps

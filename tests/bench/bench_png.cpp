@@ -16,7 +16,7 @@
 
 #include "formats/Dib.h"
 #include "core/ProcessorPool.h"
-#include "formats/PngWriteOptions.h"
+#include "formats/PngOptions.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ void SaveRect(benchmark::State& state, int nProcessors, uint64_t nBandBytes, con
         return;
     }
     CProcessorPool pool(nProcessors);
-    PngWriteOptions options;
+    PngOptions options;
     if (nProcessors > 0) options.pPool = &pool;
     options.nBandBytes = nBandBytes;
     const std::string strOut = TempPath(pszName);

@@ -31,7 +31,7 @@
 #include "formats/Dib.h"
 #include "formats/PngStreamCrop.h"
 #include "core/ProcessorPool.h"
-#include "formats/PngWriteOptions.h"
+#include "formats/PngOptions.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
 
     // The writer's band size and processors for this input.
     CProcessorPool pool((nFlags & 16) ? 1 : 3);
-    PngWriteOptions options;
+    PngOptions options;
     options.pPool = &pool;
     if (nFlags & 8) options.nBandBytes = 64;
     std::remove(s_strStream.c_str());

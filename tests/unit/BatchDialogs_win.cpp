@@ -29,7 +29,7 @@
 #include "batch/OverwriteDlg.h"
 #include "core/ProcessorPool.h"
 #include "formats/Dib.h"
-#include "formats/PngWriteOptions.h"
+#include "formats/PngOptions.h"
 #include "formats/SusiePlugin.h"
 #include "document/BMPSkivDoc.h"
 #include "document/StatusSink.h"
@@ -1503,7 +1503,7 @@ TEST_F(BatchSameAsCommandLineTest, PngOutputsAreThePicturesOwnBytes) {
         CDib loaded;
         ASSERT_EQ(kDibOk, loaded.Load(strSource.c_str()));
         CProcessorPool one(1);
-        PngWriteOptions options;
+        PngOptions options;
         options.pPool = &one;
         const std::string strWant = Sub("want.png");
         ASSERT_EQ(kDibOk, loaded.SavePng(strWant.c_str(), rc.left, rc.top, rc.right, rc.bottom, options));

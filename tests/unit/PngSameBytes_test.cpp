@@ -143,7 +143,7 @@ TEST_F(PngSameBytesTest, EveryPathAndEveryNumberOfProcessorsWritesTheSameBytes) 
         for (int nProcessors : {1, 2, 4, 15}) {
             SCOPED_TRACE(testing::Message() << nProcessors << " processors");
             CProcessorPool pool(nProcessors);
-            PngWriteOptions options;
+            PngOptions options;
             options.pPool = &pool;
             const std::string strOut = m_dir.Path("out.png");
             ASSERT_EQ(kDibOk, dib.SavePng(strOut.c_str(), p.rc.left, p.rc.top, p.rc.right, p.rc.bottom, options));
@@ -181,7 +181,7 @@ TEST_F(PngSameBytesTest, EveryPathAndEveryNumberOfProcessorsWritesTheSameBytes) 
             CDib dib;
             ASSERT_EQ(kDibOk, dib.Load(m_dir.Path(Source(p)).c_str()));
             CProcessorPool one(1);
-            PngWriteOptions options;
+            PngOptions options;
             options.pPool = &one;
             const std::string strOut = m_dir.Path("want.png");
             const CRect& rc = rects[i];

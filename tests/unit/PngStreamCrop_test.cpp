@@ -35,7 +35,7 @@ protected:
     }
     // What the whole-picture path writes for the rectangle, or its code.
     int32_t WholePictureCrop(const std::string& strIn, const std::string& strOut, const CRect& rc,
-                             const PngWriteOptions& options = PngWriteOptions()) {
+                             const PngOptions& options = PngOptions()) {
         CDib dib;
         int32_t n = dib.Load(strIn.c_str());
         if (n != kDibOk) return n;
@@ -82,7 +82,7 @@ TEST_P(PngStreamCropSameBytes, OutputEqualsLoadAndSavePng) {
             SCOPED_TRACE(testing::Message()
                          << "in bands of " << nBandBytes << " bytes on " << nProcessors << " processors");
             CProcessorPool pool(nProcessors);
-            PngWriteOptions options;
+            PngOptions options;
             options.pPool = &pool;
             options.nBandBytes = nBandBytes;
             ASSERT_EQ(kDibOk, WholePictureCrop(strIn, strWant, c.rc, options));
@@ -182,7 +182,7 @@ TEST_F(PngStreamCropTest, DamagedFilesGiveElevenWhereverTheDamageAndNoFile) {
     std::vector<uint8_t> old = {'o', 'l', 'd'};
     ASSERT_TRUE(WriteWholeFile(strOut, old));
     for (uint64_t nBandBytes : {kPngBandBytes, uint64_t{1024}}) {
-        PngWriteOptions options;
+        PngOptions options;
         options.nBandBytes = nBandBytes;
         for (const DamagedPng& d : damaged) {
             SCOPED_TRACE(d.strName + (nBandBytes == kPngBandBytes ? "" : ", in bands"));

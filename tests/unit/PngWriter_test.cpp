@@ -1,9 +1,10 @@
-// The PNG writer: one band is byte for byte what libpng writes on its own; more
-// bands change the zlib stream but never the filtered rows, and the bytes never
-// follow the processors the writer had; every file decodes to the rectangle's
-// pixels through libpng and through the tests' own reader; each band reaches a
-// whole window back for its dictionary; and a failed allocation, deflate or
-// write ends with the writer's code and no file.
+// The PNG writer: its rows are filtered byte for byte as libpng filters them,
+// and every chunk but the image data is libpng's; bands change the zlib stream
+// but never the filtered rows, and the bytes never follow the processors the
+// writer had; every file decodes to the rectangle's pixels through libpng and
+// through the tests' own reader, whose zlib stream ends only after the last
+// band; and a failed allocation, deflate or write ends with the writer's code
+// and no file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -214,7 +215,7 @@ struct CWriteOptions {
         options.nBandBytes = nBandBytes;
     }
     CProcessorPool pool;
-    PngWriteOptions options;
+    PngOptions options;
 };
 
 constexpr uint64_t kOneBand = UINT64_MAX;
@@ -223,8 +224,7 @@ class PngWriterTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.Ok()); }
 
-    std::vector<uint8_t> Save(const CDib& dib, const CRect& rc, const PngWriteOptions& options,
-                              int32_t nExpect = kDibOk) {
+    std::vector<uint8_t> Save(const CDib& dib, const CRect& rc, const PngOptions& options, int32_t nExpect = kDibOk) {
         const std::string strPath = m_dir.Path("out.png");
         EXPECT_EQ(nExpect, dib.SavePng(strPath.c_str(), rc.left, rc.top, rc.right, rc.bottom, options));
         std::vector<uint8_t> bytes;
@@ -236,21 +236,24 @@ protected:
     CTempDir m_dir;
 };
 
-TEST_F(PngWriterTest, OneBandIsLibpngsOwnFileByteForByte) {
+// The rows go into the file filtered as libpng's own writer filters them, with
+// the same filters tried and chosen for each row, whatever the bands.
+TEST_F(PngWriterTest, RowsAreFilteredAsLibpngFiltersThem) {
     for (const PictureCase& c : kPictures) {
+        if (c.nInterlace != 0) continue;  // libpng writes those whole
         SCOPED_TRACE(c.pszName);
         CDib dib;
         MakePicture(dib, c.nBits, c.w, c.h);
-        dib.m_nInterlace = c.nInterlace;
         if (c.bTexts) AddTexts(dib);
-        const std::vector<uint8_t> want = LibpngWrites(dib, c.rc);
-        ASSERT_FALSE(want.empty());
-        for (int nProcessors : {1, 4}) {
-            const CWriteOptions one(nProcessors, kOneBand);
-            const std::vector<uint8_t> got = Save(dib, c.rc, one.options);
-            EXPECT_TRUE(got == want) << got.size() << " bytes written, libpng writes " << want.size();
+        PlainPng want;
+        std::string strError;
+        ASSERT_TRUE(DecodePngPlainly(LibpngWrites(dib, c.rc), want, &strError)) << strError;
+        for (uint64_t nBandBytes : {kOneBand, uint64_t{4096}}) {
+            const CWriteOptions options(4, nBandBytes);
+            const std::vector<uint8_t> got = Save(dib, c.rc, options.options);
             PlainPng plain;
             ExpectDecodesToTheRectangle(got, dib, c.rc, &plain);
+            EXPECT_TRUE(plain.filtered == want.filtered) << "filtered otherwise than by libpng";
             if (std::string(c.pszName) == "RgbPhoto") {
                 // The picture makes libpng choose every filter, so all five are compared.
                 bool bUsed[5] = {};
@@ -276,7 +279,7 @@ private:
 };
 
 // A whole PNG of rows through the writer, or empty with its code in *pnResult.
-std::vector<uint8_t> WriteRows(const PngImageRows& rows, IPngRowSource& source, const PngWriteOptions& options,
+std::vector<uint8_t> WriteRows(const PngImageRows& rows, IPngRowSource& source, const PngOptions& options,
                                int32_t* pnResult = nullptr) {
     std::vector<DibRgbQuad> table(256, DibRgbQuad{1, 2, 3, 0});
     PngPictureHead head;
@@ -398,85 +401,32 @@ TEST_F(PngWriterTest, BitsPastTheLastPixelAreWrittenAsZero) {
     }
 }
 
-// Six rows of 6000 pixels in bands of two rows: the third band's dictionary is
-// made of rows 2 and 3, filtered again against the rows above them, of which it
-// takes the last 32 KiB. Two pictures show it: in the first, row 4 filters to
-// the same bytes as row 3, which only the dictionary lets the third band refer
-// to; in the second, row 4 repeats row 3 and filters to zeros, which a
-// dictionary with row 2 filtered against itself would hold too, and refer to,
-// so that the stream would decode to other pixels.
-TEST_F(PngWriterTest, TheRowsBeforeABandAreItsDictionary) {
+// A band's first row is filtered against the last row of the band before,
+// which the band reads again: rows that repeat the row above across a band's
+// edge filter to zeros there as anywhere.
+TEST_F(PngWriterTest, ABandsFirstRowIsFilteredAgainstTheRowAbove) {
     const uint32_t w = 6000, h = 6;
     const PngImageRows layout{w, h, 8, PNG_COLOR_TYPE_RGB, false};
     uint32_t nSeed = 77;
-    auto Noise = [&nSeed](std::vector<uint8_t>& row) {
-        for (uint8_t& b : row) {
-            nSeed = nSeed * 1103515245u + 12345u;
-            b = static_cast<uint8_t>(nSeed >> 16);
-        }
-    };
-    for (bool bSameFilteredRow : {true, false}) {
-        SCOPED_TRACE(bSameFilteredRow ? "row 4 filters as row 3" : "row 4 repeats row 3");
-        std::vector<std::vector<uint8_t>> rows(h, std::vector<uint8_t>(w * 3));
-        for (auto& r : rows) Noise(r);
-        if (bSameFilteredRow) {
-            // Rows 2, 3, 4 step by small amounts, so "up" wins and gives the steps.
-            for (size_t i = 0; i < rows[2].size(); ++i) {
-                nSeed = nSeed * 1103515245u + 12345u;
-                const uint8_t nStep = static_cast<uint8_t>((nSeed >> 16) % 7 - 3);
-                rows[3][i] = static_cast<uint8_t>(rows[2][i] + nStep);
-                rows[4][i] = static_cast<uint8_t>(rows[3][i] + nStep);
-            }
-        } else {
-            rows[4] = rows[3];
-        }
-        std::vector<uint8_t> files[2];
-        for (uint64_t nBandBytes : {kOneBand, uint64_t{2 * (w * 3 + 1)}}) {
-            CMemoryRows source(rows);
-            const CWriteOptions options(3, nBandBytes);
-            ASSERT_EQ(PlanPngBands(layout, nBandBytes).nBands, nBandBytes == kOneBand ? 1u : 3u);
-            std::vector<uint8_t>& file = files[nBandBytes == kOneBand ? 0 : 1];
-            file = WriteRows(layout, source, options.options);
-            PlainPng plain;
-            std::string strError;
-            ASSERT_TRUE(DecodePngPlainly(file, plain, &strError)) << strError;
-            EXPECT_TRUE(plain.rows == rows);
-        }
-        // Without the dictionary row 4 would cost some 7 KB more.
-        EXPECT_LT(files[1].size(), files[0].size() + files[0].size() / 100);
-    }
-}
-
-// A band's dictionary reaches a whole window back, not only as far as the rows
-// just before it: eight rows of noise, 20 to 28 KiB before the second band, come
-// again at its start, and only a dictionary of more than 28 KiB finds them there.
-// (Palette rows are never filtered, so the rows are the filtered data.)
-TEST_F(PngWriterTest, ADictionaryReachesAWholeWindowBack) {
-    const uint32_t w = 1023, h = 128;  // 1024 bytes a row with its filter type
-    const PngImageRows layout{w, h, 8, PNG_COLOR_TYPE_PALETTE, false};
-    const uint64_t nBandBytes = 64 * 1024;
-    ASSERT_EQ(64u, PlanPngBands(layout, nBandBytes).nRowsPerBand);
-    std::vector<std::vector<uint8_t>> rows(h, std::vector<uint8_t>(w));
-    uint32_t nSeed = 5;
+    std::vector<std::vector<uint8_t>> rows(h, std::vector<uint8_t>(w * 3));
     for (auto& r : rows)
         for (uint8_t& b : r) {
             nSeed = nSeed * 1103515245u + 12345u;
             b = static_cast<uint8_t>(nSeed >> 16);
         }
-    for (uint32_t k = 0; k < 8; ++k) rows[64 + k] = rows[64 - 28 + k];
-    std::vector<uint8_t> files[2];
-    for (int i = 0; i < 2; ++i) {
-        CMemoryRows source(rows);
-        const CWriteOptions options(2, i == 0 ? kOneBand : nBandBytes);
-        files[i] = WriteRows(layout, source, options.options);
-        PlainPng plain;
-        std::string strError;
-        ASSERT_TRUE(DecodePngPlainly(files[i], plain, &strError)) << strError;
-        EXPECT_TRUE(plain.rows == rows);
-    }
-    // The repeat costs the one stream next to nothing; so it must the bands,
-    // which pay only a block ended early. Missed, it would cost 8 KiB.
-    EXPECT_LT(files[1].size(), files[0].size() + 512) << "one stream " << files[0].size() << " bytes";
+    rows[4] = rows[3];  // the first row of the third band
+    const uint64_t nTwoRows = 2 * (w * 3 + 1);
+    ASSERT_EQ(3u, PlanPngBands(layout, nTwoRows).nBands);
+    CMemoryRows source(rows);
+    const CWriteOptions options(3, nTwoRows);
+    PlainPng plain;
+    std::string strError;
+    ASSERT_TRUE(DecodePngPlainly(WriteRows(layout, source, options.options), plain, &strError)) << strError;
+    EXPECT_TRUE(plain.rows == rows);
+    const size_t nRow = w * 3 + 1;
+    EXPECT_EQ(PNG_FILTER_VALUE_UP, plain.filtered[4 * nRow]);
+    EXPECT_TRUE(std::all_of(plain.filtered.begin() + 4 * nRow + 1, plain.filtered.begin() + 5 * nRow,
+                            [](uint8_t v) { return v == 0; }));
 }
 
 TEST_F(PngWriterTest, FailedStepsEndWithTheirCodeAndNoFile) {
@@ -567,34 +517,32 @@ TEST_F(PngWriterTest, AWriteErrorInTheImageDataIsAFileError) {
 }
 
 // The layout of the bands from the rows alone: a fixed amount of filtered data
-// each, the dictionary a window's worth of rows.
+// each.
 TEST(PngBandPlanTest, FromTheRowsAlone) {
     const struct {
         uint32_t w, h;
         int nBits;
         uint64_t nBandBytes;
-        uint32_t nRowsPerBand, nBands, nDictionaryRows;
+        uint32_t nRowsPerBand, nBands;
     } cases[] = {
-        {960, 540, 24, kPngBandBytes, 90, 6, 12},    // a screenshot crop: 1.5 MB of rows
-        {2000, 1500, 24, kPngBandBytes, 43, 35, 6},  // a photo crop: 9 MB
-        {300, 290, 24, kPngBandBytes, 290, 1, 37},   // 261,290 bytes: one band
-        {300, 291, 24, kPngBandBytes, 290, 2, 37},   // 262,191 bytes: two
-        {200000, 3, 24, kPngBandBytes, 1, 3, 1},     // rows longer than a band: a band each
-        {4000, 3000, 1, kPngBandBytes, 523, 6, 66},  // palette rows count in bytes
-        {1, 1, 24, kPngBandBytes, 1, 1, 1},
-        {100, 100, 8, 1, 1, 100, 100},  // the smallest bands a test asks for
+        {960, 540, 24, kPngBandBytes, 90, 6},                               // a screenshot crop: 1.5 MB of rows
+        {2000, 1500, 24, kPngBandBytes, 43, 35},                            // a photo crop: 9 MB
+        {300, 290, 24, kPngBandBytes, 290, 1},                              // 261,290 bytes: one band
+        {300, 291, 24, kPngBandBytes, 290, 2},                              // 262,191 bytes: two
+        {200000, 3, 24, kPngBandBytes, 1, 3},                               // rows longer than a band: a band each
+        {4000, 3000, 1, kPngBandBytes, 523, 6},                             // palette rows count in bytes
+        {1, 1, 24, kPngBandBytes, 1, 1},         {100, 100, 8, 1, 1, 100},  // the smallest bands a test asks for
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " at " << c.nBits << " bits");
         const PngBandPlan plan = PlanPngBands(LayoutOf(c.nBits, c.w, c.h), c.nBandBytes);
         EXPECT_EQ(c.nRowsPerBand, plan.nRowsPerBand);
         EXPECT_EQ(c.nBands, plan.nBands);
-        EXPECT_EQ(c.nDictionaryRows, plan.nDictionaryRows);
         EXPECT_EQ(0u, plan.First(0));
         EXPECT_EQ(c.h, plan.End(plan.nBands - 1));
         for (uint32_t b = 1; b < plan.nBands; ++b) {
             EXPECT_EQ(plan.End(b - 1), plan.First(b));
-            EXPECT_EQ(plan.First(b) - std::min(plan.First(b), plan.nDictionaryRows + 1), plan.FirstRead(b));
+            EXPECT_EQ(plan.First(b) - 1, plan.FirstRead(b));
         }
     }
 }
