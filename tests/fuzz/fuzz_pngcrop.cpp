@@ -12,7 +12,8 @@
 //              INT32_MAX; bit 2: bottom edge at INT32_MAX (the cropper's
 //              "whole picture"); bit 3: deflate bands of at least 64 bytes
 //              rather than the writer's 256 KiB, so small pictures are banded;
-//              bit 4: one processor rather than three
+//              bit 4: one processor rather than three; bit 5: the image data
+//              read row by row (zlib), not at once (libdeflate), on both paths
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +33,7 @@
 #include "formats/PngStreamCrop.h"
 #include "core/ProcessorPool.h"
 #include "formats/PngOptions.h"
+#include "tests/unit/PngLoadWith.h"
 
 namespace {
 
@@ -147,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     PngOptions options;
     options.pPool = &pool;
     if (nFlags & 8) options.nBandBytes = 64;
+    if (nFlags & 32) options.nInflateAtOnceBytes = 0;
     std::remove(s_strStream.c_str());
     std::remove(s_strWhole.c_str());
     FILE* f = std::fopen(s_strIn.c_str(), "wb");
@@ -162,7 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (nStream != kDibOk && Exists(s_strStream)) Fault("a failed crop left an output file", nStream, 0);
 
     CDib dib;
-    int32_t nWhole = dib.Load(s_strIn.c_str());
+    int32_t nWhole = skivtest::LoadPngWith(s_strIn, options, dib);
+    // Not a PNG where the loader looks: its other branches tell.
+    if (nWhole == kDibUnsupported) nWhole = dib.Load(s_strIn.c_str());
     if (nWhole == kDibOk) nWhole = dib.SavePng(s_strWhole.c_str(), left, top, right, bottom, options);
 
     if (nStream == kDibOk && nWhole == kDibOk) {

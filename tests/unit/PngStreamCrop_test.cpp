@@ -12,6 +12,7 @@
 #include "formats/PngStreamCrop.h"
 #include "CoreTempDir.h"
 #include "PngDamage.h"
+#include "PngLoadWith.h"
 #include "PngFixture.h"
 #include "PngPlainDecoder.h"
 
@@ -37,7 +38,7 @@ protected:
     int32_t WholePictureCrop(const std::string& strIn, const std::string& strOut, const CRect& rc,
                              const PngOptions& options = PngOptions()) {
         CDib dib;
-        int32_t n = dib.Load(strIn.c_str());
+        int32_t n = LoadPngWith(strIn, options, dib);
         if (n != kDibOk) return n;
         return dib.SavePng(strOut.c_str(), rc.left, rc.top, rc.right, rc.bottom, options);
     }
@@ -181,21 +182,24 @@ TEST_F(PngStreamCropTest, DamagedFilesGiveElevenWhereverTheDamageAndNoFile) {
     std::string strOut = m_dir.Path("out.png");
     std::vector<uint8_t> old = {'o', 'l', 'd'};
     ASSERT_TRUE(WriteWholeFile(strOut, old));
-    for (uint64_t nBandBytes : {kPngBandBytes, uint64_t{1024}}) {
-        PngOptions options;
-        options.nBandBytes = nBandBytes;
-        for (const DamagedPng& d : damaged) {
-            SCOPED_TRACE(d.strName + (nBandBytes == kPngBandBytes ? "" : ", in bands"));
-            std::string strIn = WriteBytes("bad.png", d.bytes);
-            EXPECT_EQ(kDibBroken, WholePictureCrop(strIn, strOut, rc, options));
-            EXPECT_EQ(kDibBroken,
-                      StreamCropPng(strIn.c_str(), strOut.c_str(), rc.left, rc.top, rc.right, rc.bottom, options));
-            std::vector<uint8_t> now;
-            ASSERT_TRUE(ReadWholeFile(strOut, now));
-            EXPECT_EQ(old, now);
-            EXPECT_EQ(2u, m_dir.List().size());  // no temporary left
+    for (uint64_t nBandBytes : {kPngBandBytes, uint64_t{1024}})
+        for (uint64_t nAtOnce : {kPngInflateAtOnceBytes, uint64_t{0}}) {
+            PngOptions options;
+            options.nBandBytes = nBandBytes;
+            options.nInflateAtOnceBytes = nAtOnce;
+            for (const DamagedPng& d : damaged) {
+                SCOPED_TRACE(d.strName + (nBandBytes == kPngBandBytes ? "" : ", in bands") +
+                             (nAtOnce ? ", read at once" : ", read row by row"));
+                std::string strIn = WriteBytes("bad.png", d.bytes);
+                EXPECT_EQ(kDibBroken, WholePictureCrop(strIn, strOut, rc, options));
+                EXPECT_EQ(kDibBroken,
+                          StreamCropPng(strIn.c_str(), strOut.c_str(), rc.left, rc.top, rc.right, rc.bottom, options));
+                std::vector<uint8_t> now;
+                ASSERT_TRUE(ReadWholeFile(strOut, now));
+                EXPECT_EQ(old, now);
+                EXPECT_EQ(2u, m_dir.List().size());  // no temporary left
+            }
         }
-    }
     // The stored file's flipped byte is a pixel's, in row 10: the file is
     // otherwise whole.
     PlainPng plain;
@@ -219,9 +223,13 @@ TEST_F(PngStreamCropTest, DataAfterTheStreamsEndIsAllowed) {
     AppendChunk(extra, "IEND", {});
     const std::string strIn = WriteBytes("extra.png", extra);
     const std::string strWant = m_dir.Path("want.png"), strGot = m_dir.Path("got.png");
-    ASSERT_EQ(kDibOk, WholePictureCrop(strIn, strWant, CRect(1, 2, 30, 20)));
-    ASSERT_EQ(kDibOk, StreamCropPng(strIn.c_str(), strGot.c_str(), 1, 2, 30, 20));
-    ExpectSameBytes(strWant, strGot);
+    for (uint64_t nAtOnce : {kPngInflateAtOnceBytes, uint64_t{0}}) {
+        PngOptions options;
+        options.nInflateAtOnceBytes = nAtOnce;
+        ASSERT_EQ(kDibOk, WholePictureCrop(strIn, strWant, CRect(1, 2, 30, 20), options));
+        ASSERT_EQ(kDibOk, StreamCropPng(strIn.c_str(), strGot.c_str(), 1, 2, 30, 20, options));
+        ExpectSameBytes(strWant, strGot);
+    }
 }
 
 TEST_F(PngStreamCropTest, EncoderFailureGivesFiveAndKeepsTheOldFile) {

@@ -14,6 +14,7 @@
 #include "formats/Dib.h"
 #include "CoreTempDir.h"
 #include "PngFixture.h"
+#include "PngLoadWith.h"
 
 namespace fs = std::filesystem;
 
@@ -78,6 +79,35 @@ uint32_t HashPixels(const CDib& dib) {
         }
     }
     return h;
+}
+
+int32_t LoadPngWithLimit(const std::string& strPath, uint64_t nAtOnceBytes, CDib& dib) {
+    PngOptions options;
+    options.nInflateAtOnceBytes = nAtOnceBytes;
+    return skivtest::LoadPngWith(strPath, options, dib);
+}
+
+// The image data read at once (libdeflate) and row by row (zlib) gives every
+// file of the suite the same outcome and the same pixels.
+TEST(PngSuiteTest, AtOnceAndRowByRowReadEveryFileAlike) {
+    const std::string strContrib = FindContrib();
+    ASSERT_FALSE(strContrib.empty());
+    int nRead = 0;
+    for (const GoldenRow& r : ReadGolden()) {
+        SCOPED_TRACE(r.strFile);
+        const std::string strPath = strContrib + "/" + r.strFile;
+        CDib atOnce, byRow;
+        const int32_t nAtOnce = LoadPngWithLimit(strPath, UINT64_MAX, atOnce);
+        const int32_t nByRow = LoadPngWithLimit(strPath, 0, byRow);
+        EXPECT_EQ(nAtOnce, nByRow);
+        if (nAtOnce == kDibUnsupported) continue;
+        ++nRead;
+        EXPECT_EQ(r.nCode == kDibOk ? kDibOk : nAtOnce, nAtOnce) << "the table says " << r.nCode;
+        if (nAtOnce != kDibOk || nByRow != kDibOk) continue;
+        EXPECT_EQ(r.nHash, HashPixels(atOnce));
+        EXPECT_EQ(r.nHash, HashPixels(byRow));
+    }
+    EXPECT_GT(nRead, 100);
 }
 
 TEST(PngSuiteTest, EveryFileLoadsExactlyOrIsRefusedWithItsCode) {
