@@ -25,7 +25,7 @@ int SpiGetPicture(const CSpiFormat& format, const char* pBuf, intptr_t nLen, uns
     SPI_EXPORT int SUSIE_API GetPluginInfo(int nInfoNo, char* pBuf, int nBufLen) {                                  \
         return SpiGetPluginInfo(FORMAT, nInfoNo, pBuf, nBufLen);                                                    \
     }                                                                                                               \
-    SPI_EXPORT int SUSIE_API IsSupported(const char* pszPath, void* pHead) {                                        \
+    SPI_EXPORT int SUSIE_API IsSupported(const char* pszPath, const void* pHead) {                                  \
         return SpiIsSupported(FORMAT, pszPath, pHead);                                                              \
     }                                                                                                               \
     SPI_EXPORT int SUSIE_API GetPictureInfo(const char* pBuf, intptr_t nLen, unsigned int uFlag,                    \
