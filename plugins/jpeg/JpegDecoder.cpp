@@ -72,24 +72,29 @@ void OnProgress(j_common_ptr cinfo) {
 // A decompressor with our handlers, destroyed with the object.
 class CJpegReader {
 public:
-    CJpegReader(const uint8_t* pData, size_t nSize, uint64_t nMemoryLimit) {
+    CJpegReader(const uint8_t* pData, size_t nSize, uint64_t nMemoryLimit)
+        : m_pData(pData), m_nSize(nSize), m_nMemoryLimit(nMemoryLimit) {
         cinfo.err = jpeg_std_error(&error.mgr);
         error.mgr.error_exit = OnError;
         error.mgr.emit_message = OnMessage;
         error.mgr.output_message = OnOutput;
         error.nResult = kSusieOk;
+    }
+    // Everything that may raise an error, so only after the caller's setjmp:
+    // libjpeg refuses empty data already here.
+    void Start() {
         jpeg_create_decompress(&cinfo);
         m_bCreated = true;
         // libjpeg's own blocks (a progressive picture's coefficients) are
         // bounded as the picture is: beyond this it needs a backing store and
         // fails instead.
-        cinfo.mem->max_memory_to_use = static_cast<long>(nMemoryLimit < LONG_MAX ? nMemoryLimit : LONG_MAX);
+        cinfo.mem->max_memory_to_use = static_cast<long>(m_nMemoryLimit < LONG_MAX ? m_nMemoryLimit : LONG_MAX);
         progress.progress_monitor = OnProgress;
         cinfo.progress = &progress;
         // libjpeg reads the memory as unsigned long bytes; a longer picture
         // is cut where the type ends, which the host could not hold anyway.
-        const unsigned long nLength = nSize > ULONG_MAX ? ULONG_MAX : static_cast<unsigned long>(nSize);
-        jpeg_mem_src(&cinfo, pData, nLength);
+        const unsigned long nLength = m_nSize > ULONG_MAX ? ULONG_MAX : static_cast<unsigned long>(m_nSize);
+        jpeg_mem_src(&cinfo, m_pData, nLength);
         jpeg_save_markers(&cinfo, kExifMarker, 0xFFFF);
     }
     ~CJpegReader() {
@@ -111,6 +116,9 @@ public:
     }
 
 private:
+    const uint8_t* m_pData;
+    size_t m_nSize;
+    uint64_t m_nMemoryLimit;
     bool m_bCreated = false;
 };
 
@@ -134,6 +142,7 @@ inline uint8_t InkToLight(unsigned c, unsigned k, bool bInverted) {
 int DecodeWith(CJpegReader& reader, CSpiPicture& picture, uint8_t* pInkRow) {
     jpeg_decompress_struct& cinfo = reader.cinfo;
     if (setjmp(reader.error.jump)) return reader.error.nResult;
+    reader.Start();
     jpeg_read_header(&cinfo, TRUE);
     const bool bGrey = IsGrey(cinfo), bInk = IsInk(cinfo);
     const int nBits = bGrey ? 8 : 24;
@@ -189,6 +198,7 @@ bool IsJpegHead(const uint8_t* pHead, size_t nHead) {
 int ReadJpegInfo(const uint8_t* pData, size_t nSize, CSpiInfo& info) {
     CJpegReader reader(pData, nSize, kDibMaxPixelBytes);
     if (setjmp(reader.error.jump)) return reader.error.nResult;
+    reader.Start();
     jpeg_read_header(&reader.cinfo, TRUE);
     const bool bSwap = OrientationSwapsSides(reader.Orientation());
     info.nWidth = static_cast<int32_t>(bSwap ? reader.cinfo.image_height : reader.cinfo.image_width);

@@ -175,6 +175,32 @@ TEST(OwnPlugins, MemoryInputGivesWhatFileInputGives) {
     }
 }
 
+// The host never asks a plug-in about fewer than 8 bytes, but another host may,
+// and a picture's first bytes alone are no picture: each entry answers with a
+// result, never a crash.
+TEST(OwnPlugins, EmptyAndShortInputsAreRefused) {
+    CLoadedPlugins plugins;
+    ASSERT_EQ(plugins.Count(), 4);
+    for (const char* pszFile : kOnePerFormat) {
+        SCOPED_TRACE(pszFile);
+        std::vector<uint8_t> data;
+        ASSERT_TRUE(skivtest::ReadWholeFile(skivtest::GoldenFilePath(pszFile), data));
+        CSusiePlugin* pPlugin = PluginFor(std::strrchr(pszFile, '.'));
+        ASSERT_NE(pPlugin, nullptr);
+        for (size_t n : {size_t{0}, size_t{1}, size_t{3}, size_t{12}, size_t{20}}) {
+            const char* pMemory = reinterpret_cast<const char*>(data.data());
+            SusiePictureInfo info{};
+            EXPECT_NE(pPlugin->GetPictureInfo(pMemory, static_cast<intptr_t>(n), 1, &info), 0) << n;
+            CHandedOver blocks;
+            EXPECT_NE(pPlugin->GetPicture(pMemory, static_cast<intptr_t>(n), 1, &blocks.hInfo, &blocks.hBits,
+                                          ProgressCallback, 0),
+                      0)
+                << n;
+            EXPECT_EQ(blocks.hBits, nullptr);
+        }
+    }
+}
+
 TEST(OwnPlugins, ReadBehindAMacBinaryHeader) {
     CLoadedPlugins plugins;
     ASSERT_EQ(plugins.Count(), 4);
