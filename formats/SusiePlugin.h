@@ -68,6 +68,8 @@ extern int g_nPlugins;
 
 int LoadAllPlugins();
 void UnloadAllPlugins();
+// The current user's registry key whose value "Path" names the plug-in folder.
+constexpr char kPluginFolderKey[] = "Software\\Vaskerol\\Susie\\Plug-in";
 // The plug-in folder from the registry, or an empty string when there is none.
 std::string ReadPluginFolder();
 

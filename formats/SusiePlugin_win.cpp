@@ -64,8 +64,7 @@ CPluginSource& PlatformPluginSource() {
 std::string ReadPluginFolder() {
     HKEY hKey;
     // Reading is all the host does with the key, so read access is what it asks for.
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Vaskerol\\Susie\\Plug-in", 0, KEY_READ, &hKey) != ERROR_SUCCESS)
-        return std::string();
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kPluginFolderKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS) return std::string();
     char szFolder[kFolderBufferSize + 1];
     std::memset(szFolder, 0, sizeof(szFolder));
     DWORD cb = kFolderBufferSize;

@@ -61,7 +61,6 @@ done <<EOF
 --files-from|--batch --rect $sel --out out --files-from list.txt --files-from list.txt
 --null|--batch --rect $sel --out out --null in/a.bmp
 --trim-tolerance|--batch --rect $sel --out out --trim-tolerance 12 in/a.bmp
---trim-tolerance|--batch --rect $sel --out out --trim 0 --trim-tolerance 256 in/a.bmp
 --same-tolerance|--batch --rect $sel --out out --like in/a.bmp --same-size --same-tolerance 3 in/b.bmp
 --same-tolerance|--batch --rect $sel --out out --like in/a.bmp --same-depth --same-size --same-ring --same-tolerance x in/b.bmp
 --kind|--batch --rect $sel --out out --folder in --kind 'a*.png'
@@ -366,6 +365,38 @@ check
 run --batch --rect 0,0,60,40 --out out --trim 0 scans/p1.bmp
 [ "$(rc)" = 0 ] && [ "$(dump out/p1.bmp)" = "$(dump scans/p1.bmp)" ] || fail "--trim without a tolerance: exit $(rc) $(cat out.txt)"
 rm -f out/*
+# Both ends of each tolerance are taken, and what each does shows it was: 0
+# lets no noise pass, 255 every colour. One beyond either end is a usage error
+# naming the option, with nothing written.
+trim_run() { run --batch --rect 0,0,60,40 --out out --trim 0 --trim-tolerance "$1" scans/p1.bmp; }
+same_run() {
+  run --batch --rect 10,8,50,32 --out out --like scans/p1.bmp --same-depth --same-size --same-ring \
+    --same-tolerance "$1" scans/p2.bmp scans/p3.bmp
+}
+ring=選択範囲の周囲1ドット分のイメージに違いがありました
+while IFS='|' read -r option value code saved line2; do
+  check
+  rm -f out/*
+  "${option}_run" "$value"
+  name="--$option-tolerance $value"
+  if [ "$code" = 64 ]; then
+    [ "$(rc)" = 64 ] && grep -q -F -- "--$option-tolerance" err.txt && [ -z "$(ls out)" ] && [ ! -s out.txt ] ||
+      fail "$name: exit $(rc), expected 64 naming the option: $(head -1 err.txt), wrote $(ls out)"
+  else
+    [ "$(rc)" = "$code" ] && [ "$(ls out | tr '\n' ' ')" = "$saved" ] && [ "$(sed -n 2p out.txt)" = "$line2" ] ||
+      fail "$name: exit $(rc), expected $code, saved '$(ls out | tr '\n' ' ')':"$'\n'"$(cat out.txt)"
+  fi
+done <<EOF
+trim|0|0|p1.bmp |...OK
+trim|255|1||...選択できる部分がありません
+trim|256|64
+trim|-1|64
+same|0|0||...$ring
+same|255|0|p2.bmp p3.bmp |...OK
+same|256|64
+same|-1|64
+EOF
+rm -f out/*
 
 # ---- conditions against the --like picture
 while IFS='|' read -r opts file message; do
@@ -417,46 +448,58 @@ for jobs in 1 2; do
   rm -f out/*
 done
 
-# ---- Ctrl+C: files in flight finish, the stop is logged, no temporary is left
-$pictures bmp big.bmp 1200 900 plain
-mkdir many
-for i in $(seq -w 1 600); do ln -s ../big.bmp many/f$i.bmp; done
-for jobs in 1 3 2; do
-  check
+# ---- Ctrl+C: files in flight finish, the stop is logged, no temporary is left.
+# The log goes into a pipe of one page that midway.py reads up to the first
+# "...OK" and then no more: the run cannot get further than the pipe and the
+# workers' window ahead of the log hold, so the stop lands while it goes on
+# however fast the pictures are cropped. The check asserts that bound: what was
+# read, the pipe and the files the workers may run ahead (4 for each) fall short
+# of the whole log, which a dry run of the same folder gives.
+$pictures bmp tiny.bmp 16 16 plain
+mkdir many stopped
+for i in $(seq -w 1 600); do ln -s ../tiny.bmp many/f$i.bmp; done
+run --batch --rect 0,0,16,16 --out stopped --folder many --dry-run
+whole=$(wc -c <out.raw)
+entry=$(grep -a -c -- '-->' out.raw); entry=$(( (whole + entry - 1) / entry ))
+processors=$(getconf _NPROCESSORS_CONF)
+stop_midway() {  # how, jobs (empty: one a processor)
+  local how=$1 jobs=$2 ahead
   rm -rf stopped; mkdir stopped
-  timeout -k 5 120 $cmd --batch --rect 0,0,16,16 --out stopped --folder many --jobs $jobs >out.raw 2>err.raw </dev/null &
-  pid=$!
-  # The stop comes once the first file has been saved.
-  for _ in $(seq 1 600); do grep -q -a 'OK' out.raw 2>/dev/null && break; sleep 0.05; done
-  # Natively SIGTERM (a scheduled job ended) and SIGHUP (its terminal closed)
-  # stop as SIGINT does.
-  if [ -z "$windows" ] && [ $jobs = 3 ]; then kill -TERM $pid
-  elif [ -z "$windows" ] && [ $jobs = 2 ]; then kill -HUP $pid
-  else kill -INT $pid; fi
-  wait $pid; echo $? >rc.txt; decode
+  ahead=$((4 * ${jobs:-$processors} + 1))
+  bounds=$(python3 "$top/tests/cli/midway.py" "$how" '...OK' out.raw -- \
+    $cmd --batch --rect 0,0,16,16 --out stopped --folder many ${jobs:+--jobs $jobs} 2>err.raw)
+  echo $? >rc.txt; decode
+  set -- $bounds
+  [ $# = 2 ] && [ $(($1 + $2 + ahead * entry)) -lt "$whole" ] ||
+    fail "stop $how --jobs ${jobs:-all}: the run could have ended before the stop: read '$bounds', $ahead files of $entry bytes ahead, whole log $whole bytes"
+}
+# Natively SIGTERM (a scheduled job ended) and SIGHUP (its terminal closed) stop
+# as SIGINT does; under Wine SIGINT is the console's Ctrl+C.
+if [ -n "$windows" ]; then stops="INT:1 INT:3 INT:2 INT:"; else stops="INT:1 TERM:3 HUP:2 INT:"; fi
+for stop in $stops; do
+  how=${stop%%:*} jobs=${stop#*:}
+  name="$how --jobs ${jobs:-all}"
+  check
+  stop_midway "$how" "$jobs"
   saved=$(grep -c '^\.\.\.OK$' out.txt)
-  [ "$(rc)" = 2 ] || fail "Ctrl+C --jobs $jobs: exit $(rc), expected 2"
+  [ "$(rc)" = 2 ] || fail "$name: exit $(rc), expected 2"
   [ "$(tail -2 out.txt | head -1)" = "中断しました" ] && [ "$(tail -1 out.txt)" = " ${saved}個のファイルをセーブしました" ] ||
-    fail "Ctrl+C --jobs $jobs: end of log: $(tail -3 out.txt)"
-  [ "$saved" -lt 600 ] || fail "Ctrl+C --jobs $jobs: the run was not stopped"
-  [ "$(ls stopped | wc -l)" = "$saved" ] || fail "Ctrl+C --jobs $jobs: $(ls stopped | wc -l) files for $saved saved"
-  ls -a stopped | grep -q -i '\.tmp$' && fail "Ctrl+C --jobs $jobs: a temporary was left: $(ls -a stopped | grep -i tmp)"
+    fail "$name: end of log: $(tail -3 out.txt)"
+  [ "$saved" -lt 600 ] || fail "$name: the run was not stopped"
+  [ "$(ls stopped | wc -l)" = "$saved" ] || fail "$name: $(ls stopped | wc -l) files for $saved saved"
+  ls -a stopped | grep -q -i '\.tmp$' && fail "$name: a temporary was left: $(ls -a stopped | grep -i tmp)"
   # Every file the log names as saved is there, whole.
   last=$(grep -o -- '-->.*' out.txt | tail -1); last=${last#-->}; last=${last//\\//}
-  [ -z "$last" ] || [ "$(dump "$last" | head -1)" = "16 16" ] || fail "Ctrl+C --jobs $jobs: $last is not whole"
+  [ -z "$last" ] || [ "$(dump "$last" | head -1)" = "16 16" ] || fail "$name: $last is not whole"
 done
 
 # ---- a reader of the log that goes away (| head) stops the run as Ctrl+C does
-if [ -n "$windows" ]; then
-  not_run "a log reader that goes away"
-else
+for jobs in 1 2; do
   check
-  rm -rf stopped; mkdir stopped
-  timeout -k 5 120 $cmd --batch --rect 0,0,16,16 --out stopped --folder many --jobs 2 2>err.raw </dev/null | head -1 >out.raw
-  r=${PIPESTATUS[0]}
-  [ "$r" = 2 ] && [ "$(ls stopped | wc -l)" -lt 600 ] || fail "log reader gone: exit $r, $(ls stopped | wc -l) files"
-  ls -a stopped | grep -q -i '\.tmp$' && fail "log reader gone: a temporary was left"
-fi
+  stop_midway close $jobs
+  [ "$(rc)" = 2 ] && [ "$(ls stopped | wc -l)" -lt 600 ] || fail "log reader gone --jobs $jobs: exit $(rc), $(ls stopped | wc -l) files"
+  ls -a stopped | grep -q -i '\.tmp$' && fail "log reader gone --jobs $jobs: a temporary was left"
+done
 
 # ---- on a terminal (natively, through a pty): the question, and the progress line on standard error
 # (Wine's console sees the pty but never hands the typed answer to the program)

@@ -50,6 +50,21 @@ if [ -z "$windows" ]; then
   check
   timeout -k 5 60 $cmd --info src0/s0001.png <&- 2>&- >info.txt
   [ "$(cat info.txt)" = "8 6 24 15 12" ] || fail "closed standard input and error: --info printed '$(cat info.txt)'"
+  # Started without standard input and error, a run has both on the null device
+  # once it is under way, so that no file it opens takes their place (and gets
+  # a message written into it). midway.py looks while the run is held by its log.
+  check
+  rm -rf closed; mkdir closed
+  python3 "$top/tests/cli/midway.py" --closed 0,2 fds '...OK' log.raw -- \
+    $cmd --batch --rect $sel --out closed --format png --jobs 2 --folder src0 >fds.txt
+  r=$?
+  set -- $(head -1 fds.txt)
+  [ $# = 2 ] && [ $(($1 + $2)) -lt "$(wc -c <log.raw)" ] ||
+    fail "closed standard input and error: the run could have ended before the look: $(head -1 fds.txt), log $(wc -c <log.raw) bytes"
+  [ "$r" = 0 ] && [ "$(sed -n '2p;4p' fds.txt | tr '\n' ';')" = "0 /dev/null;2 /dev/null;" ] ||
+    fail "closed standard input and error: exit $r, descriptors $(tail -n +2 fds.txt | tr '\n' ';')"
+  $pictures crops closed png $sel src0 >problems.txt ||
+    fail "closed standard input and error: $(wc -l <problems.txt) outputs wrong: $(head -5 problems.txt | tr '\n' ';')"
 fi
 rm -rf src0 closed
 
@@ -101,6 +116,14 @@ if [ -z "$windows" ]; then
   ln -s nothing.bmp special/dangling.bmp
   named=fifo.png
   exp_targets="a pic"
+  # The checks hold both FIFOs' writers, so that an open of one for reading would
+  # succeed at once; no run may open either, not even to look and let go.
+  special_run() {
+    python3 "$top/tests/cli/opens.py" opens.txt fifo.png special/y.bmp -- timeout -k 5 "$limit" $cmd "$@" \
+      >out.raw 2>err.raw </dev/null
+    echo $? >rc.txt; decode
+    [ "$(cat opens.txt)" = "0 fifo.png"$'\n'"0 special/y.bmp" ] || fail "$*: opened a FIFO: $(tr '\n' ';' <opens.txt)"
+  }
 else
   # Wine lets the host folder hold names that Windows takes for devices.
   $pictures bmp special/com1.bmp 8 6
@@ -123,22 +146,23 @@ else
   ln -sfn "$work/com1.png" "$com1_link"
   [ "$(timeout 60 wine cmd /c type 'C:\com1.bmp' 2>/dev/null | head -c 2)" = BM ] ||
     not_run "$named as a device that reads as a picture (COM1 of the prefix could not be linked to one)"
+  special_run() { run "$@"; }
 fi
 check
-run --info $named
+special_run --info $named
 [ "$(rc)" = 1 ] && [ "$(cat err.txt)" = "ファイルを開く事ができません" ] || fail "--info $named: exit $(rc) '$(cat err.txt)'"
 check
-run --rect $sel $named out/x.bmp
+special_run --rect $sel $named out/x.bmp
 [ "$(rc)" = 1 ] && [ ! -e out/x.bmp ] || fail "crop of $named: exit $(rc) '$(cat err.txt)'"
 check
-run --batch --rect $sel --out out --folder special --kind '*.*' --jobs 1
+special_run --batch --rect $sel --out out --folder special --kind '*.*' --jobs 1
 got=$(grep -o -- '-->.*' out.txt | sort | tr '\n' ' ')
 exp=$(for n in $exp_targets; do echo "-->$(p out/$n.bmp)"; done | sort | tr '\n' ' ')
 [ "$(rc)" = 0 ] && [ "$got" = "$exp" ] && [ "$(grep -c -v -E '^(\.\.\.| )' out.txt)" = "$(echo $exp_targets | wc -w)" ] ||
   fail "special files in a folder: exit $(rc):"$'\n'"$(cat out.txt)"
 rm -f out/*
 check
-run --batch --rect $sel --out out --overwrite all $named special/a.bmp
+special_run --batch --rect $sel --out out --overwrite all $named special/a.bmp
 exp="$named"$'\n'"...ファイルを開く事ができません"$'\n'"$(p special/a.bmp)-->$(p out/a.bmp)"$'\n'"...OK"$'\n'"...完了"$'\n'" 1個のファイルをセーブしました"
 [ "$(rc)" = 1 ] && [ "$(cat out.txt)" = "$exp" ] || fail "special file named to a batch: exit $(rc):"$'\n'"$(cat out.txt)"
 if [ -n "$windows" ]; then

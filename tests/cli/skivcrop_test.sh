@@ -124,11 +124,27 @@ run --info scan_0.bmp
 check
 run --trim-tolerance 12 scan.bmp scan_x.bmp
 [ "$(rc)" = 64 ] && [ ! -e scan_x.bmp ] || fail "--trim-tolerance without --trim: exit $(rc), expected 64"
-# A corner is 0 to 3 and a tolerance 0 to 255, the whole argument a number.
-for bad in "--trim 4" "--trim -1" "--trim 1x" "--trim 0 --trim-tolerance 256" "--trim 0 --trim-tolerance -1"; do
-  rm -f scan_x.bmp; run $bad scan.bmp scan_x.bmp
-  [ "$(rc)" = 64 ] && [ ! -e scan_x.bmp ] || fail "$bad: exit $(rc), expected 64"
-done
+# A corner is 0 to 3 and a tolerance 0 to 255, the whole argument a number: both
+# ends are taken (a tolerance of 0 lets no noise pass, one of 255 every colour,
+# so nothing is left), and one beyond either end is a usage error.
+while IFS='|' read -r args code size message; do
+  check
+  rm -f scan_x.bmp
+  run $args scan.bmp scan_x.bmp
+  got=
+  [ -e scan_x.bmp ] && got=$(dump scan_x.bmp) && got=${got%%$'\n'*}
+  [ "$(rc)" = "$code" ] && [ "$got" = "$size" ] && { [ -z "$message" ] || [ "$(cat err.txt)" = "$message" ]; } ||
+    fail "$args: exit $(rc), expected $code; output '$got', expected '$size'; $(head -1 err.txt)"
+done <<EOF
+--trim 0 --trim-tolerance 0|0|12 10|
+--trim 0 --trim-tolerance 255|10||選択範囲に含まれる画像がありません
+--trim 0 --trim-tolerance 256|64||
+--trim 0 --trim-tolerance -1|64||
+--trim 3|0|12 10|
+--trim 4|64||
+--trim -1|64||
+--trim 1x|64||
+EOF
 
 # The Windows build reads other formats through the user's plug-ins: a P6 file
 # through the test plug-in, with the registry value pointed at a folder of it.

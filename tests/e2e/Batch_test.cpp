@@ -9,12 +9,14 @@
 #include "tests/e2e/Fixtures.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "formats/Dib.h"
 #include "res/resource.h"
+#include "tests/unit/TestPlugins.h"
 
 namespace e2e {
 namespace {
@@ -107,7 +109,7 @@ std::vector<std::string> ListedPictures(const std::string& strFolder) {
         std::string strName = fd.cFileName;
         const size_t nDot = strName.rfind('.');
         const std::string strExt = nDot == std::string::npos ? "" : strName.substr(nDot);
-        if (strExt == ".bmp" || strExt == ".png") names.push_back(strName);
+        if (strExt == ".bmp" || strExt == ".png" || strExt == ".ppm") names.push_back(strName);
     } while (FindNextFileA(h, &fd));
     FindClose(h);
     return names;
@@ -381,53 +383,108 @@ TEST_F(BatchTest, ConditionsNarrowAFolderOfMixedSizesAndDepths) {
     }
 }
 
+// The test plug-in "hold" as the only plug-in skiv finds, from before it starts
+// until the end of the test: the second picture it is asked for waits in its
+// load, and the run with it, from WaitHeld until Release. Meanwhile the run
+// certainly goes on, however fast the machine; skiv answers no message then.
+class CPictureHold {
+public:
+    explicit CPictureHold(const CTempFolder& temp) : m_strFolder(temp.File("spi")) {
+        char sz[64];
+        wsprintfA(sz, "skiv-e2e-hold-%lu", GetCurrentProcessId());
+        m_strName = sz;
+        m_hHeld = CreateEventA(nullptr, TRUE, FALSE, (m_strName + "-held").c_str());
+        m_hGo = CreateEventA(nullptr, TRUE, FALSE, (m_strName + "-go").c_str());
+    }
+    ~CPictureHold() {
+        Release();
+        SetEnvironmentVariableA("SKIV_SPI_HOLD", nullptr);
+        if (m_hHeld) CloseHandle(m_hHeld);
+        if (m_hGo) CloseHandle(m_hGo);
+    }
+    CPictureHold(const CPictureHold&) = delete;
+    CPictureHold& operator=(const CPictureHold&) = delete;
+
+    testing::AssertionResult Install() {
+        if (!m_hHeld || !m_hGo) return testing::AssertionFailure() << "no events " << m_strName << "-held/-go";
+        const std::string strFrom = skivtest::TestPluginFolder() + "\\hold.spi";
+        if (!CreateDirectoryA(m_strFolder.c_str(), nullptr) ||
+            !CopyFileA(strFrom.c_str(), (m_strFolder + "\\hold.spi").c_str(), FALSE))
+            return testing::AssertionFailure() << "could not install " << strFrom;
+        if (!m_value.Set(m_strFolder)) return testing::AssertionFailure() << "could not set the plug-in folder";
+        SetEnvironmentVariableA("SKIV_SPI_HOLD", m_strName.c_str());
+        return testing::AssertionSuccess();
+    }
+    testing::AssertionResult WaitHeld(DWORD nMs) const {
+        if (WaitForSingleObject(m_hHeld, nMs) == WAIT_OBJECT_0) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "no picture was held within " << nMs << " ms";
+    }
+    void Release() const {
+        if (m_hGo) SetEvent(m_hGo);
+    }
+
+private:
+    std::string m_strFolder;
+    std::string m_strName;
+    HANDLE m_hHeld = nullptr;
+    HANDLE m_hGo = nullptr;
+    skivtest::CPluginFolderValue m_value;
+};
+
+// 中止 pressed while the run reads a picture: that file is finished and saved,
+// and the run stops before the next one.
 TEST_F(BatchTest, StopDuringARunOfFiftyFiles) {
+    CPictureHold hold(Temp());
+    ASSERT_TRUE(hold.Install());
+    // a.bmp, open for the selection, and pictures that only the plug-in reads.
     const int nFiles = 50;
-    std::vector<std::string> names;
-    for (int i = 0; i < nFiles; ++i) {
+    ASSERT_TRUE(Temp().Write("in\\a.bmp", MakeBmp24(1000, 700, Seeded(0))));
+    for (int i = 1; i < nFiles; ++i) {
         char sz[32];
-        wsprintfA(sz, i == 0 ? "a.bmp" : "shot%02d.bmp", i);
-        names.push_back(sz);
-        ASSERT_TRUE(Temp().Write("in\\" + names.back(), MakeBmp24(1000, 700, Seeded(i))));
+        wsprintfA(sz, "in\\shot%02d.ppm", i);
+        ASSERT_TRUE(Temp().Write(sz, MakePpm(1000, 700, Seeded(i))));
     }
     ASSERT_TRUE(SetSetting("BatchSaveDirectory", m_strOut));
     ASSERT_TRUE(SetSetting("SaveFilterIndex", 2));
+    // The run stops after the second picture the plug-in reads.
+    const std::vector<std::string> order = ListedPictures(m_strIn);
+    ASSERT_EQ(order.size(), static_cast<size_t>(nFiles));
+    size_t nHeld = 0;
+    for (int nPlugin = 0; nHeld < order.size(); ++nHeld)
+        if (order[nHeld].find(".ppm") != std::string::npos && ++nPlugin == 2) break;
+    ASSERT_LT(nHeld + 1, order.size());
 
     CDialogWindow batch;
     ASSERT_TRUE(OpenBatchDialog(&batch, "1000 x 700", POINT{0, 0}, POINT{899, 599}));
     ASSERT_TRUE(batch.Press(IDC_BATCH_EXECUTE));
     CDialogWindow log;
     ASSERT_TRUE(WaitForDialogByCaption(m_skiv, &log, kRunCaption));
-    // Stop once a few files are done.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            return log.ItemText(IDC_BATCH_LOG).find("...OK\r\n...OK") != std::string::npos || LogLines(log).size() > 6;
-        },
-        60000));
+    ASSERT_TRUE(hold.WaitHeld(60000));
+    // Nothing here may wait for an answer of skiv's: it answers none until let go.
     EXPECT_FALSE(log.IsItemEnabled(IDCANCEL));
     Screenshot("batch_log_during");
     ASSERT_TRUE(log.Press(IDOK));
+    hold.Release();
     ASSERT_TRUE(WaitForRunOver(m_skiv, &log));
 
-    const std::vector<std::string> lines = LogLines(log);
-    ASSERT_GE(lines.size(), 3u);
-    size_t nSaved = 0;
-    for (size_t i = 0; i + 3 < lines.size(); i += 2) {
-        EXPECT_NE(lines[i].find("-->"), std::string::npos) << lines[i];
-        EXPECT_EQ(lines[i + 1], "...OK");
-        ++nSaved;
+    const size_t nSaved = nHeld + 1;
+    std::vector<std::string> want;
+    for (size_t i = 0; i < nSaved; ++i) {
+        want.push_back(m_strIn + "\\" + order[i] + "-->" + m_strOut + "\\" + BaseName(order[i]) + ".png");
+        want.push_back("...OK");
     }
-    EXPECT_GT(nSaved, 0u);
-    EXPECT_LT(nSaved, static_cast<size_t>(nFiles));
-    EXPECT_EQ(lines[lines.size() - 3], "中断しました");
-    EXPECT_EQ(lines[lines.size() - 2], " " + std::to_string(nSaved) + "個のファイルをセーブしました");
+    want.push_back("中断しました");
+    want.push_back(" " + std::to_string(nSaved) + "個のファイルをセーブしました");
+    want.push_back("");
+    EXPECT_EQ(LogLines(log), want);
     char szCaption[64];
     wsprintfA(szCaption, "バッチ処理 - 実行(%d/%d)", static_cast<int>(nSaved + 1), nFiles);
     EXPECT_EQ(log.Caption(), szCaption);
     // Exactly the files logged as saved were written.
-    const std::vector<std::string> order = ListedPictures(m_strIn);
     for (size_t i = 0; i < order.size(); ++i)
         EXPECT_EQ(Temp().Exists("out\\" + BaseName(order[i]) + ".png"), i < nSaved) << order[i];
+    EXPECT_TRUE(HoldsRect(m_strOut + "\\" + BaseName(order[nHeld]) + ".png",
+                          Seeded(std::atoi(order[nHeld].c_str() + 4)), 0, 0, 900, 600));
     ASSERT_TRUE(log.Press(IDCANCEL));
     ASSERT_TRUE(log.WaitForClose());
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(batch.Handle()) != FALSE; }));

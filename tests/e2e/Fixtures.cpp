@@ -94,6 +94,21 @@ std::vector<uint8_t> MakeBmp24(int w, int h, const ColorFn& color) {
     return b;
 }
 
+std::vector<uint8_t> MakePpm(int w, int h, const ColorFn& color) {
+    char szHead[64];
+    const int nHead = wsprintfA(szHead, "P6\n%d %d\n255\n", w, h);
+    std::vector<uint8_t> b(szHead, szHead + nHead);
+    b.reserve(b.size() + static_cast<size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = color(x, y);
+            b.push_back(static_cast<uint8_t>(c >> 16));
+            b.push_back(static_cast<uint8_t>(c >> 8));
+            b.push_back(static_cast<uint8_t>(c));
+        }
+    return b;
+}
+
 testing::AssertionResult HoldsRect(const std::string& strPath, const ColorFn& color, int left, int top, int w, int h) {
     CDib dib;
     const int32_t nCode = dib.Load(strPath.c_str());

@@ -23,6 +23,10 @@ using ColorFn = std::function<uint32_t(int, int)>;
 // The bytes of a bottom-up 24-bit BMP of w x h with color(x, y) at each pixel.
 std::vector<uint8_t> MakeBmp24(int w, int h, const ColorFn& color);
 
+// The bytes of a binary PPM (P6, maxval 255) of w x h with color(x, y) at each
+// pixel: a picture only a plug-in reads.
+std::vector<uint8_t> MakePpm(int w, int h, const ColorFn& color);
+
 // The file holds exactly the w x h pixels of the picture color() from (left, top).
 testing::AssertionResult HoldsRect(const std::string& strPath, const ColorFn& color, int left, int top, int w, int h);
 

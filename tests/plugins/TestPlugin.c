@@ -24,7 +24,8 @@
 #define V_GIF 11       /* described "GIF file" */
 #define V_NOTYPES 12   /* no file types at all */
 #define V_WATCH 13     /* the plain decoder noting what the batch log window shows (SKIV_SPI_WATCH) */
-#define V_CLAIMJPEG 14 /* a user's JPEG plug-in: recognises JPEG files, its decoding answers 2 */
+#define V_HOLD 14      /* the plain decoder holding the second picture until it is let go (SKIV_SPI_HOLD) */
+#define V_CLAIMJPEG 15 /* a user's JPEG plug-in: recognises JPEG files, its decoding answers 2 */
 
 #ifndef SPI_VARIANT
 #define SPI_VARIANT V_PNM
@@ -270,6 +271,31 @@ static void WatchLogWindow(void) {
 }
 #endif
 
+#if SPI_VARIANT == V_HOLD
+/* The second picture asked for waits until the event "NAME-go" is set, once this
+ * plug-in has set "NAME-held", NAME being SKIV_SPI_HOLD: the caller that made
+ * both knows the picture's load is under way and cannot end meanwhile. A minute
+ * at most, so that a caller gone does not leave the host hanging. */
+static LONG g_nPictures = 0;
+
+static void HoldIfAsked(void) {
+    char szName[200], szEvent[220];
+    HANDLE hHeld, hGo;
+    if (InterlockedIncrement(&g_nPictures) != 2) return;
+    if (!GetEnvironmentVariableA("SKIV_SPI_HOLD", szName, sizeof szName)) return;
+    wsprintfA(szEvent, "%s-held", szName);
+    hHeld = OpenEventA(EVENT_MODIFY_STATE, FALSE, szEvent);
+    wsprintfA(szEvent, "%s-go", szName);
+    hGo = OpenEventA(SYNCHRONIZE, FALSE, szEvent);
+    if (hHeld && hGo) {
+        SetEvent(hHeld);
+        WaitForSingleObject(hGo, 60000);
+    }
+    if (hHeld) CloseHandle(hHeld);
+    if (hGo) CloseHandle(hGo);
+}
+#endif
+
 SPI_EXPORT int __stdcall GetPicture(LPCSTR buf, long len, unsigned int flag, HANDLE* pHBInfo, HANDLE* pHBm,
                                     ProgressProc lpPrgressCallback, long lData) {
     Pnm p;
@@ -289,6 +315,8 @@ SPI_EXPORT int __stdcall GetPicture(LPCSTR buf, long len, unsigned int flag, HAN
 #else
 #if SPI_VARIANT == V_WATCH
     WatchLogWindow();
+#elif SPI_VARIANT == V_HOLD
+    HoldIfAsked();
 #endif
     r = ReadPnm(buf, len, &p);
     if (r) return r;

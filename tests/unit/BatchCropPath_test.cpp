@@ -8,6 +8,7 @@
 
 #include "BatchFixture.h"
 #include "PngFixture.h"
+#include "TestWatchdog.h"
 #include "batch/BatchOutputName.h"
 #include "batch/BatchStep.h"
 
@@ -54,6 +55,7 @@ public:
         return o;
     }
 
+    skivtest::CTestWatchdog m_watchdog;  // a save's band left waiting fails the test by name
     skivtest::CBatchDir m_dir;
     std::string m_strIn, m_strOut;
 };

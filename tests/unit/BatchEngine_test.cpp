@@ -18,6 +18,7 @@
 
 #include "BatchFixture.h"
 #include "PngFixture.h"
+#include "TestWatchdog.h"
 #include "batch/BatchRun.h"
 #include "batch/BatchTargets.h"
 #include "core/ProcessorPool.h"
@@ -244,6 +245,7 @@ public:
         return o;
     }
 
+    skivtest::CTestWatchdog m_watchdog;  // a worker left waiting fails the test by name
     skivtest::CBatchDir m_dir;
     std::string m_strIn, m_strOut;
     CDib m_picture;

@@ -9,6 +9,7 @@
 #include "BatchFixture.h"
 #include "ScanFixture.h"
 #include "ShiftJisScope.h"
+#include "TestWatchdog.h"
 #include "batch/BatchOutputName.h"
 #include "batch/BatchRun.h"
 #include "batch/BatchStep.h"
@@ -99,6 +100,7 @@ public:
         return c;
     }
 
+    skivtest::CTestWatchdog m_watchdog;  // a worker left waiting fails the test by name
     skivtest::CBatchDir m_dir;
     std::string m_strIn, m_strOut;
     CDib m_picture;

@@ -940,7 +940,6 @@ TEST_F(DocumentTest, SaveAsOverAFileThatCannotBeReplacedLeavesIt) {
 // plug-ins (built beside this binary) while the document starts; put back after.
 class PluginDocumentTest : public DocumentTest {
 protected:
-    static constexpr const char* kKey = "Software\\Vaskerol\\Susie\\Plug-in";
     void Start(std::initializer_list<const char*> variants) {
         const std::string strBuilt = skivtest::TestPluginFolder() + "\\";
         m_strSpi = P("spi");
@@ -949,46 +948,17 @@ protected:
             const std::string strFrom = strBuilt + v + ".spi";
             ASSERT_TRUE(::CopyFileA(strFrom.c_str(), (m_strSpi + "\\" + v + ".spi").c_str(), FALSE)) << strFrom;
         }
-        HKEY hKey;
-        if (::RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &hKey) == ERROR_SUCCESS) {
-            m_bHadKey = true;
-            DWORD cb = 0;
-            if (::RegQueryValueExA(hKey, "Path", nullptr, &m_dwType, nullptr, &cb) == ERROR_SUCCESS) {
-                m_old.resize(cb);
-                m_bHadValue = ::RegQueryValueExA(hKey, "Path", nullptr, &m_dwType, m_old.data(), &cb) == ERROR_SUCCESS;
-            }
-            ::RegCloseKey(hKey);
-        }
-        ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &hKey, nullptr),
-                  ERROR_SUCCESS);
-        ::RegSetValueExA(hKey, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(m_strSpi.c_str()),
-                         static_cast<DWORD>(m_strSpi.size() + 1));
-        ::RegCloseKey(hKey);
-        m_bRegistrySet = true;
+        m_pValue = std::make_unique<skivtest::CPluginFolderValue>();
+        ASSERT_TRUE(m_pValue->Set(m_strSpi));
         m_pApp->OnFileNew();  // loads the plug-ins anew
     }
     void TearDown() override {
         UnloadAllPlugins();
         DocumentTest::TearDown();
-        if (!m_bRegistrySet) return;
-        HKEY hKey;
-        if (::RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_SET_VALUE, &hKey) == ERROR_SUCCESS) {
-            if (m_bHadValue)
-                ::RegSetValueExA(hKey, "Path", 0, m_dwType, m_old.data(), static_cast<DWORD>(m_old.size()));
-            else
-                ::RegDeleteValueA(hKey, "Path");
-            ::RegCloseKey(hKey);
-        }
-        if (!m_bHadKey) {
-            ::RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
-            ::RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Vaskerol\\Susie");
-            ::RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Vaskerol");
-        }
+        m_pValue.reset();
     }
     std::string m_strSpi;
-    bool m_bRegistrySet = false, m_bHadKey = false, m_bHadValue = false;
-    DWORD m_dwType = REG_SZ;
-    std::vector<BYTE> m_old;
+    std::unique_ptr<skivtest::CPluginFolderValue> m_pValue;  // set by Start, put back after the test
 };
 
 TEST_F(PluginDocumentTest, FilterListsEveryPluginTypeAndMovesTheAllFilesEntry) {

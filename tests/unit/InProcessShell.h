@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPlugins.h"
 #include "app/BMPSkivApp.h"
 #include "app/MainFrame.h"
 #include "settings/Settings.h"
@@ -90,14 +91,6 @@ inline std::string TempPath(const std::string& strName) {
     std::string s = sz;
     if (!s.empty() && s.back() != '\\') s += '\\';
     return s + strName;
-}
-
-// The test plug-ins, built beside this binary in plugins\ (no trailing separator).
-inline std::string TestPluginFolder() {
-    char sz[MAX_PATH];
-    const DWORD n = ::GetModuleFileNameA(nullptr, sz, MAX_PATH);
-    const std::string s(sz, n);
-    return s.substr(0, s.rfind('\\')) + "\\plugins";
 }
 
 // A bottom-up 24-bit BMP of w x h, color(x, y) at each pixel, top row 0.

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestWatchdog.h"
 #include "core/Platform.h"
 
 namespace {
@@ -76,6 +77,7 @@ void OnWorker(CProcessorPool& pool, F f) {
 // Registered workers hold their own processors; each plans its share and
 // borrows only from processors no worker holds.
 TEST(ProcessorPoolTest, WorkersGetTheirShare) {
+    const skivtest::CTestWatchdog watchdog;
     const struct {
         int nProcessors, nWorkers, nPlanned;
     } cases[] = {{15, 1, 15}, {15, 2, 7}, {15, 4, 3}, {15, 15, 1}, {15, 32, 1}, {1, 1, 1}, {2, 3, 1}, {6, 2, 3}};
@@ -129,6 +131,7 @@ TEST(ProcessorPoolTest, WorkersGetTheirShare) {
 // Many borrowers at once, workers and not: no more processors are lent than
 // the pool holds, and all come back.
 TEST(ProcessorPoolTest, BorrowersAtOnceNeverExceedThePool) {
+    const skivtest::CTestWatchdog watchdog;
     CProcessorPool pool(6);
     std::atomic<int> nLent{0}, nMost{0};
     std::vector<std::thread> threads;

@@ -18,8 +18,6 @@
 
 namespace {
 
-const char kKey[] = "Software\\Vaskerol\\Susie\\Plug-in";
-
 void WriteBytes(const std::string& strPath, const std::string& strData) {
     HANDLE h = CreateFileA(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE) << strPath;
@@ -36,57 +34,14 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.Ok());
         m_strFolder = m_dir.Root();
-
-        HKEY hKey;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &hKey) == ERROR_SUCCESS) {
-            m_bHadKey = true;
-            DWORD cb = 0;
-            if (RegQueryValueExA(hKey, "Path", nullptr, &m_dwOldType, nullptr, &cb) == ERROR_SUCCESS) {
-                m_oldValue.resize(cb);
-                m_bHadValue =
-                    RegQueryValueExA(hKey, "Path", nullptr, &m_dwOldType, m_oldValue.data(), &cb) == ERROR_SUCCESS;
-            }
-            RegCloseKey(hKey);
-        }
         SetFolderValue(m_strFolder);
     }
 
-    void TearDown() override {
-        UnloadAllPlugins();
-        HKEY hKey;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_SET_VALUE, &hKey) == ERROR_SUCCESS) {
-            if (m_bHadValue)
-                RegSetValueExA(hKey, "Path", 0, m_dwOldType, m_oldValue.data(), static_cast<DWORD>(m_oldValue.size()));
-            else
-                RegDeleteValueA(hKey, "Path");
-            RegCloseKey(hKey);
-        }
-        if (!m_bHadKey) {
-            // Only empty keys go; a key that holds anything else stays.
-            RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
-            RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Vaskerol\\Susie");
-            RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Vaskerol");
-        }
-    }
+    void TearDown() override { UnloadAllPlugins(); }
 
-    void SetFolderValue(const std::string& strValue) { SetRawValue(REG_SZ, strValue + '\0'); }
-
-    void SetRawValue(DWORD dwType, const std::string& strBytes) {
-        HKEY hKey;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &hKey, nullptr),
-                  ERROR_SUCCESS);
-        RegSetValueExA(hKey, "Path", 0, dwType, reinterpret_cast<const BYTE*>(strBytes.data()),
-                       static_cast<DWORD>(strBytes.size()));
-        RegCloseKey(hKey);
-    }
-
-    void DeleteFolderValue() {
-        HKEY hKey;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_SET_VALUE, &hKey) == ERROR_SUCCESS) {
-            RegDeleteValueA(hKey, "Path");
-            RegCloseKey(hKey);
-        }
-    }
+    void SetFolderValue(const std::string& strValue) { ASSERT_TRUE(m_value.Set(strValue)); }
+    void SetRawValue(DWORD dwType, const std::string& strBytes) { ASSERT_TRUE(m_value.SetRaw(dwType, strBytes)); }
+    void DeleteFolderValue() { m_value.Delete(); }
 
     // Copies the built plug-in `variant`.spi into the folder as strName.
     void Install(const char* pszVariant, const std::string& strName) {
@@ -108,10 +63,7 @@ protected:
 
     skivtest::CBatchDir m_dir;  // removed with everything in it after the test
     std::string m_strFolder;
-    bool m_bHadKey = false;
-    bool m_bHadValue = false;
-    DWORD m_dwOldType = REG_SZ;
-    std::vector<BYTE> m_oldValue;
+    skivtest::CPluginFolderValue m_value;  // put back after the test
 };
 
 // A 3 x 2 grey picture with a comment, and a 2 x 2 colour picture without one.
