@@ -2,11 +2,16 @@
 // file, the width, height and depth it loads with, the result code, and the hash
 // of its pixels (PixelHash.h); a refused file has code and zeros.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "PixelHash.h"
+#include "formats/Dib.h"
 
 namespace skivtest {
 
@@ -44,6 +49,23 @@ inline std::vector<GoldenRow> ReadGolden(const char* pszName) {
         rows.push_back(r);
     }
     return rows;
+}
+
+// Loads the row's file into dib and checks it against the row: the code, and for
+// a loaded picture its size, depth and pixels. True when both the row and the
+// load say it loaded; a refused file must leave the picture empty.
+inline bool ExpectLoadsAsRecorded(const GoldenRow& r, const std::string& strPath, CDib& dib) {
+    const int32_t nCode = dib.Load(strPath.c_str());
+    EXPECT_EQ(r.nCode, nCode);
+    if (nCode != kDibOk || r.nCode != kDibOk) {
+        EXPECT_EQ(nCode != kDibOk, dib.IsEmpty() != 0);
+        return false;
+    }
+    EXPECT_EQ(r.w, dib.Width());
+    EXPECT_EQ(r.h, dib.Height());
+    EXPECT_EQ(r.nBits, dib.BitCount());
+    EXPECT_EQ(r.nHash, HashPixels(dib));
+    return true;
 }
 
 }  // namespace skivtest

@@ -71,18 +71,11 @@ TEST(OwnPluginConformance, EveryFileLoadsExactlyOrIsRefusedWithItsCode) {
         const std::string strPath = skivtest::GoldenFilePath(r.strFile);
         ASSERT_TRUE(skivtest::FileExists(strPath)) << strPath << "; run scripts/setup.sh";
         CDib dib;
-        const int32_t nCode = dib.Load(strPath.c_str());
-        EXPECT_EQ(r.nCode, nCode);
-        if (nCode != kDibOk || r.nCode != kDibOk) {
-            EXPECT_EQ(nCode != kDibOk, dib.IsEmpty() != 0);
+        if (!skivtest::ExpectLoadsAsRecorded(r, strPath, dib)) {
             ++nRefused;
             continue;
         }
         ++nLoaded;
-        EXPECT_EQ(r.w, dib.Width());
-        EXPECT_EQ(r.h, dib.Height());
-        EXPECT_EQ(r.nBits, dib.BitCount());
-        EXPECT_EQ(r.nHash, skivtest::HashPixels(dib));
         EXPECT_EQ(kSourcePlugin, dib.SourceFormat());
     }
     EXPECT_GT(nLoaded, 70);

@@ -46,18 +46,11 @@ TEST(PngSuiteTest, EveryFileLoadsExactlyOrIsRefusedWithItsCode) {
         std::string strPath = strContrib + "/" + r.strFile;
         ASSERT_TRUE(skivtest::FileExists(strPath));
         CDib dib;
-        int32_t nCode = dib.Load(strPath.c_str());
-        EXPECT_EQ(r.nCode, nCode);
-        if (nCode != kDibOk || r.nCode != kDibOk) {
-            EXPECT_EQ(nCode != kDibOk, dib.IsEmpty() != 0);
+        if (!skivtest::ExpectLoadsAsRecorded(r, strPath, dib)) {
             ++nRefused;
             continue;
         }
         ++nLoaded;
-        EXPECT_EQ(r.w, dib.Width());
-        EXPECT_EQ(r.h, dib.Height());
-        EXPECT_EQ(r.nBits, dib.BitCount());
-        EXPECT_EQ(r.nHash, skivtest::HashPixels(dib));
         EXPECT_EQ(kDecodedPng, dib.DecodedFormat());
     }
     EXPECT_GT(nLoaded, 100);
