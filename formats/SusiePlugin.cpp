@@ -163,8 +163,9 @@ int LoadAllPlugins() { return LoadAllPluginsFrom(PlatformPluginSource()); }
 namespace {
 
 // Lists the plug-ins of one folder into the list from slot nFirst on, sorted
-// among themselves by their first description, until nLast slots are in use.
-void LoadFolder(CPluginSource& source, const std::string& strFolder, int nFirst, int nLast) {
+// among themselves by their first description, until nLast slots are in use;
+// bOwn: the program's own.
+void LoadFolder(CPluginSource& source, const std::string& strFolder, int nFirst, int nLast, bool bOwn) {
     source.BeginWaitCursor();
     const std::string strJoin(1, source.Separator());
     std::string strPattern = strFolder + strJoin + "*.spi";
@@ -181,6 +182,7 @@ void LoadFolder(CPluginSource& source, const std::string& strFolder, int nFirst,
                 delete pPlugin;
                 continue;
             }
+            pPlugin->m_bOwn = bOwn;
             std::string strDescription = pPlugin->GetTypeDescription(0);
             int nAt = nFirst;
             while (nAt < g_nPlugins && CompareBytes(g_apPlugins[nAt]->GetTypeDescription(0), strDescription) <= 0)
@@ -207,12 +209,12 @@ int LoadAllPluginsFrom(CPluginSource& source) {
     if (g_nPlugins > 0) UnloadAllPlugins();
 
     std::string strFolder = source.ReadFolder();
-    if (!strFolder.empty()) LoadFolder(source, strFolder, 0, kMaxPlugins);
+    if (!strFolder.empty()) LoadFolder(source, strFolder, 0, kMaxPlugins, false);
     // The program's own plug-ins after all of the user's: a user's plug-in for
     // a format keeps reading it, and the user's folder and its order stay as
     // they were.
     std::string strOwn = source.OwnFolder();
     if (!strOwn.empty() && !(!strFolder.empty() && SameFolder(strFolder, strOwn, source.Separator())))
-        LoadFolder(source, strOwn, g_nPlugins, g_nPlugins + kMaxOwnPlugins);
+        LoadFolder(source, strOwn, g_nPlugins, g_nPlugins + kMaxOwnPlugins, true);
     return g_nPlugins;
 }

@@ -55,6 +55,9 @@ public:
     int32_t m_nTypeCount = 0;
     std::string m_strDescriptions;
     std::string m_strPatterns;
+    // One of the program's own plug-ins (from the executable's folder), which
+    // may be called on several threads at once.
+    bool m_bOwn = false;
 
 private:
     // The platform's look-up of an export of the loaded library.

@@ -54,9 +54,10 @@ int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 class CTiffReader {
 public:
     CTiffReader(const uint8_t* pData, size_t nSize, uint64_t nMemoryLimit) : m_bytes{pData, nSize, 0} {
-        // Messages that come before a file is open go to the global handlers.
-        TIFFSetErrorHandler(nullptr);
-        TIFFSetWarningHandler(nullptr);
+        // Messages that come before a file is open go to the global handlers,
+        // set once for every thread.
+        static const bool s_bQuiet = (TIFFSetErrorHandler(nullptr), TIFFSetWarningHandler(nullptr), true);
+        (void)s_bQuiet;
         TIFFOpenOptions* pOptions = TIFFOpenOptionsAlloc();
         if (!pOptions) return;
         TIFFOpenOptionsSetErrorHandlerExtR(pOptions, Quiet, nullptr);

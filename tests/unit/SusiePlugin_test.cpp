@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -256,6 +260,8 @@ TEST_F(SusiePluginList, OwnPluginsComeAfterAllOfTheUsersSortedAmongThemselves) {
     source.AddOwn("skiv_gif.spi", "GIF 画像");
     EXPECT_EQ(LoadAllPluginsFrom(source), 4);
     EXPECT_EQ(ListedDescriptions(), (std::vector<std::string>{"JPEG file", "PCX file", "GIF 画像", "JPEG 画像"}));
+    // Only the program's own are called side by side.
+    for (int i = 0; i < 4; i++) EXPECT_EQ(g_apPlugins[i]->m_bOwn, i >= 2) << i;
     EXPECT_EQ(source.m_patterns, (std::vector<std::string>{"C:\\plugins\\*.spi", "C:\\skiv\\*.spi"}));
     EXPECT_EQ(source.m_nCursor, 0);
     EXPECT_EQ(source.m_nListings, 0);
@@ -557,6 +563,41 @@ TEST_F(SusiePluginBranch, SuccessWithoutBlocksIsRefused) {
     EXPECT_EQ(dib.LoadFromPlugin("x", head, sizeof(head), -1, -1, -1), 4);
     EXPECT_TRUE(dib.IsEmpty());
     EXPECT_EQ(dib.m_hInfoMem, nullptr);
+}
+
+// Two loads meet inside the decoding: each waits until both are in it. A host
+// that let only one in at a time would keep the second out; the bound on the
+// wait turns that into a failed test rather than a hang.
+std::mutex g_meeting;
+std::condition_variable g_arrived;
+int g_nInside = 0;
+int SUSIE_API DecodeWhenBothAreInside(const char*, intptr_t, unsigned int, void** phInfo, void** phBits,
+                                      SusieProgressCallback, intptr_t) {
+    std::unique_lock<std::mutex> lock(g_meeting);
+    g_nInside++;
+    g_arrived.notify_all();
+    const bool bMet = g_arrived.wait_for(lock, std::chrono::seconds(20), [] { return g_nInside >= 2; });
+    *phInfo = nullptr;
+    *phBits = nullptr;
+    return bMet ? 2 : 3;
+}
+
+TEST_F(SusiePluginBranch, TheProgramsOwnPluginsDecodeSideBySide) {
+    Add(reinterpret_cast<void*>(&SupportsQAtStart), reinterpret_cast<void*>(&DecodeWhenBothAreInside));
+    g_apPlugins[0]->m_bOwn = true;
+    g_nInside = 0;
+    int32_t anCodes[2] = {0, 0};
+    std::thread other([&] {
+        uint8_t head[kHeadBufferSize] = {'Q'};
+        CDib dib;
+        anCodes[1] = dib.LoadFromPlugin("y", head, sizeof(head), -1, -1, -1);
+    });
+    uint8_t head[kHeadBufferSize] = {'Q'};
+    CDib dib;
+    anCodes[0] = dib.LoadFromPlugin("x", head, sizeof(head), -1, -1, -1);
+    other.join();
+    EXPECT_EQ(anCodes[0], 22);
+    EXPECT_EQ(anCodes[1], 22);
 }
 
 }  // namespace
