@@ -2,7 +2,7 @@
 
 #include "batch/BatchDialogValues.h"
 #include "res/resource.h"
-#include "settings/ColorTolerance.h"
+#include "core/Margins.h"
 
 namespace {
 
@@ -33,6 +33,7 @@ CBatchConditionDlg::CBatchConditionDlg(HWND hParent) : CUiDialog(IDD_BATCH_CONDI
 BOOL CBatchConditionDlg::OnInitDialog() {
     const BOOL bResult = CUiDialog::OnInitDialog();
     SetSpinRange(IDC_SPIN_CONDITION_TOLERANCE, kMinColorTolerance, kMaxColorTolerance);
+    SetItemText(IDC_CONDITION_TOLERANCE_RANGE, ColorToleranceRangeText().c_str());
     UpdateEnables();
     return bResult;
 }
@@ -50,7 +51,8 @@ void CBatchConditionDlg::UpdateEnables() {
     EnableItem(IDC_CONDITION_IMAGE_EQUAL, e.bImage);
     EnableItem(IDC_CONDITION_REGION_RING, e.bRegion);
     EnableItem(IDC_CONDITION_REGION_OUTSIDE, e.bRegion);
-    for (int nID : {IDC_CONDITION_TOLERANCE_LABEL, IDC_CONDITION_TOLERANCE, IDC_SPIN_CONDITION_TOLERANCE})
+    for (int nID : {IDC_CONDITION_TOLERANCE_LABEL, IDC_CONDITION_TOLERANCE, IDC_SPIN_CONDITION_TOLERANCE,
+                    IDC_CONDITION_TOLERANCE_RANGE, IDC_CONDITION_TOLERANCE_BOTH})
         EnableItem(nID, e.bRegion);
 }
 

@@ -1,5 +1,6 @@
 #include "batch/BatchDialogValues.h"
 
+#include "core/Margins.h"
 #include "core/Mbcs.h"
 #include "folder/OpenFilter.h"
 #include "settings/Settings.h"
@@ -57,4 +58,11 @@ bool BatchListHasPath(const std::vector<std::string>& entries, const std::string
     for (const std::string& e : entries)
         if (EqualNoCaseAscii(e, strPath)) return true;
     return false;
+}
+
+std::string BatchMarginRuleText(int32_t nCorner, int32_t nTolerance) {
+    // The margin dialog's corner buttons, without their "のピクセル".
+    static const char* const s_apszCorners[] = {"左上点", "右上点", "左下点", "右下点"};
+    return std::string(s_apszCorners[MarginCornerOf(nCorner)]) + "・許容差 " +
+           std::to_string(ClampColorTolerance(nTolerance));
 }

@@ -64,6 +64,12 @@ void SetConditionsOf(TDialog& dlg, const CBatchConditions& c) {
     dlg.m_nImageTolerance = c.nTolerance;
 }
 
+// The margin rule a run of the dialog takes, for the line beside its margin
+// check box: the corner whose colour is the margin's, as the margin search reads
+// the index (MarginCornerOf), and the tolerance held to its range, as in
+// "左上点・許容差 20".
+std::string BatchMarginRuleText(int32_t nCorner, int32_t nTolerance);
+
 // A path goes into the file list unless the list holds it already in any letter
 // case (A to Z folded, byte by byte).
 bool BatchListHasPath(const std::vector<std::string>& entries, const std::string& strPath);

@@ -60,11 +60,9 @@ public:
     void OnRunStarted();
     // m_bRunning: from the start of a run until its log window is closed.
     bool IsRunning() const { return m_bRunning; }
-    // The margin corner and tolerance of the settings, for margin removal in the run.
-    void SetMarginColor(int nColorPoint, int nTolerance) {
-        m_nColorPoint = nColorPoint;
-        m_nMarginTolerance = nTolerance;
-    }
+    // The margin corner and tolerance of the settings, for margin removal in the
+    // run; the line beside the margin check box shows them.
+    void SetMarginColor(int nColorPoint, int nTolerance);
 
     // Inputs, borrowed from the document (which outlives the dialog).
     const char* m_pszFilter = nullptr;
@@ -98,6 +96,9 @@ public:
 private:
     // The folder buttons: the browser opens at the member's folder.
     void BrowseInto(std::string& strMember, int nID, const char* pszTitle);
+    // The line beside the margin check box: what the run takes, greyed while
+    // margin removal is off.
+    void ShowMarginRule();
     // Adds the path unless the list holds it in any letter case.
     void AddUniquePath(const std::string& strPath);
     // The log window is destroyed: the run must not touch it again, and the

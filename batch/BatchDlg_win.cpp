@@ -95,7 +95,19 @@ BOOL CBatchDlg::OnInitDialog() {
     EnableTargetControls(m_bFolderMode);
     m_strSelection = " " + FormatSelectionLabel(m_rcSelection);
     UpdateData(false);
+    ShowMarginRule();
     return TRUE;
+}
+
+void CBatchDlg::SetMarginColor(int nColorPoint, int nTolerance) {
+    m_nColorPoint = nColorPoint;
+    m_nMarginTolerance = nTolerance;
+    if (m_hWnd) ShowMarginRule();
+}
+
+void CBatchDlg::ShowMarginRule() {
+    SetItemText(IDC_BATCH_MARGIN_RULE, BatchMarginRuleText(m_nColorPoint, m_nMarginTolerance).c_str());
+    EnableItem(IDC_BATCH_MARGIN_RULE, m_bExcludeMargins);
 }
 
 void CBatchDlg::DoDataExchange(CDataExchange& dx) {
@@ -201,7 +213,10 @@ void CBatchDlg::OnFileListFocus() { m_bFileListFocused = true; }
 
 void CBatchDlg::OnFileListBlur() { m_bFileListFocused = false; }
 
-void CBatchDlg::OnExcludeMargins() { UpdateData(true); }
+void CBatchDlg::OnExcludeMargins() {
+    UpdateData(true);
+    ShowMarginRule();
+}
 
 void CBatchDlg::OnConditions() {
     CBatchConditionDlg dlg(m_hWnd);

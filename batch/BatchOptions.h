@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,8 @@ struct CBatchConditions {
     bool bSizeEqual = false;
     bool bImageEqual = false;
     int32_t nImageRegion = 0;  // 1 everything outside the selection; any other value the ring
-    int32_t nTolerance = 0;    // of the pixel comparison: each channel may differ by this much (0 to 255)
+    int32_t nTolerance =
+        0;  // of the pixel comparison: each channel may differ by this much (kMaxColorTolerance at most)
 };
 
 // How a step that needs nothing but the rectangle reads its picture.
@@ -41,13 +43,31 @@ struct CBatchOptions {
     std::string strSuffix;  // output-name template, "*" stands for the base name
     EBatchFormat nFormat = EBatchFormat::kBmp;
     bool bExcludeMargins = false;
-    int32_t nColorPoint = 0;       // margin corner for the margin removal
-    int32_t nMarginTolerance = 0;  // how far a margin pixel may differ from the corner's colour (0 to 255)
+    int32_t nColorPoint = 0;  // margin corner for the margin removal
+    int32_t nMarginTolerance =
+        0;  // how far a margin pixel may differ from the corner's colour (kMaxColorTolerance at most)
     CBatchConditions conditions;
     const CDib* pPicture = nullptr;  // the picture on screen, borrowed; needed only by the conditions
     CRect rcSelection;               // right and bottom exclusive
     bool bDryRun = false;            // write nothing; the log still shows what would be written
     EBatchCropPath nCropPath = EBatchCropPath::kAuto;
+};
+
+// How a run with several workers keeps its pictures within memory: a file starts
+// only while its picture fits beside the pictures of the files in flight, and one
+// too large for the budget alone starts once it is alone. A run on one worker
+// holds one picture at a time and asks neither.
+struct CBatchMemoryPolicy {
+    // The bytes the source's picture will take once loaded: by default told from
+    // its header, or four times the file for a plug-in's format (0 when it cannot
+    // be told).
+    std::function<uint64_t(const std::string& strSourcePath)> pictureBytes = FromHeader;
+    // What the pictures in flight may take together: by default half of what the
+    // machine holds, or in the 32-bit build of the address space, whichever is less.
+    uint64_t nBudget = HalfOfMachine();
+
+    static uint64_t FromHeader(const std::string& strSourcePath);
+    static uint64_t HalfOfMachine();
 };
 
 // A whole run: which files it takes and what it makes of each.
@@ -59,6 +79,7 @@ struct CBatchRequest {
     std::string strPatternText;
     std::vector<std::string> files;  // files mode: paths in the order they are processed
     CBatchOptions options;
+    CBatchMemoryPolicy memory;
 };
 
 // State carried from one file to the next.

@@ -8,12 +8,13 @@
 namespace {
 
 // Every step on the calling thread, each after a pump and a look at the stop flag.
+// The progress counts a file once it has begun: a stop or a quit seen before it
+// leaves the count at the files that went through their step.
 size_t RunInline(const CBatchOptions& options, const CBatchTargets& targets, IBatchLog& log, IBatchHost& host,
                  CBatchRunResult& run) {
     CBatchRunState state;
     size_t nFinished = 0;
     for (size_t k = 0; k < targets.size(); ++k) {
-        log.SetProgress(k + 1, targets.size());
         if (!host.PumpMessages()) {
             run.bQuit = true;
             run.bLastResult = false;
@@ -24,6 +25,7 @@ size_t RunInline(const CBatchOptions& options, const CBatchTargets& targets, IBa
             run.bLastResult = false;
             break;
         }
+        log.SetProgress(k + 1, targets.size());
         const CBatchStepResult step = ProcessBatchTarget(options, targets, k, log, host, state);
         ++nFinished;
         TallyBatchStep(step, log, run);
@@ -57,15 +59,17 @@ bool BeginRun(IBatchHost& host, CBatchRunResult& run) {
     return true;
 }
 
-void RunTargets(const CBatchOptions& options, const CBatchTargets& targets, IBatchLog& log, IBatchHost& host,
+void RunTargets(const CBatchRequest& request, const CBatchTargets& targets, IBatchLog& log, IBatchHost& host,
                 int nWorkers, CBatchRunResult& run) {
+    const CBatchOptions& options = request.options;
     run.nTargets = static_cast<int>(targets.size());
     host.OnTargetsListed(options, targets);
     if (targets.empty()) log.AppendLog("...対象となるファイルはありません\r\n");
 
     size_t nFinished = 0;
     // Without a thread to spare the files go one after the other all the same.
-    if (nWorkers <= 1 || targets.size() <= 1 || !RunBatchWorkers(options, targets, nWorkers, log, host, run, nFinished))
+    if (nWorkers <= 1 || targets.size() <= 1 ||
+        !RunBatchWorkers(options, request.memory, targets, nWorkers, log, host, run, nFinished))
         nFinished = RunInline(options, targets, log, host, run);
 
     if (run.bLastResult) log.AppendLog("...完了\r\n");
@@ -82,13 +86,13 @@ CBatchRunResult RunBatch(const CBatchRequest& request, IBatchLog& log, IBatchHos
     CBatchRunResult run;
     if (!BeginRun(host, run)) return run;
     const CBatchTargets targets(request);
-    RunTargets(request.options, targets, log, host, nWorkers, run);
+    RunTargets(request, targets, log, host, nWorkers, run);
     return run;
 }
 
 CBatchRunResult RunBatch(const CBatchRequest& request, const CBatchTargets& targets, IBatchLog& log, IBatchHost& host,
                          int nWorkers) {
     CBatchRunResult run;
-    if (BeginRun(host, run)) RunTargets(request.options, targets, log, host, nWorkers, run);
+    if (BeginRun(host, run)) RunTargets(request, targets, log, host, nWorkers, run);
     return run;
 }

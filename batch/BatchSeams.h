@@ -2,6 +2,8 @@
 // the log (with the stop flag and the progress) and the host (message pump,
 // overwrite question, message box, wait cursor, file status). The batch dialog
 // implements them on Win32, the tests and the command line with plain objects.
+// What the run may hold in memory is no front end's business: the request
+// carries it (CBatchMemoryPolicy).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -34,8 +36,9 @@ public:
     // several workers on the worker that takes it.
     virtual bool IsStopped() const = 0;
     virtual void SetStop() = 0;
-    // File n of total comes next: the log window's caption (BatchProgressCaption),
-    // the command line's progress line. With several workers: its log is printed next.
+    // File n of total has begun (a stop or a quit seen before a file leaves it
+    // uncounted): the log window's caption (BatchProgressCaption), the command
+    // line's progress line. With several workers: its log is printed next.
     virtual void SetProgress(size_t n, size_t total) = 0;
     // The run is over, nFinished of nTotal files went through their step: the log
     // may be closed now (the close button is enabled).
@@ -72,13 +75,6 @@ public:
     // Several workers only: the worker that took target nTarget (from 0) waits
     // until an earlier target is done, because both name one file, its question
     // must come after the earlier ones, or its picture would not fit the memory
-    // beside the pictures of the files in flight.
+    // (the request's CBatchMemoryPolicy) beside the pictures of the files in flight.
     virtual void OnTargetWaits(size_t /*nTarget*/) {}
-    // Several workers only: the bytes the source's picture will take once loaded,
-    // from its header, or four times the file for a plug-in's format (0 when it
-    // cannot be told), and the bytes the pictures of the files in flight may take
-    // together: half of what the machine holds, or in the 32-bit build of the
-    // address space, whichever is less.
-    virtual uint64_t PictureMemory(const std::string& strSourcePath);
-    virtual uint64_t MemoryBudget();
 };

@@ -65,9 +65,10 @@ public:
 
 class CWorkerRun {
 public:
-    CWorkerRun(const CBatchOptions& options, const CBatchTargets& targets, int nWorkers, IBatchLog& log,
-               IBatchHost& host)
+    CWorkerRun(const CBatchOptions& options, const CBatchMemoryPolicy& memory, const CBatchTargets& targets,
+               int nWorkers, IBatchLog& log, IBatchHost& host)
         : m_options(options),
+          m_memory(memory),
           m_targets(targets),
           m_log(log),
           m_host(host),
@@ -76,7 +77,7 @@ public:
           m_slots(m_nWindow),
           m_done(targets.size(), 0),
           m_earlier(FindEarlierTargets(options, targets)),
-          m_nMemoryBudget(host.MemoryBudget()) {}
+          m_nMemoryBudget(memory.nBudget) {}
 
     bool Run(CBatchRunResult& run, size_t& nFinished) {
         std::vector<std::thread> workers;
@@ -196,7 +197,7 @@ private:
             lock.unlock();
             // The header is read outside the lock; the files start in target
             // order, each while its picture fits beside those in flight.
-            const uint64_t nMemory = m_host.PictureMemory(strSource);
+            const uint64_t nMemory = m_memory.pictureBytes(strSource);
             lock.lock();
             m_wake.wait(lock, [&] { return m_nAdmitted == k; });
             WaitFor(lock, k, [&] { return m_nInMemory == 0 || m_nInMemory + nMemory <= m_nMemoryBudget; });
@@ -264,6 +265,7 @@ private:
     }
 
     const CBatchOptions& m_options;
+    const CBatchMemoryPolicy& m_memory;
     const CBatchTargets& m_targets;
     IBatchLog& m_log;
     IBatchHost& m_host;
@@ -292,9 +294,9 @@ private:
 
 }  // namespace
 
-bool RunBatchWorkers(const CBatchOptions& options, const CBatchTargets& targets, int nWorkers, IBatchLog& log,
-                     IBatchHost& host, CBatchRunResult& run, size_t& nFinished) {
+bool RunBatchWorkers(const CBatchOptions& options, const CBatchMemoryPolicy& memory, const CBatchTargets& targets,
+                     int nWorkers, IBatchLog& log, IBatchHost& host, CBatchRunResult& run, size_t& nFinished) {
     if (static_cast<size_t>(nWorkers) > targets.size()) nWorkers = static_cast<int>(targets.size());
-    CWorkerRun workers(options, targets, nWorkers, log, host);
+    CWorkerRun workers(options, memory, targets, nWorkers, log, host);
     return workers.Run(run, nFinished);
 }

@@ -12,10 +12,10 @@
 #include "batch/BatchTargets.h"
 
 // Runs every target and fills run (but the end-of-run texts); nFinished counts
-// the files whose log was printed. False, with nothing done, when not one worker
-// thread could be started.
-bool RunBatchWorkers(const CBatchOptions& options, const CBatchTargets& targets, int nWorkers, IBatchLog& log,
-                     IBatchHost& host, CBatchRunResult& run, size_t& nFinished);
+// the files whose log was printed. The pictures in flight keep to memory's
+// budget. False, with nothing done, when not one worker thread could be started.
+bool RunBatchWorkers(const CBatchOptions& options, const CBatchMemoryPolicy& memory, const CBatchTargets& targets,
+                     int nWorkers, IBatchLog& log, IBatchHost& host, CBatchRunResult& run, size_t& nFinished);
 
 // For each target the latest earlier target that names the same file as its
 // output (afterOutput) or as its source (afterSource): the source of one and the

@@ -1,7 +1,6 @@
 #include "cli/Arguments.h"
 
 #include "core/IntegerText.h"
-#include "settings/ColorTolerance.h"
 
 bool ParseIntArgument(const char*& p, int32_t& nValue) {
     const CIntegerScan scan = ScanInteger(p, true);
@@ -12,20 +11,6 @@ bool ParseIntArgument(const char*& p, int32_t& nValue) {
 }
 
 bool ParseWholeIntArgument(const char* p, int32_t& nValue) { return ParseIntArgument(p, nValue) && *p == '\0'; }
-
-bool ParseCornerArgument(const char* p, int32_t& nCorner) {
-    int32_t n = 0;
-    if (!ParseWholeIntArgument(p, n) || n < 0 || n > 3) return false;
-    nCorner = n;
-    return true;
-}
-
-bool ParseToleranceArgument(const char* p, int32_t& nTolerance) {
-    int32_t n = 0;
-    if (!ParseWholeIntArgument(p, n) || n < kMinColorTolerance || n > kMaxColorTolerance) return false;
-    nTolerance = n;
-    return true;
-}
 
 bool ParseRectArgument(const char* p, CRect& rc) {
     int32_t a[4];

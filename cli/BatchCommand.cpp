@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <thread>
 
@@ -10,6 +9,7 @@
 #include "batch/BatchTargets.h"
 #include "cli/BatchArguments.h"
 #include "cli/BatchConsole.h"
+#include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "folder/FolderNavigation.h"
 #include "folder/OpenFilter.h"
@@ -31,7 +31,7 @@ int UsageError(const std::string& strError) {
     std::string s = strError;
     for (char& ch : s)
         if (ch == '\n') ch = ' ';
-    std::fprintf(stderr, "skivcrop: %s\n%s", s.c_str(), kBatchUsage);
+    std::fprintf(stderr, "skivcrop: %s\n%s", s.c_str(), UsageText(ECommandMode::kBatch).c_str());
     return kExitUsage;
 }
 
@@ -46,7 +46,7 @@ const char* OptionOfProblem(EBatchProblem nProblem) {
     }
 }
 
-int RunCommand(CBatchCommandLine& cmd) {
+int RunCommand(CCommandLine& cmd) {
     // Where the overwrite question can be answered.
     const bool bTerminal = IsTerminal(ConsoleStream::kInput) && IsTerminal(ConsoleStream::kError) &&
                            !(cmd.bFilesFrom && cmd.strFilesFrom == "-");
@@ -116,16 +116,13 @@ int RunCommand(CBatchCommandLine& cmd) {
 }  // namespace
 
 int RunBatchCommand(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0) break;
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(kBatchUsage, stdout);
-            return kExitDone;
-        }
-    }
-    CBatchCommandLine cmd;
+    CCommandLine cmd;
     std::string strError;
-    if (!ParseBatchCommandLine(argc, argv, cmd, strError)) return UsageError(strError);
+    switch (ParseCommandLine(ECommandMode::kBatch, argc, argv, cmd, strError)) {
+    case EParseResult::kHelp: std::fputs(HelpText(ECommandMode::kBatch).c_str(), stdout); return kExitDone;
+    case EParseResult::kUsageError: return UsageError(strError);
+    case EParseResult::kRun: break;
+    }
     const int nExit = RunCommand(cmd);
     UnloadAllPlugins();
     return nExit;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "batch/BatchSeams.h"
-#include "cli/BatchArguments.h"
+#include "cli/CommandLine.h"
 
 // Standard output and the progress line: the progress line is only drawn between
 // complete log lines and wiped before the next text.

@@ -169,7 +169,7 @@ public:
     // to 8 bits, a quantized one for 24 bits. False, palette untouched, when empty.
     bool CreateDisplayPalette(CDisplayPalette& palette) const;
 
-    // core/Margins.cpp. nTolerance (0 to 255, settings/ColorTolerance.h) lets
+    // core/Margins.cpp. nTolerance (the range of core/Margins.h) lets
     // colours that differ by at most that much in each channel count as the same
     // (SameColorWithin); 1-, 4- and 8-bit pixels by the colours of their table
     // entries. 0 asks for equal colour keys, which at 1 bit are equal indices.

@@ -7,22 +7,25 @@
 
 #include "core/Dib.h"
 
-// Owner of one logical palette handle (or none).
-class CPalette {
+// Owner of one GDI object handle (or none): it deletes what it holds when it is
+// given another, told to, or goes; a handle taken back with Detach is the
+// caller's again.
+template <class THandle>
+class CGdiObject {
 public:
-    CPalette() = default;
-    ~CPalette() { DeleteObject(); }
-    CPalette(const CPalette&) = delete;
-    CPalette& operator=(const CPalette&) = delete;
+    CGdiObject() = default;
+    ~CGdiObject() { DeleteObject(); }
+    CGdiObject(const CGdiObject&) = delete;
+    CGdiObject& operator=(const CGdiObject&) = delete;
 
-    HPALETTE GetSafeHandle() const { return m_hObject; }
+    THandle GetSafeHandle() const { return m_hObject; }
     explicit operator bool() const { return m_hObject != nullptr; }
-    void Attach(HPALETTE hPalette) {
-        DeleteObject();
-        m_hObject = hPalette;
+    void Attach(THandle hObject) {
+        if (hObject != m_hObject) DeleteObject();
+        m_hObject = hObject;
     }
-    HPALETTE Detach() {
-        HPALETTE h = m_hObject;
+    THandle Detach() {
+        THandle h = m_hObject;
         m_hObject = nullptr;
         return h;
     }
@@ -32,33 +35,13 @@ public:
     }
 
 private:
-    HPALETTE m_hObject = nullptr;
+    THandle m_hObject = nullptr;
 };
 
-// Wrapper of a bitmap handle that someone else created; it deletes only what is
-// still attached when it goes.
-class CBitmap {
-public:
-    CBitmap() = default;
-    ~CBitmap() { DeleteObject(); }
-    CBitmap(const CBitmap&) = delete;
-    CBitmap& operator=(const CBitmap&) = delete;
-
-    HBITMAP GetSafeHandle() const { return m_hObject; }
-    void Attach(HBITMAP hBitmap) { m_hObject = hBitmap; }
-    HBITMAP Detach() {
-        HBITMAP h = m_hObject;
-        m_hObject = nullptr;
-        return h;
-    }
-    void DeleteObject() {
-        if (m_hObject) ::DeleteObject(m_hObject);
-        m_hObject = nullptr;
-    }
-
-private:
-    HBITMAP m_hObject = nullptr;
-};
+// The display palette, and the wrapper the view selects its display bitmap
+// into memory device contexts with.
+using CPalette = CGdiObject<HPALETTE>;
+using CBitmap = CGdiObject<HBITMAP>;
 
 // Replaces whatever palette holds by the display palette of dib (its colour
 // table up to 8 bits, a quantized one of at most 236 colours for 24 bits), under

@@ -7,7 +7,6 @@
 
 #include "core/Dib.h"
 #include "core/Margins.h"
-#include "settings/ColorTolerance.h"
 
 namespace {
 
@@ -367,8 +366,12 @@ int32_t CDibCore::CompareSurroundings(const CDibCore& other, int32_t left, int32
     return 1;
 }
 
+std::string ColorToleranceRangeText() {
+    return std::to_string(kMinColorTolerance) + "～" + std::to_string(kMaxColorTolerance);
+}
+
 CPoint MarginCornerPixel(const CRect& rc, int32_t nCorner) {
-    switch (nCorner) {
+    switch (MarginCornerOf(nCorner)) {
     case kCornerTopRight: return CPoint(rc.right - 1, rc.top);
     case kCornerBottomLeft: return CPoint(rc.left, rc.bottom - 1);
     case kCornerBottomRight: return CPoint(rc.right - 1, rc.bottom - 1);

@@ -37,13 +37,14 @@
 #define IDC_SPIN_HEIGHT 1013
 
 // Controls of the margin colour dialog (137): the corner whose pixel gives the
-// margin's colour, and the tolerance of that colour with its spin.
+// margin's colour, and the tolerance of that colour with its spin and its range.
 #define IDC_MARGIN_TOP_LEFT 1054
 #define IDC_MARGIN_TOP_RIGHT 1055
 #define IDC_MARGIN_BOTTOM_LEFT 1056
 #define IDC_MARGIN_BOTTOM_RIGHT 1057
 #define IDC_MARGIN_TOLERANCE 1063
 #define IDC_SPIN_MARGIN_TOLERANCE 1064
+#define IDC_MARGIN_TOLERANCE_RANGE 1068
 
 #ifndef RC_INVOKED
 static_assert(IDC_MARGIN_TOP_RIGHT == IDC_MARGIN_TOP_LEFT + 1 && IDC_MARGIN_BOTTOM_LEFT == IDC_MARGIN_TOP_LEFT + 2 &&
@@ -53,7 +54,8 @@ static_assert(IDC_MARGIN_TOP_RIGHT == IDC_MARGIN_TOP_LEFT + 1 && IDC_MARGIN_BOTT
 
 // Controls of the batch dialog (132): the targets (a folder with a kind of file,
 // or a list of files), the save folder, the save format, the text added to the
-// saved names, the selection, margin removal, conditions and the run.
+// saved names, the selection, margin removal with the corner and tolerance it
+// takes, conditions and the run.
 #define IDC_BATCH_FOLDER_MODE 1016
 #define IDC_BATCH_FILES_MODE 1017
 #define IDC_BATCH_TARGET_FOLDER 1018
@@ -73,9 +75,10 @@ static_assert(IDC_MARGIN_TOP_RIGHT == IDC_MARGIN_TOP_LEFT + 1 && IDC_MARGIN_BOTT
 #define IDC_BATCH_EXCLUDE_MARGINS 1059
 #define IDC_BATCH_FORMAT_BMP 1061
 #define IDC_BATCH_FORMAT_PNG 1062
+#define IDC_BATCH_MARGIN_RULE 1070
 
 // Controls of the batch conditions dialog (133); the tolerance of the pixel
-// comparison has its label, its field and the field's spin.
+// comparison has its label, its field, the field's spin and its range.
 #define IDC_CONDITION_ON 1024
 #define IDC_CONDITION_COLOR_EQUAL 1025
 #define IDC_CONDITION_SIZE_EQUAL 1026
@@ -85,6 +88,8 @@ static_assert(IDC_MARGIN_TOP_RIGHT == IDC_MARGIN_TOP_LEFT + 1 && IDC_MARGIN_BOTT
 #define IDC_CONDITION_TOLERANCE_LABEL 1065
 #define IDC_CONDITION_TOLERANCE 1066
 #define IDC_SPIN_CONDITION_TOLERANCE 1067
+#define IDC_CONDITION_TOLERANCE_RANGE 1069
+#define IDC_CONDITION_TOLERANCE_BOTH 1071
 
 // Controls of the batch log window (134): the log; button 1 stops the run and
 // button 2 closes the window once it is over.

@@ -10,9 +10,9 @@
 #   view       document, folder, formats, core, settings, ui, res
 #   document   folder, formats, core, settings, ui, res
 #   folder     formats, core, settings, ui, res
-#   formats    core, settings, res
-#   core       settings, res
-#   settings   res
+#   settings   formats, core, res
+#   formats    core, res
+#   core       res
 #   ui         core, res (the thin framework knows none of the program's parts)
 #   plugins    core, formats (the picture's layout and the plug-in interface, in
 #              headers: the plug-ins are libraries of their own, linking none of it)
@@ -36,9 +36,9 @@ declare -A allowed=(
   [view]="document folder formats core settings ui res"
   [document]="folder formats core settings ui res"
   [folder]="formats core settings ui res"
-  [formats]="core settings res"
-  [core]="settings res"
-  [settings]="res"
+  [settings]="formats core res"
+  [formats]="core res"
+  [core]="res"
   [ui]="core res"
   [plugins]="core formats"
   [res]="ui"

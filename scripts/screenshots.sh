@@ -5,7 +5,7 @@
 # end-to-end driver's disabled ReadmeShots test drives skiv for them).
 #   scripts/screenshots.sh [--dialogs DIR]
 # With --dialogs, DIR gets instead a PNG of every dialog as the end-to-end tests
-# show it (range, margin, batch, conditions, log, overwrite question, About) and
+# show it (range, margin, batch, conditions, log after a run and after 中止, overwrite question, About) and
 # of the screens around them: for looking at the dialogs after a change.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,7 +25,7 @@ skiv_start_xvfb
 skiv_wine_prefix
 
 if [ -n "$dialogs" ]; then
-  filter='SkivTest.RubberBand*:SkivTest.MarginRemoval*:BatchTest.FolderRun*:BatchTest.Conditions*:SkivTest.AboutBox*'
+  filter='SkivTest.RubberBand*:SkivTest.MarginRemoval*:BatchTest.FolderRun*:BatchTest.Conditions*:BatchTest.StopDuring*:SkivTest.AboutBox*'
   out=$dialogs
 else
   filter='ReadmeShots.*'

@@ -9,6 +9,11 @@
 # Adding a step: put what it needs into `required` and call gtest (a GoogleTest
 # program) or check (a command that passes or fails as a whole) below.
 set -uo pipefail
+case "${1:-}" in
+  "") ;;
+  -h|--help) echo "usage: scripts/test.sh   (SKIV_FUZZ_SECONDS=N: each fuzz target's time, default 30)"; exit 0 ;;
+  *) echo "usage: scripts/test.sh" >&2; exit 2 ;;
+esac
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 fuzz_seconds=${SKIV_FUZZ_SECONDS:-30}
@@ -26,10 +31,12 @@ required=(
   scripts/include-graph.sh
   scripts/check-format.sh
   scripts/check-resource-deps.sh
+  scripts/check-readme-commands.sh
   tests/cli/skivcrop_test.sh
   tests/cli/skivcrop_batch_test.sh
   tests/cli/skivcrop_files_test.sh
   tests/cli/skivcrop_plugins_test.sh
+  tests/dist/version_test.sh
   tests/data/pngsuite_golden.csv
   tests/data/plugin_golden.csv
 )
@@ -153,8 +160,12 @@ fuzz() {  # name
 check include-graph bash scripts/include-graph.sh
 # Every C and C++ source is laid out as .clang-format says.
 check format bash scripts/check-format.sh
+# Every command README shows in a code block starts as written.
+check readme-commands bash scripts/check-readme-commands.sh
 # An incremental build rebuilds the resources when a file they read changes.
 check resource-deps bash scripts/check-resource-deps.sh
+# The executables' version resources come from the build's version alone.
+check version-resources bash tests/dist/version_test.sh
 # Both executables may use the address space above 2 GB.
 large_address_aware() {
   local f head
@@ -177,7 +188,7 @@ for name in "${fuzz_targets[@]}"; do fuzz "$name"; done
 
 # Windows tests under Wine.
 if [ -n "$have_display" ]; then
-  skiv_wine_prefix
+  skiv_wine_prefix && skiv_wine_server
   gtest windows-unit 900 env SKIV_SOURCE_DIR="$top" wine build/windows/tests/skiv_tests.exe
   [ -e build/windows/tests/skiv_e2e.exe ] && gtest windows-e2e 1200 wine build/windows/tests/skiv_e2e.exe
   [ -e tests/cli/skivcrop_test.sh ] && check skivcrop-windows bash tests/cli/skivcrop_test.sh "wine build/windows/skivcrop.exe"

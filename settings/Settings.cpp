@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "settings/ColorTolerance.h"
+#include "core/Margins.h"
 
 const char* const kPutSizeDefault = "640 x 480 : (0, 0) - (639, 479);0,0,640,480";
 

@@ -38,7 +38,7 @@ public:
     int m_bSizeEqual = 0;
     int m_bImageEqual = 0;
     int m_nRadioButtonImageEqual = 0;
-    int m_nImageEqualTolerance = 0;  // of the pixel comparison (settings/ColorTolerance.h)
+    int m_nImageEqualTolerance = 0;  // of the pixel comparison (its range: core/Margins.h)
     int m_nColorPoint = 0;
     int m_nColorPointTolerance = 0;  // of the margin colour
     int m_bInsideImageFrame = 0;

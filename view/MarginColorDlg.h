@@ -10,7 +10,7 @@ class CMarginColorDlg : public CUiDialog {
 public:
     explicit CMarginColorDlg(HWND hParent = nullptr);
 
-    // The members into the controls, and the spin's range.
+    // The members into the controls, and the spin's range with its text.
     BOOL OnInitDialog() override;
     // m_nCorner with the radio group that begins at IDC_MARGIN_TOP_LEFT,
     // m_nTolerance with IDC_MARGIN_TOLERANCE (an integer of the tolerance's range).

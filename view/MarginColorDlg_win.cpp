@@ -1,7 +1,7 @@
 #include "view/MarginColorDlg.h"
 
 #include "res/resource.h"
-#include "settings/ColorTolerance.h"
+#include "core/Margins.h"
 
 CMarginColorDlg::CMarginColorDlg(HWND hParent) : CUiDialog(IDD_MARGIN_COLOR, hParent) {
     AddNotify(IDC_MARGIN_TOP_LEFT, BN_CLICKED, &CMarginColorDlg::OnCornerTopLeft);
@@ -10,6 +10,7 @@ CMarginColorDlg::CMarginColorDlg(HWND hParent) : CUiDialog(IDD_MARGIN_COLOR, hPa
 BOOL CMarginColorDlg::OnInitDialog() {
     const BOOL bResult = CUiDialog::OnInitDialog();
     SetSpinRange(IDC_SPIN_MARGIN_TOLERANCE, kMinColorTolerance, kMaxColorTolerance);
+    SetItemText(IDC_MARGIN_TOLERANCE_RANGE, ColorToleranceRangeText().c_str());
     return bResult;
 }
 

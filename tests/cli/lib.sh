@@ -25,7 +25,10 @@ fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 check() { checks=$((checks + 1)); }
 # A check this build cannot make, named in the summary.
 not_run() { notrun+=("$1"); }
-run() { timeout -k 5 "$limit" $cmd "$@" >out.raw 2>err.raw </dev/null; echo $? >rc.txt; decode; }
+# A run of the command; `via` may name a command to run it through (another
+# user, a count of its opens).
+via=
+run() { $via timeout -k 5 "$limit" $cmd "$@" >out.raw 2>err.raw </dev/null; echo $? >rc.txt; decode; }
 run_stdin() { local input=$1; shift; timeout -k 5 "$limit" $cmd "$@" >out.raw 2>err.raw <"$input"; echo $? >rc.txt; decode; }
 # The texts as UTF-8 with plain line breaks, whatever the build.
 decode() {

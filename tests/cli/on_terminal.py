@@ -51,9 +51,11 @@ while time.time() < deadline:
     done, st = os.waitpid(pid, os.WNOHANG)
     if done:
         status = st
-        # What is still on its way to the terminal.
+        # What is still on its way to the terminal: the terminal passes it on a
+        # moment after the writes, so it is read until the terminal says that no
+        # process holds it any more (EIO), not until it is quiet for a while.
         while True:
-            r, _, _ = select.select([master], [], [], 0.2)
+            r, _, _ = select.select([master], [], [], max(deadline - time.time(), 0))
             if not r:
                 break
             try:

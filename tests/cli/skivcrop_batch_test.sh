@@ -71,7 +71,12 @@ done <<EOF
 EOF
 check
 run --batch --help
-[ "$(rc)" = 0 ] && grep -q -- '--files-from' out.txt || fail "--help: exit $(rc)"
+[ "$(rc)" = 0 ] && grep -q -- '--files-from' out.txt && [ ! -s err.txt ] || fail "--help: exit $(rc)"
+# A value may follow its option after "=".
+check
+run --batch --rect=$sel --out=out --format=png --trim=0 --dry-run in/a.bmp
+[ "$(rc)" = 0 ] && [ "$(head -1 out.txt)" = "$(p in/a.bmp)-->$(p out/a.png)" ] && [ -z "$(ls out)" ] ||
+  fail "--opt=value: exit $(rc): $(head -2 out.txt) $(head -1 err.txt)"
 
 # ---- files mode: the log of each outcome in the order given, for one worker and several
 expected_files() {

@@ -36,6 +36,25 @@ for round in $(seq 1 "${SKIV_COLLIDE_ROUNDS:-2}"); do
   $pictures crops shared bmp $sel src0 src1 src2 src3 >problems.txt ||
     fail "four runs into one folder, round $round: $(wc -l <problems.txt) outputs wrong: $(head -5 problems.txt | tr '\n' ';')"
 done
+# Names that the runs above share meet only when their writes happen to overlap;
+# two runs with one address layout, one after the other, show it every time: no
+# temporary's name of one is a name of the other's (natively, through strace).
+if [ -n "$same_layout" ]; then
+  check
+  mkdir traced
+  for k in 0 1; do
+    strace -f -qq -e trace=openat -o trace$k.txt $same_layout $cmd --batch --rect $sel --out traced --overwrite all \
+      --jobs 4 --folder src0 >/dev/null 2>&1 </dev/null
+    grep -h -o '"traced/~skv[^"]*"' trace$k.txt | sort -u >names$k.txt
+  done
+  [ "$(wc -l <names0.txt)" -ge 400 ] && [ "$(wc -l <names1.txt)" -ge 400 ] && [ -z "$(comm -12 names0.txt names1.txt)" ] ||
+    fail "two runs with one layout: $(wc -l <names0.txt) and $(wc -l <names1.txt) temporaries, in both: $(comm -12 names0.txt names1.txt | head -3 | tr '\n' ' ')"
+  rm -rf traced
+elif [ -z "$windows" ]; then
+  not_run "two runs with one address layout name their temporaries apart (no setarch -R)"
+else
+  not_run "two runs name their temporaries apart (strace of the native build)"
+fi
 rm -rf src1 src2 src3 shared
 
 # ---- a closed standard output: the log goes nowhere, and no output gets it
@@ -87,6 +106,36 @@ if [ -z "$windows" ]; then
   rm -f new.bmp
   ( umask 027; timeout -k 5 60 $cmd --rect $sel in.bmp new.bmp )
   [ "$(stat -c %a new.bmp)" = 640 ] || fail "a new output under umask 027: mode $(stat -c %a new.bmp)"
+  # A read-only output in a folder the process may write is refused, by the
+  # single-file crop and by a batch, though a rename would replace it; a writable
+  # one beside it is replaced. Root may write any file, so as root the runs are
+  # made as the user nobody, in a folder of its own.
+  user=
+  if [ "$(id -u)" = 0 ]; then
+    user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
+    $user true 2>/dev/null || user=none
+  fi
+  if [ "$user" = none ]; then
+    not_run "a read-only output (no unprivileged user to run as)"
+  else
+    mkdir -p ro/bout
+    cp in.bmp ro/
+    for f in ro/locked.bmp ro/open.bmp ro/bout/in.bmp; do echo old >$f; done
+    chmod 444 ro/locked.bmp ro/bout/in.bmp
+    if [ -n "$user" ]; then chmod 711 "$work"; chown -R nobody:nogroup ro; fi
+    check
+    via=$user run --rect $sel ro/in.bmp ro/locked.bmp
+    [ "$(rc)" = 1 ] && [ "$(cat err.txt)" = "ファイルを開く事ができません" ] && [ "$(cat ro/locked.bmp)" = old ] ||
+      fail "read-only output${user:+ as nobody}: exit $(rc) '$(cat err.txt)', now $(head -c 2 ro/locked.bmp)"
+    check
+    via=$user run --rect $sel ro/in.bmp ro/open.bmp
+    [ "$(rc)" = 0 ] && [ "$(dump ro/open.bmp)" = "$(dump in.bmp $sel)" ] ||
+      fail "writable output beside it${user:+ as nobody}: exit $(rc) '$(cat err.txt)'"
+    check
+    via=$user run --batch --rect $sel --out ro/bout --overwrite all ro/in.bmp
+    [ "$(rc)" = 1 ] && [ "$(cat ro/bout/in.bmp)" = old ] && [ "$(ls -A ro/bout)" = in.bmp ] ||
+      fail "read-only output of a batch${user:+ as nobody}: exit $(rc): $(cat out.txt)"
+  fi
 else
   # A read-only output is refused by its attribute, also for a process whose
   # rights would let it write the file (root under Wine).
@@ -119,9 +168,7 @@ if [ -z "$windows" ]; then
   # The checks hold both FIFOs' writers, so that an open of one for reading would
   # succeed at once; no run may open either, not even to look and let go.
   special_run() {
-    python3 "$top/tests/cli/opens.py" opens.txt fifo.png special/y.bmp -- timeout -k 5 "$limit" $cmd "$@" \
-      >out.raw 2>err.raw </dev/null
-    echo $? >rc.txt; decode
+    via="python3 $top/tests/cli/opens.py opens.txt fifo.png special/y.bmp --" run "$@"
     [ "$(cat opens.txt)" = "0 fifo.png"$'\n'"0 special/y.bmp" ] || fail "$*: opened a FIFO: $(tr '\n' ';' <opens.txt)"
   }
 else
@@ -139,9 +186,16 @@ else
   # pipe that only a sleep of its own holds open, keeps it running until the
   # link is put back.
   com1_link=${WINEPREFIX:-$HOME/.wine}/dosdevices/com1
-  { echo $BASHPID >keeper-sleep.pid; exec sleep 3600; } | wine cmd /c "set /p x=" >/dev/null 2>&1 &
+  # The link is made once the keeper has said it runs: the server has linked
+  # the ports by then, and stays, however long Wine takes to start here.
+  { echo $BASHPID >keeper-sleep.pid; exec sleep 3600; } | wine cmd /c "echo ready& set /p x=" >keeper.out 2>&1 &
   keeper=$!
-  timeout 60 wine cmd /c exit >/dev/null 2>&1
+  for _ in $(seq 1 600); do
+    [ -s keeper-sleep.pid ] && grep -q ready keeper.out && break
+    kill -0 $keeper 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q ready keeper.out || fail "the keeper of the prefix's server did not start: $(head -c 200 keeper.out)"
   com1_before=$(readlink "$com1_link")
   ln -sfn "$work/com1.png" "$com1_link"
   [ "$(timeout 60 wine cmd /c type 'C:\com1.bmp' 2>/dev/null | head -c 2)" = BM ] ||

@@ -31,6 +31,30 @@ run
 [ "$(rc)" = 64 ] || fail "no arguments: exit $(rc), expected 64"
 grep -q -i usage err.txt || fail "no arguments: no usage line"
 
+# A usage error names the option (or OUTPUT) and what is wrong before the usage
+# lines, and writes nothing; --help goes to standard output with exit status 0.
+while IFS='#' read -r want args; do
+  check
+  rm -f x.bmp crop.jpg
+  eval "run $args"
+  if [ "$(rc)" != 64 ] || [ "$(head -1 err.txt)" != "skivcrop: $want" ] || ! grep -q '^usage: skivcrop' err.txt ||
+     [ -e x.bmp ] || [ -e crop.jpg ]; then
+    fail "usage error '$args': exit $(rc), '$(head -1 err.txt)', expected 64 and 'skivcrop: $want'"
+  fi
+done <<'END'
+--trim-tolerance: expects a tolerance from 0 to 255#--trim 0 --trim-tolerance 256 in.bmp x.bmp
+--trim-tolerance: needs --trim#--trim-tolerance 5 in.bmp x.bmp
+--rect: expects L,T,R,B with R greater than L and B greater than T#--rect 0,0,5 in.bmp x.bmp
+OUTPUT: crop.jpg: the extension .jpg is neither .bmp nor .png (or give --format bmp|png)#in.bmp crop.jpg
+--trim: expects a corner from 0 to 3#--trim=4 in.bmp x.bmp
+END
+for args in "--help" "--trim 9 --help in.bmp"; do
+  check
+  run $args
+  [ "$(rc)" = 0 ] && [ "$(head -1 out.txt | cut -c1-15)" = "usage: skivcrop" ] && grep -q -- '--trim-tolerance T' out.txt &&
+    [ ! -s err.txt ] || fail "$args: exit $(rc), standard output '$(head -1 out.txt)', error '$(head -1 err.txt)'"
+done
+
 check
 run --info in.bmp
 [ "$(rc)" = 0 ] && [ "$(cat out.txt)" = "8 6 24 3 1" ] || fail "--info: '$(cat out.txt)' exit $(rc)"

@@ -120,6 +120,7 @@ else
   skiv_wine_started=1
 fi
 [ -f "$WINEPREFIX/system.reg" ] || { echo "FAIL: no prefix at $WINEPREFIX"; exit 1; }
+skiv_wine_server
 mkdir "$work/写真"
 python3 "$top/tests/cli/pictures.py" bmp "$work/写真/sample.bmp" 64 48
 data="$top/tests/data/plugins"
@@ -161,6 +162,23 @@ echo "skivcrop.exe --info: $info"
 crop=$(python3 "$top/tests/cli/pictures.py" dump "$work/写真/crop.bmp" 2>&1 | head -1)
 echo "skivcrop.exe cropped the JPEG to: $crop"
 [ "$crop" = "20 10" ] || fail "skivcrop.exe did not crop the JPEG to 20 x 10: $crop"
+
+# readme.txt's scan example as it is written, on a scanned page whose paper is
+# white with up to 6 off in each channel round a photograph at (3, 3)-(9, 7):
+# it takes the paper away.
+example=$(grep -m1 -E '^ +skivcrop --trim ' <<<"${text:-}" | tr -d '\r' | sed 's/^ *//')
+read -r -a words <<<"${example#skivcrop }"
+in=${words[${#words[@]} - 2]:-} out=${words[${#words[@]} - 1]:-}
+if [ -n "$example" ] && [ -n "$in" ]; then
+  python3 "$top/tests/cli/pictures.py" scan "$work/$in" 12 10 3,3,9,7 1
+  (cd "$work" && skiv_wine 60 "$folder/skivcrop.exe" "${words[@]}" >/dev/null 2>&1)
+  got=$(cd "$work" && skiv_wine 60 "$folder/skivcrop.exe" --info "$out" 2>&1 | tr -d '\r' | head -5)
+  echo "readme.txt's \"$example\" leaves: $got"
+  [ "${got%% *}" = 6 ] && [ "$(cut -d' ' -f2 <<<"$got")" = 4 ] ||
+    fail "readme.txt's \"$example\" leaves \"$got\", not the 6 x 4 photograph inside the paper"
+else
+  fail "readme.txt shows no example \"skivcrop --trim ... INPUT OUTPUT\""
+fi
 
 if [ "$fails" -ne 0 ]; then echo "$fails check(s) failed"; exit 1; fi
 echo "the download works as unpacked"

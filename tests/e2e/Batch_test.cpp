@@ -174,6 +174,9 @@ TEST_F(BatchTest, FolderRunThenOverwriteAllThenCancel) {
     ASSERT_TRUE(Temp().Write("in\\sub\\inner.bmp", MakeBmp24(120, 90, Seeded(9))));
     // The save folder chosen last time; the browser opens there.
     ASSERT_TRUE(SetSetting("BatchSaveDirectory", m_strOut));
+    // What 編集 → 余白を除外 accepted last: a run's margin removal would take it.
+    ASSERT_TRUE(SetSetting("ColorPoint", 1));
+    ASSERT_TRUE(SetSetting("ColorPointTolerance", 12));
 
     CDialogWindow batch;
     ASSERT_TRUE(OpenBatchDialog(&batch));
@@ -191,8 +194,16 @@ TEST_F(BatchTest, FolderRunThenOverwriteAllThenCancel) {
     ASSERT_TRUE(batch.Press(IDC_BATCH_FORMAT_PNG));
     ASSERT_TRUE(WaitUntil([&] { return batch.ItemCheck(IDC_BATCH_FORMAT_PNG) == BST_CHECKED; }));
     ASSERT_TRUE(batch.SetItemText(IDC_BATCH_SUFFIX, "_s"));
+    // Beside 余白を除外, what its margin removal takes; greyed while it is off.
+    EXPECT_EQ(batch.ItemText(IDC_BATCH_MARGIN_RULE), "右上点・許容差 12");
+    EXPECT_FALSE(batch.IsItemEnabled(IDC_BATCH_MARGIN_RULE));
+    ASSERT_TRUE(batch.Press(IDC_BATCH_EXCLUDE_MARGINS));
+    ASSERT_TRUE(WaitUntil([&] { return batch.IsItemEnabled(IDC_BATCH_MARGIN_RULE); }));
     WaitPainted(batch.Handle());
     Screenshot("batch_dialog", batch.Handle());
+    // This run keeps the pictures whole.
+    ASSERT_TRUE(batch.Press(IDC_BATCH_EXCLUDE_MARGINS));
+    ASSERT_TRUE(WaitUntil([&] { return !batch.IsItemEnabled(IDC_BATCH_MARGIN_RULE); }));
 
     const std::vector<std::string> order = ListedPictures(m_strIn);
     ASSERT_EQ(order.size(), sources.size());
@@ -330,9 +341,19 @@ TEST_F(BatchTest, ConditionsNarrowAFolderOfMixedSizesAndDepths) {
     ASSERT_TRUE(SetSetting("SaveFilterIndex", 1));
     for (const char* pszName : {"BatchOption", "ColorEqual", "SizeEqual", "ImageEqual"})
         ASSERT_TRUE(SetSetting(pszName, 0));
+    ASSERT_TRUE(SetSetting("InsideImageFrame", 1));
+    ASSERT_TRUE(SetSetting("ColorPoint", 3));
+    ASSERT_TRUE(SetSetting("ColorPointTolerance", 20));
 
     CDialogWindow batch;
     ASSERT_TRUE(OpenBatchDialog(&batch));
+    EXPECT_EQ(batch.ItemText(IDC_BATCH_MARGIN_RULE), "右下点・許容差 20");
+    EXPECT_TRUE(batch.IsItemEnabled(IDC_BATCH_MARGIN_RULE));
+    WaitPainted(batch.Handle());
+    Screenshot("batch_dialog_bottom_right_20", batch.Handle());
+    // The run below compares whole pictures: no margin removal.
+    ASSERT_TRUE(batch.Press(IDC_BATCH_EXCLUDE_MARGINS));
+    ASSERT_TRUE(WaitUntil([&] { return !batch.IsItemEnabled(IDC_BATCH_MARGIN_RULE); }));
     ASSERT_TRUE(batch.Press(IDC_BATCH_CONDITIONS));
     CDialogWindow conditions;
     ASSERT_TRUE(WaitForDialogByCaption(m_skiv, &conditions, "条件の指定"));
@@ -477,9 +498,11 @@ TEST_F(BatchTest, StopDuringARunOfFiftyFiles) {
     want.push_back(" " + std::to_string(nSaved) + "個のファイルをセーブしました");
     want.push_back("");
     EXPECT_EQ(LogLines(log), want);
+    // The caption counts the files begun: the stop came before the next one.
     char szCaption[64];
-    wsprintfA(szCaption, "バッチ処理 - 実行(%d/%d)", static_cast<int>(nSaved + 1), nFiles);
+    wsprintfA(szCaption, "バッチ処理 - 実行(%d/%d)", static_cast<int>(nSaved), nFiles);
     EXPECT_EQ(log.Caption(), szCaption);
+    Screenshot("batch_log_stopped", log.Handle());
     // Exactly the files logged as saved were written.
     for (size_t i = 0; i < order.size(); ++i)
         EXPECT_EQ(Temp().Exists("out\\" + BaseName(order[i]) + ".png"), i < nSaved) << order[i];

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "batch/BatchDialogValues.h"
+#include "core/Margins.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -90,6 +91,30 @@ TEST(BatchDialogValues, TheFileListKnowsAPathInAnyLetterCaseOfAToZOnly) {
     EXPECT_FALSE(BatchListHasPath(entries, "C:\\pics\\\xC3\x89.bmp"));  // only A to Z fold
     EXPECT_FALSE(BatchListHasPath(entries, "C:\\Pics\\a.BMP "));
     EXPECT_FALSE(BatchListHasPath({}, "C:\\a.bmp"));
+}
+
+// The line beside the margin check box names the corner and the tolerance the
+// run's margin search takes: a corner index outside 0 to 3 is searched from the
+// top-left, and a tolerance outside its range at its nearer end.
+TEST(BatchDialogValues, MarginRuleLineNamesWhatTheMarginSearchTakes) {
+    const struct {
+        int32_t nCorner, nTolerance;
+        const char* pszText;
+    } cases[] = {
+        {0, 20, "左上点・許容差 20"},   {1, 0, "右上点・許容差 0"},    {2, 255, "左下点・許容差 255"},
+        {3, 12, "右下点・許容差 12"},   {-1, 20, "左上点・許容差 20"}, {4, 7, "左上点・許容差 7"},
+        {0, 300, "左上点・許容差 255"}, {3, -5, "右下点・許容差 0"},
+    };
+    const CRect rc(10, 20, 30, 50);
+    const char* const names[] = {"左上点", "右上点", "左下点", "右下点"};
+    for (const auto& c : cases) {
+        EXPECT_EQ(BatchMarginRuleText(c.nCorner, c.nTolerance), c.pszText) << c.nCorner << " " << c.nTolerance;
+        // The pixel of the corner the line names is the one the search takes.
+        const std::string strText = c.pszText;
+        for (int32_t n = 0; n < 4; ++n)
+            if (strText.compare(0, std::string(names[n]).size(), names[n]) == 0)
+                EXPECT_EQ(MarginCornerPixel(rc, n), MarginCornerPixel(rc, c.nCorner)) << c.nCorner;
+    }
 }
 
 }  // namespace

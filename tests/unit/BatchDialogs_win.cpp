@@ -271,9 +271,12 @@ TEST_F(BatchDialogTest, ConditionsEnableInAChainWhateverTheirChecks) {
         EXPECT_EQ(Enabled(h, IDC_CONDITION_IMAGE_EQUAL), bOn && bColor && bSize);
         EXPECT_EQ(Enabled(h, IDC_CONDITION_REGION_RING), bOn && bColor && bSize && bImage);
         EXPECT_EQ(Enabled(h, IDC_CONDITION_REGION_OUTSIDE), bOn && bColor && bSize && bImage);
-        // The tolerance belongs to the pixel comparison, with its label and spin.
-        for (int nID : {IDC_CONDITION_TOLERANCE_LABEL, IDC_CONDITION_TOLERANCE, IDC_SPIN_CONDITION_TOLERANCE})
+        // The tolerance belongs to the pixel comparison, with its label, spin,
+        // range and the words that it serves both regions.
+        for (int nID : {IDC_CONDITION_TOLERANCE_LABEL, IDC_CONDITION_TOLERANCE, IDC_SPIN_CONDITION_TOLERANCE,
+                        IDC_CONDITION_TOLERANCE_RANGE, IDC_CONDITION_TOLERANCE_BOTH})
             EXPECT_EQ(Enabled(h, nID), bOn && bColor && bSize && bImage) << nID;
+        EXPECT_EQ(Text(h, IDC_CONDITION_TOLERANCE_RANGE), "0～255");
         EXPECT_EQ(Text(h, IDC_CONDITION_TOLERANCE), std::to_string(nFlags * 10));
         // Disabled boxes still show what the members hold.
         EXPECT_EQ(Checked(h, IDC_CONDITION_ON), bOn);
@@ -460,10 +463,11 @@ public:
 };
 
 struct CSeenControls {
-    std::string strTargetFolder, strKind, strSaveFolder, strSuffix, strSelection;
+    std::string strTargetFolder, strKind, strSaveFolder, strSuffix, strSelection, strMarginRule;
     std::vector<std::string> kinds;
     int nKindSel = -2;
     bool bFolderRadio = false, bFilesRadio = false, bBmp = false, bPng = false, bMargins = false;
+    bool bMarginRule = false;  // the margin rule's line is enabled
     bool bFolderControls = false, bFileControls = false;
 };
 
@@ -481,6 +485,8 @@ CSeenControls SeeControls(HWND h) {
     s.bBmp = Checked(h, IDC_BATCH_FORMAT_BMP);
     s.bPng = Checked(h, IDC_BATCH_FORMAT_PNG);
     s.bMargins = Checked(h, IDC_BATCH_EXCLUDE_MARGINS);
+    s.strMarginRule = Text(h, IDC_BATCH_MARGIN_RULE);
+    s.bMarginRule = Enabled(h, IDC_BATCH_MARGIN_RULE);
     s.bFolderControls =
         Enabled(h, IDC_BATCH_TARGET_FOLDER) && Enabled(h, IDC_BATCH_KIND) && Enabled(h, IDC_BATCH_BROWSE_TARGET_FOLDER);
     s.bFileControls = Enabled(h, IDC_BATCH_FILES) && Enabled(h, IDC_BATCH_BROWSE_TARGET_FILES) &&
@@ -514,13 +520,17 @@ TEST_F(BatchDialogTest, TheSettingsFillTheDialogAndTakeItsValuesBack) {
     settings.m_nRadioButtonImageEqual = 1;
     settings.m_nImageEqualTolerance = 7;
     settings.m_bInsideImageFrame = 1;
+    // What 編集 → 余白を除外 accepted last: the run's margin removal takes it.
+    settings.m_nColorPoint = 2;
+    settings.m_nColorPointTolerance = 20;
 
     CQuietHost host;
     CBMPSkivDoc doc(settings, host, m_prompts);
     doc.m_strOpenFilter = kFilter;
     doc.m_rcSelection = CRect(10, 20, 110, 70);
     CSeenControls seen;
-    std::string strConditionTolerance;
+    std::string strConditionTolerance, strRuleAfterClick;
+    bool bRuleAfterClick = true;
     CDialogScript script;
     script
         .On(kBatch,
@@ -534,6 +544,8 @@ TEST_F(BatchDialogTest, TheSettingsFillTheDialogAndTakeItsValuesBack) {
                 ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_BATCH_KIND, CBN_SELCHANGE),
                                reinterpret_cast<LPARAM>(::GetDlgItem(h, IDC_BATCH_KIND)));
                 ::SendMessageA(::GetDlgItem(h, IDC_BATCH_EXCLUDE_MARGINS), BM_CLICK, 0, 0);
+                strRuleAfterClick = Text(h, IDC_BATCH_MARGIN_RULE);
+                bRuleAfterClick = Enabled(h, IDC_BATCH_MARGIN_RULE);
                 Click(h, IDC_BATCH_CONDITIONS);
             })
         .On(kConditions,
@@ -562,6 +574,11 @@ TEST_F(BatchDialogTest, TheSettingsFillTheDialogAndTakeItsValuesBack) {
     EXPECT_TRUE(seen.bPng);
     EXPECT_FALSE(seen.bBmp);
     EXPECT_TRUE(seen.bMargins);
+    EXPECT_EQ(seen.strMarginRule, "左下点・許容差 20");
+    EXPECT_TRUE(seen.bMarginRule);
+    // Margin removal turned off: the line stays and is greyed.
+    EXPECT_EQ(strRuleAfterClick, "左下点・許容差 20");
+    EXPECT_FALSE(bRuleAfterClick);
     EXPECT_TRUE(seen.bFolderControls);
     EXPECT_FALSE(seen.bFileControls);
 
@@ -1122,13 +1139,18 @@ TEST_F(BatchCommandTest, AFileRewrittenByTheRunIsReadAgainAndAGoneOneIsReported)
     m_pDoc->m_showBatchDialog = [&](CBMPSkivDoc& doc, CSettings&) {
         ++nShown;
         EXPECT_EQ(&doc, m_pDoc);
-        // A run that wrote its crop over the file on screen, a little later.
-        ::Sleep(20);
+        // A run that wrote its crop over the file on screen, a second later than
+        // the file was written before, however fast the clock goes on.
+        WIN32_FILE_ATTRIBUTE_DATA before;
+        ASSERT_TRUE(::GetFileAttributesExA(m_strPath.c_str(), GetFileExInfoStandard, &before));
         const CRect rc = doc.m_rcSelection;
         EXPECT_EQ(doc.m_picture.SaveBmp(m_strPath.c_str(), rc.left, rc.top, rc.right, rc.bottom), 0);
-        FILETIME ft;
+        ULARGE_INTEGER t;
+        t.LowPart = before.ftLastWriteTime.dwLowDateTime;
+        t.HighPart = before.ftLastWriteTime.dwHighDateTime;
+        t.QuadPart += 10000000;  // 100 ns units
+        const FILETIME ft = {t.LowPart, t.HighPart};
         HANDLE h = ::CreateFileA(m_strPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        ::GetSystemTimeAsFileTime(&ft);
         ::SetFileTime(h, nullptr, nullptr, &ft);
         ::CloseHandle(h);
     };

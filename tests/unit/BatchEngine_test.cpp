@@ -93,8 +93,6 @@ public:
                               << " neither finished nor waited for it";
         }
     }
-    uint64_t PictureMemory(const std::string& strSource) override { return Memory(strSource); }
-    uint64_t MemoryBudget() override { return m_nBudget; }
     void OnTargetWaits(size_t nTarget) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_waited.push_back(nTarget);
@@ -114,8 +112,13 @@ public:
 
     std::deque<EOverwriteAnswer> m_answers;
     std::vector<std::string> m_asked;
-    // Pictures' sizes by source (the rest take 1) and the budget; the sources
-    // that started while others were in flight beyond the budget.
+    // Pictures' sizes by source (the rest take 1) and the budget, which the run
+    // is given as its memory policy; the sources that started while others were
+    // in flight beyond the budget.
+    uint64_t Memory(const std::string& strSource) const {
+        auto it = m_memory.find(strSource);
+        return it == m_memory.end() ? 1 : it->second;
+    }
     std::map<std::string, uint64_t> m_memory;
     uint64_t m_nBudget = UINT64_MAX;
     std::vector<std::string> m_overBudget;
@@ -130,11 +133,6 @@ private:
         size_t nAwaited;
         std::string strAwaited;
     };
-    uint64_t Memory(const std::string& strSource) const {
-        auto it = m_memory.find(strSource);
-        return it == m_memory.end() ? 1 : it->second;
-    }
-
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::map<std::thread::id, std::string> m_current;
@@ -228,6 +226,8 @@ public:
         if (pSeen) *pSeen = m_pHost.get();
         host.m_answers.assign(c.answers.begin(), c.answers.end());
         if (nWorkers > 1 && c.hold) c.hold(*this, host);
+        request.memory.pictureBytes = [&host](const std::string& strSource) { return host.Memory(strSource); };
+        request.memory.nBudget = host.m_nBudget;
         EXPECT_EQ(ValidateBatchRequest(request), EBatchProblem::kNone);
         const CBatchRunResult r = RunBatch(request, log, host, nWorkers);
 
@@ -513,11 +513,10 @@ TEST(BatchPictureMemory, CountsPlugInFormatsByTheirFileSize) {
     ASSERT_TRUE(skivtest::WriteWholeFile(strOther, std::vector<uint8_t>(3000, 0xD8)));
     const std::string strBmp = dir.Path("small.bmp");
     ASSERT_TRUE(skivtest::WriteWholeFile(strBmp, skivtest::MakeBmp(3, 2, 24)));
-    skivtest::CTestLog log;
-    skivtest::CTestHost host(log);
-    EXPECT_EQ(host.PictureMemory(strOther), 12000u);
-    EXPECT_EQ(host.PictureMemory(strBmp), 24u);
-    EXPECT_EQ(host.PictureMemory(dir.Path("missing.bmp")), 0u);
+    const CBatchMemoryPolicy memory;
+    EXPECT_EQ(memory.pictureBytes(strOther), 12000u);
+    EXPECT_EQ(memory.pictureBytes(strBmp), 24u);
+    EXPECT_EQ(memory.pictureBytes(dir.Path("missing.bmp")), 0u);
 }
 
 }  // namespace

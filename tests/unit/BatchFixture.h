@@ -78,11 +78,12 @@ public:
     bool PathExists(const std::string& strPath) override { return PlatformPathExists(strPath.c_str()); }
     void HideBatchDialog() override { ++m_nHidden; }
 
-    // Presses stop at the second pump of the given file (from 1): the pump after
-    // its save, so that file ends normally and the next one sees the flag.
+    // Presses stop at the first pump of the given file (from 1) after its caption:
+    // the pump after its save, so that file ends normally and the next one sees
+    // the flag.
     void StopDuringFile(size_t n) {
         m_onPump = [n](CTestLog& log) {
-            if (log.m_captions.size() == n && log.m_nPumpsInFile == 2) log.SetStop();
+            if (log.m_captions.size() == n && log.m_nPumpsInFile == 1) log.SetStop();
         };
     }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <thread>
 
 #include "BatchFixture.h"
@@ -94,9 +95,10 @@ public:
         ExpectCrop(strOutput, src, rc);
     }
 
-    std::vector<std::string> Captions(size_t n) const {
+    // The captions of the first nBegun of n files (all of them by default).
+    std::vector<std::string> Captions(size_t n, size_t nBegun = SIZE_MAX) const {
         std::vector<std::string> c;
-        for (size_t i = 1; i <= n; ++i) c.push_back(BatchProgressCaption(i, n));
+        for (size_t i = 1; i <= n && i <= nBegun; ++i) c.push_back(BatchProgressCaption(i, n));
         return c;
     }
 
@@ -127,8 +129,9 @@ TEST_F(BatchRunTest, SampleLog) {
     EXPECT_EQ(m_log.m_strText, expected);
     EXPECT_EQ(r.nSaved, 2);
     EXPECT_FALSE(r.bLastResult);
-    EXPECT_EQ(m_log.m_captions, Captions(4));
-    EXPECT_EQ(m_log.m_captions.back(), "バッチ処理 - 実行(4/4)");
+    // The fourth file never began: the caption counts the three that did.
+    EXPECT_EQ(m_log.m_captions, Captions(4, 3));
+    EXPECT_EQ(m_log.m_captions.back(), "バッチ処理 - 実行(3/4)");
     EXPECT_TRUE(m_log.m_bStop);
     EXPECT_EQ(m_log.m_nRunOver, 1);
     EXPECT_EQ(m_host.m_nHidden, 1);
@@ -179,7 +182,7 @@ TEST_F(BatchRunTest, SampleLogInFolderMode) {
     expected += kStopped + Saved(nSaved);
     EXPECT_EQ(m_log.m_strText, expected);
     EXPECT_EQ(r.nSaved, nSaved);
-    EXPECT_EQ(m_log.m_captions, Captions(4));
+    EXPECT_EQ(m_log.m_captions, Captions(4, 3));
 }
 
 // Every shape the log of one file takes. SRC and OUT stand for the two paths.
@@ -673,7 +676,7 @@ TEST_F(BatchRunTest, QuitWhilePumping) {
     ASSERT_TRUE(skivtest::WriteGradientBmp(In("a.bmp"), 40, 30, 1));
     ASSERT_TRUE(skivtest::WriteGradientBmp(In("b.bmp"), 40, 30, 2));
     m_host.m_onPump = [this](CTestLog& log) {
-        if (log.m_nPumpsInFile == 2) m_host.m_bQuit = true;  // after the first save
+        if (log.m_captions.size() == 1 && log.m_nPumpsInFile == 1) m_host.m_bQuit = true;  // after the first save
     };
     const CBatchRunResult r = Run(Files({In("a.bmp"), In("b.bmp")}));
     EXPECT_EQ(m_log.m_strText, In("a.bmp") + "-->" + Out("a_s.bmp") + "\r\n...OK\r\n" + Saved(1));

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/BatchDialogValues.h"
+#include "core/Margins.h"
 #include "res/resource.h"
 
 namespace {
@@ -207,6 +209,34 @@ TEST_F(DialogLabels, EveryLabelFitsItsControlInTheDialogFont) {
                         IDD_OVERWRITE})
         EXPECT_NE(std::find(measured.begin(), measured.end(), nDialog), measured.end())
             << "no label of dialog " << nDialog << " was measured";
+}
+
+// The labels the program fills when a dialog opens, with the longest text each
+// can get: the tolerance's range, and the batch dialog's margin rule for every
+// corner with the largest tolerance.
+TEST_F(DialogLabels, LabelsFilledAtRunTimeFitWithTheirLongestTexts) {
+    struct CRunTimeLabel {
+        int nDialog, nId;
+        std::string strText;
+    };
+    std::vector<CRunTimeLabel> labels = {
+        {IDD_MARGIN_COLOR, IDC_MARGIN_TOLERANCE_RANGE, ColorToleranceRangeText()},
+        {IDD_BATCH_CONDITION, IDC_CONDITION_TOLERANCE_RANGE, ColorToleranceRangeText()}};
+    for (int32_t nCorner = 0; nCorner < 4; ++nCorner)
+        labels.push_back({IDD_BATCH, IDC_BATCH_MARGIN_RULE, BatchMarginRuleText(nCorner, kMaxColorTolerance)});
+    for (const CRunTimeLabel& label : labels) {
+        HWND hDlg = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(label.nDialog), nullptr,
+                                         &QuietDialogProc, 0);
+        ASSERT_NE(hDlg, nullptr) << label.nDialog;
+        HWND hCtl = ::GetDlgItem(hDlg, label.nId);
+        ASSERT_NE(hCtl, nullptr) << label.nDialog << " " << label.nId;
+        ::SetWindowTextA(hCtl, label.strText.c_str());
+        const CLabelFit fit = Measure(hCtl, LabelKind(hCtl));
+        EXPECT_TRUE(fit.Fits()) << "dialog " << label.nDialog << ", control " << label.nId << " \"" << Utf8(fit.strText)
+                                << "\" needs " << fit.needed.cx << " x " << fit.needed.cy << " px and has "
+                                << fit.room.cx << " x " << fit.room.cy;
+        ::DestroyWindow(hDlg);
+    }
 }
 
 }  // namespace

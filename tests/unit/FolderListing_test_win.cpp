@@ -3,17 +3,16 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <map>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "CoreTempDir.h"
 #include "PngFixture.h"
+#include "TestWatchdog.h"
 #include "folder/FolderNavigation.h"
 #include "folder/OpenFilter.h"
 #include "formats/Dib.h"
@@ -156,21 +155,15 @@ TEST(FolderListing, DeviceNamesAreNoFiles) {
     // prefix's serial port, which fails to load whether the name is refused or
     // opened: that the name is refused before anything is opened is checked by
     // tests/cli/skivcrop_files_test.sh, where COM1 reads as a picture. Should a
-    // read hang on the device, the watch ends the test program as failed rather
-    // than leave it hanging.
-    std::atomic<bool> bRead{false};
-    std::thread watch([&bRead] {
-        for (int i = 0; i < 100 && !bRead; ++i) Sleep(100);
-        if (bRead) return;
-        std::fprintf(stderr, "FolderListing.DeviceNamesAreNoFiles: reading a device name did not return\n");
-        std::_Exit(1);
-    });
-    for (const char* pszName : {"com1.bmp", "AUX.png"}) {
-        CDib dib;
-        EXPECT_EQ(dib.Load(JoinFolderPath(folder, pszName).c_str()), kDibCannotOpen) << pszName;
+    // read hang on the device, the watchdog ends the test program as failed
+    // rather than leave it hanging.
+    {
+        const skivtest::CTestWatchdog watchdog;
+        for (const char* pszName : {"com1.bmp", "AUX.png"}) {
+            CDib dib;
+            EXPECT_EQ(dib.Load(JoinFolderPath(folder, pszName).c_str()), kDibCannotOpen) << pszName;
+        }
     }
-    bRead = true;
-    watch.join();
     CDib dib;
     EXPECT_EQ(dib.Load(JoinFolderPath(folder, "a.bmp").c_str()), kDibOk);
 }

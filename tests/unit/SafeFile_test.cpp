@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -13,7 +14,9 @@
 #include "core/Platform.h"
 
 #ifndef _WIN32
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -128,8 +131,8 @@ TEST(SafeFileTest, ReplaceFailureRemovesTemporary) {
 }
 
 TEST(SafeFileTest, TargetThatCannotBeWrittenIsRefusedAtOpen) {
-    // A folder of that name, or a read-only file: refused before anything is
-    // written, as creating the file would be, and never replaced.
+    // A folder of that name: refused before anything is written, as creating the
+    // file would be, and never replaced.
     CTempDir dir;
     std::string strFolder = dir.Path("sub");
     ASSERT_TRUE(skivtest::MakeFolder(strFolder));
@@ -141,33 +144,75 @@ TEST(SafeFileTest, TargetThatCannotBeWrittenIsRefusedAtOpen) {
     }
     EXPECT_EQ(dir.List(), std::vector<std::string>{"sub"});
     EXPECT_TRUE(skivtest::RemoveFolder(strFolder));
+}
 
+// A read-only file in a folder the process may write: refused before anything is
+// written, and never replaced, although a rename would replace it; a writable
+// file beside it is replaced. False, with the reason in strWhy, otherwise.
+bool ReadOnlyRefusedBesideAWritableOne(const CTempDir& dir, std::string& strWhy) {
+    const std::string strLocked = dir.Path("locked.bin"), strOpen = dir.Path("open.bin");
+    CSafeFileWriter locked;
+    if (locked.Open(strLocked.c_str())) {
+        locked.Write(kNew.data(), kNew.size());
+        locked.Commit();
+        strWhy = "the read-only file was opened for replacing";
+    }
+    std::vector<uint8_t> now;
+    if (strWhy.empty() && (!ReadWholeFile(strLocked, now) || now != kOld)) strWhy = "the read-only file changed";
+    CSafeFileWriter writable;
+    if (strWhy.empty() &&
+        !(writable.Open(strOpen.c_str()) && writable.Write(kNew.data(), kNew.size()) && writable.Commit()))
+        strWhy = "the writable file beside it was not replaced";
+    return strWhy.empty();
+}
+
+// Natively the file's write permission decides, which a superuser has for every
+// file: as root the case runs in a child that has become the unprivileged user
+// nobody, and is skipped where no child can become it. The Windows build refuses
+// the read-only attribute whatever the process may write (root under Wine may).
+TEST(SafeFileTest, ReadOnlyTargetIsRefusedAtOpen) {
+    CTempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    ASSERT_TRUE(WriteWholeFile(dir.Path("locked.bin"), kOld));
+    ASSERT_TRUE(WriteWholeFile(dir.Path("open.bin"), kOld));
     namespace fs = std::filesystem;
-    std::string strTarget = dir.Path("locked.bin");
-    ASSERT_TRUE(WriteWholeFile(strTarget, kOld));
     std::error_code ec;
-    fs::permissions(strTarget, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+    fs::permissions(dir.Path("locked.bin"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove, ec);
     ASSERT_FALSE(ec);
-    FILE* pProbe = std::fopen(strTarget.c_str(), "r+b");
-#ifdef _WIN32
-    // The read-only attribute is refused whatever the process may write (root
-    // under Wine may).
-    if (pProbe) std::fclose(pProbe);
-    pProbe = nullptr;
-#endif
-    if (pProbe) {
-        // A superuser writes read-only files all the same.
-        std::fclose(pProbe);
-    } else {
-        CSafeFileWriter w;
-        EXPECT_FALSE(w.Open(strTarget.c_str()));
-        std::vector<uint8_t> now;
-        ASSERT_TRUE(ReadWholeFile(strTarget, now));
-        EXPECT_EQ(now, kOld);
-        EXPECT_EQ(dir.List(), std::vector<std::string>{"locked.bin"});
+#ifndef _WIN32
+    if (geteuid() == 0) {
+        constexpr uid_t kNobody = 65534;
+        // The folder and both files become the user's; the child then becomes it.
+        auto become = [&] {
+            return chown(dir.Dir().c_str(), kNobody, kNobody) == 0 &&
+                   chown(dir.Path("locked.bin").c_str(), kNobody, kNobody) == 0 &&
+                   chown(dir.Path("open.bin").c_str(), kNobody, kNobody) == 0 && setgroups(0, nullptr) == 0 &&
+                   setgid(kNobody) == 0 && setuid(kNobody) == 0 && geteuid() == kNobody;
+        };
+        const pid_t pid = fork();
+        ASSERT_NE(pid, -1);
+        if (pid == 0) std::_Exit(become() ? 0 : 1);
+        int nStatus = 0;
+        ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+        if (!WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0)
+            GTEST_SKIP() << "no child process can become the unprivileged user " << kNobody;
+        EXPECT_EXIT(
+            {
+                std::string strWhy;
+                if (!become()) std::_Exit(2);
+                const bool bRefused = ReadOnlyRefusedBesideAWritableOne(dir, strWhy);
+                std::fprintf(stderr, "%s", strWhy.c_str());
+                std::_Exit(bRefused ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "^$")
+            << "as the user nobody";
+        return;
     }
-    fs::permissions(strTarget, fs::perms::owner_write, fs::perm_options::add, ec);
+#endif
+    std::string strWhy;
+    EXPECT_TRUE(ReadOnlyRefusedBesideAWritableOne(dir, strWhy)) << strWhy;
+    fs::permissions(dir.Path("locked.bin"), fs::perms::owner_write, fs::perm_options::add, ec);
 }
 
 struct FolderCase {

@@ -155,35 +155,80 @@ TEST_F(SkivcropTest, FailuresPrintTheMessageAndExitWithTheCode) {
     EXPECT_FALSE(FileExists(m_dir.Path("o.png")));
 }
 
+// A usage error names the option (or INPUT or OUTPUT) and what is wrong, then
+// gives the usage lines; nothing is written.
 TEST_F(SkivcropTest, MalformedCommandLinesAreUsageErrors) {
     const std::string strIn = Q(m_strIn), strOut = Q(m_dir.Path("o.png"));
-    const std::string cases[] = {
-        "",
-        strIn,
-        strIn + " " + Q(m_dir.Path("o.gif")),
-        "--format gif " + strIn + " " + strOut,
-        "--rect 1,2,3 " + strIn + " " + strOut,
-        "--rect 5,0,5,5 " + strIn + " " + strOut,
-        "--rect a,b,c,d " + strIn + " " + strOut,
-        "--trim 4 " + strIn + " " + strOut,
-        "--trim " + strIn + " " + strOut,
-        "--trim-tolerance 12 " + strIn + " " + strOut,  // a tolerance without a margin to remove
-        "--trim 0 --trim-tolerance 256 " + strIn + " " + strOut,
-        "--trim 0 --trim-tolerance -1 " + strIn + " " + strOut,
-        "--trim 0 --trim-tolerance 1x " + strIn + " " + strOut,
-        "--trim 0 --trim-tolerance " + strIn + " " + strOut,
-        "--info --trim-tolerance 3 " + strIn,
-        "--info " + strIn + " " + strOut,
-        "--info --rect 0,0,1,1 " + strIn,
-        "--bogus " + strIn + " " + strOut,
-        strIn + " " + strOut + " " + strOut,
+    const std::string strGif = m_dir.Path("o.gif");
+    const std::string strBadRect = "skivcrop: --rect: expects L,T,R,B with R greater than L and B greater than T";
+    const std::string strBadTolerance = "skivcrop: --trim-tolerance: expects a tolerance from 0 to 255";
+    const struct {
+        std::string strArgs;
+        std::string strMessage;  // the first line; empty: the usage lines alone
+    } cases[] = {
+        {"", ""},
+        {strIn, "skivcrop: OUTPUT: missing: give INPUT OUTPUT"},
+        {strIn + " " + Q(strGif),
+         "skivcrop: OUTPUT: " + strGif + ": the extension .gif is neither .bmp nor .png (or give --format bmp|png)"},
+        {"--format gif " + strIn + " " + strOut, "skivcrop: --format: expects bmp or png"},
+        {"--rect 1,2,3 " + strIn + " " + strOut, strBadRect},
+        {"--rect 5,0,5,5 " + strIn + " " + strOut, strBadRect},
+        {"--rect=a,b,c,d " + strIn + " " + strOut, strBadRect},
+        {"--trim 4 " + strIn + " " + strOut, "skivcrop: --trim: expects a corner from 0 to 3"},
+        {"--trim " + strIn + " " + strOut, "skivcrop: --trim: expects a corner from 0 to 3"},
+        {"--trim-tolerance 12 " + strIn + " " + strOut, "skivcrop: --trim-tolerance: needs --trim"},
+        {"--trim 0 --trim-tolerance 256 " + strIn + " " + strOut, strBadTolerance},
+        {"--trim 0 --trim-tolerance=-1 " + strIn + " " + strOut, strBadTolerance},
+        {"--trim 0 --trim-tolerance 1x " + strIn + " " + strOut, strBadTolerance},
+        {"--info --trim-tolerance 3 " + strIn, "skivcrop: --trim-tolerance: needs --trim"},
+        {"--info " + strIn + " " + strOut, "skivcrop: --info: expects one INPUT"},
+        {"--info --rect 0,0,1,1 " + strIn, "skivcrop: --rect: cannot be combined with --info"},
+        {"--info=yes " + strIn, "skivcrop: --info: takes no value"},
+        {"--bogus " + strIn + " " + strOut, "skivcrop: --bogus: unknown option"},
+        {"--out " + Q(m_dir.Dir()) + " " + strIn + " " + strOut, "skivcrop: --out: needs --batch"},
+        {strIn + " " + strOut + " extra.png", "skivcrop: extra.png: one file more than INPUT OUTPUT"},
+        {strIn + " " + strOut + " --trim", "skivcrop: --trim: needs a value"},
     };
-    for (const std::string& strArgs : cases) {
-        std::string strErr;
-        EXPECT_EQ(64, Run(strArgs, nullptr, &strErr)) << strArgs;
-        EXPECT_EQ(0u, strErr.rfind("usage: skivcrop", 0)) << strArgs;
+    for (const auto& c : cases) {
+        std::string strOutText, strErr;
+        EXPECT_EQ(64, Run(c.strArgs, &strOutText, &strErr)) << c.strArgs;
+        EXPECT_EQ("", strOutText) << c.strArgs;
+        const std::string strFirst = strErr.substr(0, strErr.find('\n'));
+        if (c.strMessage.empty()) {
+            EXPECT_EQ(0u, strErr.rfind("usage: skivcrop", 0)) << strErr;
+        } else {
+            EXPECT_EQ(strFirst, c.strMessage) << c.strArgs;
+            EXPECT_NE(strErr.find("\nusage: skivcrop"), std::string::npos) << strErr;
+        }
     }
     EXPECT_FALSE(FileExists(m_dir.Path("o.png")));
+    EXPECT_FALSE(FileExists(strGif));
+}
+
+// --help goes to standard output with exit status 0 in both modes, wherever it
+// stands before "--" and whatever else is wrong.
+TEST_F(SkivcropTest, HelpGoesToStandardOutputInBothModes) {
+    const struct {
+        const char* pszArgs;
+        const char* pszUsage;
+        const char* pszOption;  // one the mode lists
+    } cases[] = {
+        {"--help", "usage: skivcrop [--rect L,T,R,B]", "--trim-tolerance T"},
+        {"--trim 9 --help in.png", "usage: skivcrop [--rect L,T,R,B]", "--info"},
+        {"--batch --help", "usage: skivcrop --batch --rect L,T,R,B --out DIR", "--files-from FILE|-"},
+        {"--jobs 0 --batch --help=1", "usage: skivcrop --batch --rect L,T,R,B --out DIR", "--same-tolerance T"},
+    };
+    for (const auto& c : cases) {
+        std::string strOut, strErr;
+        EXPECT_EQ(0, Run(c.pszArgs, &strOut, &strErr)) << c.pszArgs;
+        EXPECT_EQ(0u, strOut.rfind(c.pszUsage, 0)) << c.pszArgs << ": " << strOut;
+        EXPECT_NE(strOut.find(c.pszOption), std::string::npos) << c.pszArgs;
+        EXPECT_EQ("", strErr) << c.pszArgs;
+    }
+    // After "--" it is a file name: a target that cannot be opened.
+    std::string strOut;
+    EXPECT_EQ(1, Run("--batch --rect 0,0,1,1 --out " + Q(m_dir.Dir()) + " -- --help", &strOut));
+    EXPECT_EQ(0u, strOut.rfind("--help\n...", 0)) << strOut;
 }
 
 }  // namespace

@@ -705,3 +705,39 @@ TEST(DisplayBitmapTest, PaletteObjectTakesTheTableOrTheQuantizedColours) {
     CreateDisplayPalette(empty, palette);
     EXPECT_EQ(palette.GetSafeHandle(), hBefore);
 }
+
+// The palette and the bitmap wrapper own what they hold: a second handle given
+// deletes the first, Detach gives a handle back undeleted, and the end of the
+// owner deletes what it still holds.
+TEST(DisplayBitmapTest, GdiOwnersDeleteWhatTheyHoldAndNothingElse) {
+    HDC hdc = ::GetDC(nullptr);
+    HBITMAP hFirst = ::CreateCompatibleBitmap(hdc, 2, 2);
+    HBITMAP hSecond = ::CreateCompatibleBitmap(hdc, 2, 2);
+    HBITMAP hKept = ::CreateCompatibleBitmap(hdc, 2, 2);
+    ::ReleaseDC(nullptr, hdc);
+    ASSERT_TRUE(hFirst && hSecond && hKept);
+    {
+        CBitmap bitmap;
+        bitmap.Attach(hFirst);
+        bitmap.Attach(hFirst);  // the same handle again is still held
+        EXPECT_EQ(::GetObjectType(hFirst), static_cast<DWORD>(OBJ_BITMAP));
+        bitmap.Attach(hSecond);
+        EXPECT_EQ(::GetObjectType(hFirst), 0u);
+        EXPECT_EQ(bitmap.Detach(), hSecond);
+        EXPECT_EQ(::GetObjectType(hSecond), static_cast<DWORD>(OBJ_BITMAP));
+        bitmap.Attach(hKept);
+    }
+    EXPECT_EQ(::GetObjectType(hKept), 0u);
+    EXPECT_EQ(::GetObjectType(hSecond), static_cast<DWORD>(OBJ_BITMAP));
+    ::DeleteObject(hSecond);
+
+    LOGPALETTE one = {0x300, 1, {{1, 2, 3, 0}}};
+    HPALETTE hPalette = ::CreatePalette(&one);
+    ASSERT_NE(hPalette, nullptr);
+    {
+        CPalette palette;
+        palette.Attach(hPalette);
+        EXPECT_TRUE(palette);
+    }
+    EXPECT_EQ(::GetObjectType(hPalette), 0u);
+}

@@ -890,7 +890,9 @@ TEST_F(ViewEditingTest, MarginDialogHasItsCornersAndRemovesAWhiteBorder) {
     Open(100, 100, Bordered);
     m_pApp->m_nColorPoint = 0;
     RunDialog(ID_EDIT_REMOVE_MARGINS, [&](HWND h) {
-        ExpectDialogFrame(h, "余白を除外", 164, 83);
+        ExpectDialogFrame(h, "余白を除外", 164, 101);
+        // The tolerance with its label and range in the body under the corners,
+        // before the buttons.
         const CWantControl want[] = {
             {kGroup, -1, "", 10, 8, 90, 67},
             {kStatic, -1, "余白の色", 15, 8, 35, 10},
@@ -898,13 +900,20 @@ TEST_F(ViewEditingTest, MarginDialogHasItsCornersAndRemovesAWhiteBorder) {
             {kRadio, IDC_MARGIN_TOP_RIGHT, "右上点のピクセル", 20, 33, 70, 10},
             {kRadio, IDC_MARGIN_BOTTOM_LEFT, "左下点のピクセル", 20, 46, 70, 10},
             {kRadio, IDC_MARGIN_BOTTOM_RIGHT, "右下点のピクセル", 20, 59, 70, 10},
+            {kStatic, -1, "許容差", 15, 84, 28, 10},
+            {kEdit, IDC_MARGIN_TOLERANCE, "0", 45, 82, 35, 12},
+            {kSpin, IDC_SPIN_MARGIN_TOLERANCE, nullptr, 71, 82, 9, 12},
+            {kStatic, IDC_MARGIN_TOLERANCE_RANGE, "0～255", 84, 84, 40, 10},
             {kButton, IDOK, "OK", 105, 13, 50, 14},
             {kButton, IDCANCEL, "ｷｬﾝｾﾙ", 105, 33, 50, 14},
-            {kStatic, -1, "許容差", 105, 53, 35, 10},
-            {kEdit, IDC_MARGIN_TOLERANCE, "0", 105, 63, 35, 12},
-            {kSpin, IDC_SPIN_MARGIN_TOLERANCE, nullptr, 131, 63, 9, 12},
         };
         ExpectControls(h, want, sizeof(want) / sizeof(want[0]));
+        // Tab goes from the corner chosen to the tolerance, then to the buttons.
+        HWND hCorner = ::GetDlgItem(h, IDC_MARGIN_TOP_LEFT);
+        HWND hTolerance = ::GetNextDlgTabItem(h, hCorner, FALSE);
+        EXPECT_EQ(hTolerance, ::GetDlgItem(h, IDC_MARGIN_TOLERANCE));
+        EXPECT_EQ(::GetNextDlgTabItem(h, hTolerance, FALSE), ::GetDlgItem(h, IDOK));
+        EXPECT_EQ(::GetNextDlgTabItem(h, hCorner, TRUE), ::GetDlgItem(h, IDCANCEL));
         EXPECT_EQ(::SendMessageA(h, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
         EXPECT_TRUE(Checked(h, IDC_MARGIN_TOP_LEFT));
         EXPECT_FALSE(Checked(h, IDC_MARGIN_BOTTOM_RIGHT));
