@@ -7,7 +7,7 @@
 #include <string>
 
 // Releases a memory block a plug-in handed over by its local memory handle
-// (LocalFree on Windows; nothing can hand one over natively).
+// (LocalFree on Windows; natively the block of core/NativeLocalMemory.h).
 void PlatformReleaseLocalMemory(void* hMem);
 
 // Lead-byte test of the code page the program's names are in: on Windows the ANSI

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 
-void PlatformReleaseLocalMemory(void*) {}
+#include "core/NativeLocalMemory.h"
+
+void PlatformReleaseLocalMemory(void* hMem) { native_local::Free(hMem); }
 
 namespace {
 unsigned g_nCodePage = kCodePageUtf8;
