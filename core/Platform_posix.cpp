@@ -141,6 +141,14 @@ bool PlatformIsFolder(const char* pszPath) {
     return stat(pszPath, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::string PlatformExecutablePath() {
+    std::string strPath(PATH_MAX, '\0');
+    const ssize_t n = readlink("/proc/self/exe", &strPath[0], strPath.size());
+    if (n <= 0 || static_cast<size_t>(n) >= strPath.size()) return std::string();
+    strPath.resize(static_cast<size_t>(n));
+    return strPath;
+}
+
 int PlatformProcessorCount() {
     cpu_set_t set;
     CPU_ZERO(&set);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Platform.h"
 #include "formats/SusiePlugin.h"
 
 namespace {
@@ -20,11 +21,7 @@ public:
     std::string ReadFolder() override { return ReadPluginFolder(); }
 
     std::string OwnFolder() override {
-        char szPath[PATH_MAX + 1];
-        const ssize_t n = readlink("/proc/self/exe", szPath, PATH_MAX);
-        if (n <= 0) return std::string();
-        szPath[n] = 0;
-        const std::string strPath(szPath);
+        const std::string strPath = PlatformExecutablePath();
         const size_t nSlash = strPath.rfind('/');
         return nSlash == std::string::npos || nSlash == 0 ? std::string() : strPath.substr(0, nSlash);
     }

@@ -40,11 +40,8 @@ public:
 
     // The folder of the running program's executable.
     std::string OwnFolder() override {
-        char szPath[MAX_PATH + 1];
-        const DWORD n = GetModuleFileNameA(nullptr, szPath, MAX_PATH);
-        if (n == 0 || n >= MAX_PATH) return std::string();
-        szPath[n] = 0;
-        return MbcsFolderPart(szPath);
+        const std::string strExe = PlatformExecutablePath();
+        return strExe.empty() ? std::string() : MbcsFolderPart(strExe);
     }
 
     void BeginWaitCursor() override { m_hOldCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT)); }

@@ -67,4 +67,25 @@ rm -rf out && mkdir out
 run --batch --rect 0,0,8,8 --format png --out out --folder in
 [ "$(rc)" = 0 ] && [ "$(ls out | wc -l)" = 9 ] || fail "the whole folder: exit $(rc), wrote $(ls out | tr '\n' ' ')"
 
+# The program's own plug-ins come from its executable's folder only where the
+# code page holds that folder's name: the ANSI name would be a best-fit
+# stand-in (e for é), another folder, whose plug-ins would be loaded in their
+# place. A plug-in lies there that takes JPEGs and fails them with 2.
+if [ -n "$windows" ]; then
+  check
+  exe=${cmd#wine }
+  bin=$(dirname "$exe")
+  mkdir -p é e fine
+  cp "$exe" "$bin"/skiv_*.spi é/
+  cp "$exe" "$bin"/skiv_*.spi fine/
+  cp "$top/build/windows/tests/plugins/claimjpeg.spi" e/skiv_jpeg.spi
+  cp "$exe" e/
+  timeout -k 5 "$limit" wine fine/skivcrop.exe --info "$(p in/grey.jpg)" >/dev/null 2>&1
+  fine_rc=$?
+  timeout -k 5 "$limit" wine é/skivcrop.exe --info "$(p in/grey.jpg)" >/dev/null 2>err.raw
+  accent_rc=$?
+  [ "$fine_rc" = 0 ] && [ "$accent_rc" = 4 ] ||
+    fail "own plug-ins beside an executable in é: exit $accent_rc (in a plain folder $fine_rc), expected 4 and 0"
+fi
+
 summary
