@@ -8,7 +8,8 @@ third="$top/build/third_party"
 need=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev
       g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
       locales zip unzip libz-mingw-w64-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
-      wine wine32 fonts-wine xvfb xauth fonts-ipafont-gothic x11-utils imagemagick python3-png dpkg-dev strace parallel)
+      wine wine32 fonts-wine xvfb xauth fonts-ipafont-gothic x11-utils imagemagick python3-png dpkg-dev strace parallel
+      nasm libjpeg62-turbo-dev libwebp-dev libgif-dev libtiff-dev)
 
 missing=()
 for p in "${need[@]}"; do
@@ -36,31 +37,38 @@ if ! has_ja; then
   exit 1
 fi
 
-# Debian ships no Windows libpng: cross-build it from Debian's own source package.
-# The deb-src entry is derived from the machine's own apt sources, so no address is
-# written here.
-if [ ! -f "$third/libpng-win32/lib/libpng16.a" ]; then
-  mkdir -p "$third"
-  src=$(ls -d "$third"/libpng1.6-*/ 2>/dev/null | head -1 || true)
-  if [ -z "$src" ]; then
-    if ! apt-cache showsrc libpng1.6 >/dev/null 2>&1 || [ -z "$(apt-cache showsrc libpng1.6 2>/dev/null)" ]; then
+# Debian's own source package, unpacked into $third once: the first version
+# that downloads (the newest one's files may be missing from the archive while
+# an older one's are there). The deb-src entry is derived from the machine's own
+# apt sources, so no address is written here.
+debian_source() {  # source package: prints the unpacked folder
+  local pkg=$1 dir ok= v f
+  dir=$(ls -d "$third/$pkg"-[0-9]*/ 2>/dev/null | head -1 || true)
+  if [ -z "$dir" ]; then
+    if [ -z "$(apt-cache showsrc "$pkg" 2>/dev/null)" ]; then
       f=/etc/apt/sources.list.d/skiv-debsrc.sources
       if [ -f /etc/apt/sources.list.d/debian.sources ]; then
         sed -e 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$f"
       else
         grep -h '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' > /etc/apt/sources.list.d/skiv-debsrc.list
       fi
-      apt-get update -qq
+      apt-get -o DPkg::Lock::Timeout=600 update -qq
     fi
     ( cd "$third"
-      ok=
-      for v in $(apt-cache showsrc libpng1.6 | awk '/^Version:/{print $2}'); do
-        if apt-get source -qq --download-only "libpng1.6=$v" >/dev/null 2>&1; then ok=$v; break; fi
+      for v in $(apt-cache showsrc "$pkg" | awk '/^Version:/{print $2}'); do
+        if apt-get -o DPkg::Lock::Timeout=600 source -qq --download-only "$pkg=$v" >/dev/null 2>&1; then ok=$v; break; fi
       done
-      [ -n "$ok" ] || { echo "setup: could not fetch the libpng1.6 source" >&2; exit 1; }
-      dpkg-source -x --no-check libpng1.6_*.dsc >/dev/null )
-    src=$(ls -d "$third"/libpng1.6-*/ | head -1)
+      [ -n "$ok" ] || { echo "setup: could not fetch the $pkg source" >&2; exit 1; }
+      dpkg-source -x --no-check "${pkg}_${ok#*:}.dsc" >/dev/null ) || return 1
+    dir=$(ls -d "$third/$pkg"-[0-9]*/ | head -1)
   fi
+  echo "${dir%/}"
+}
+
+# Debian ships no Windows libpng: cross-build it from Debian's own source package.
+mkdir -p "$third"
+if [ ! -f "$third/libpng-win32/lib/libpng16.a" ]; then
+  src=$(debian_source libpng1.6)
   cmake -S "$src" -B "$third/libpng-win32-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_FRAMEWORK=OFF \
@@ -69,8 +77,70 @@ if [ ! -f "$third/libpng-win32/lib/libpng16.a" ]; then
   cmake --install "$third/libpng-win32-build" >/dev/null
 fi
 
+# The import plug-ins' libraries for Windows, each cross-built once from Debian's
+# own source package into build/third_party/NAME-win32 (static, i686); natively
+# the plug-ins use Debian's -dev packages of the same versions.
+win32_cmake() {  # name, source folder, cmake options...: configures, builds and installs into $third/NAME-win32
+  local name=$1 src=$2; shift 2
+  cmake -S "$src" -B "$third/$name-win32-build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$third/$name-win32" "$@" >/dev/null
+  cmake --build "$third/$name-win32-build" >/dev/null
+  cmake --install "$third/$name-win32-build" >/dev/null
+}
+
+build_libjpeg_win32() {
+  [ -f "$third/libjpeg-win32/lib/libjpeg.a" ] && return 0
+  local src
+  src=$(debian_source libjpeg-turbo) || return 1
+  # SIMD is required: a build that silently lost it would decode at half speed.
+  win32_cmake libjpeg "$src" -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF -DREQUIRE_SIMD=ON
+}
+
+build_libwebp_win32() {
+  [ -f "$third/libwebp-win32/lib/libwebpdemux.a" ] && return 0
+  local src
+  src=$(debian_source libwebp) || return 1
+  win32_cmake libwebp "$src" -DBUILD_SHARED_LIBS=OFF -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF \
+    -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF \
+    -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF -DWEBP_BUILD_LIBWEBPMUX=OFF
+}
+
+build_giflib_win32() {
+  [ -f "$third/giflib-win32/lib/libgif.a" ] && return 0
+  local src out="$third/giflib-win32" f
+  src=$(debian_source giflib) || return 1
+  # Only the decoder's files: the rest are the encoder and tools, and mingw has
+  # no reallocarray of its own.
+  mkdir -p "$out/lib" "$out/include" "$out/obj"
+  for f in dgif_lib gif_err gifalloc openbsd-reallocarray; do
+    i686-w64-mingw32-gcc-posix -O2 -c "$src/$f.c" -I"$src" -o "$out/obj/$f.o"
+  done
+  rm -f "$out/lib/libgif.a"
+  i686-w64-mingw32-ar rcs "$out/lib/libgif.a" "$out"/obj/*.o
+  cp "$src/gif_lib.h" "$out/include/"
+}
+
+build_libtiff_win32() {
+  [ -f "$third/tiff-win32/lib/libtiff.a" ] && return 0
+  build_libjpeg_win32 || return 1
+  local src mingw=/usr/i686-w64-mingw32
+  src=$(debian_source tiff) || return 1
+  # Everything the plug-in does not read is off, or CMake finds it on the
+  # machine; zlib is the static one, so the plug-in needs no zlib1.dll.
+  win32_cmake tiff "$src" -DBUILD_SHARED_LIBS=OFF -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF \
+    -Dtiff-docs=OFF -Dcxx=OFF -Dzlib=ON -Djpeg=ON -Dold-jpeg=ON -Dlzma=OFF -Dzstd=OFF -Dwebp=OFF -Djbig=OFF \
+    -Dlerc=OFF -Dlibdeflate=OFF -Dpixarlog=ON -DZLIB_LIBRARY="$mingw/lib/libz.a" -DZLIB_INCLUDE_DIR="$mingw/include" \
+    -DJPEG_LIBRARY="$third/libjpeg-win32/lib/libjpeg.a" -DJPEG_INCLUDE_DIR="$third/libjpeg-win32/include"
+}
+
+build_libjpeg_win32
+build_libwebp_win32
+build_giflib_win32
+build_libtiff_win32
+
 # What the PNG code needs besides libpng: libdeflate, built from Debian's own
-# source package (the version fallback of libpng's above) for both builds, so
+# source package for both builds, so
 # that the native and the Windows program compress with the very same code;
 # and valgrind, which watches the save tests for uninitialised bytes reaching a
 # file.
@@ -82,18 +152,8 @@ setup_png_deps() {
   fi
   [ -f "$third/libdeflate-win32/lib/libdeflatestatic.lib" ] && [ -f "$third/libdeflate-native/lib/libdeflate.a" ] &&
     return 0
-  local src v ok
-  src=$(ls -d "$third"/libdeflate-[0-9]*/ 2>/dev/null | head -1 || true)
-  if [ -z "$src" ]; then
-    ( cd "$third"
-      ok=
-      for v in $(apt-cache showsrc libdeflate | awk '/^Version:/{print $2}'); do
-        if apt-get source -qq --download-only "libdeflate=$v" >/dev/null 2>&1; then ok=$v; break; fi
-      done
-      [ -n "$ok" ] || { echo "setup: could not fetch the libdeflate source" >&2; exit 1; }
-      dpkg-source -x --no-check libdeflate_*.dsc >/dev/null )
-    src=$(ls -d "$third"/libdeflate-[0-9]*/ | head -1)
-  fi
+  local src
+  src=$(debian_source libdeflate) || return 1
   # One build folder each: the Makefile builds its objects beside the sources.
   local kind dir
   for kind in win32 native; do

@@ -35,9 +35,15 @@ required=(
   tests/cli/skivcrop_test.sh
   tests/cli/skivcrop_batch_test.sh
   tests/cli/skivcrop_files_test.sh
+  tests/cli/skivcrop_plugins_test.sh
   tests/dist/version_test.sh
   tests/data/pngsuite_golden.csv
+  tests/data/plugin_golden.csv
 )
+# The program's own import plug-ins, beside the programs of each build.
+for f in jpeg gif tiff webp; do
+  required+=("build/native/skiv_$f.spi" "build/native/sanitized/skiv_$f.spi" "build/windows/skiv_$f.spi")
+done
 # Every fuzz target the sources define, each with its seeds.
 fuzz_targets=()
 for f in tests/fuzz/fuzz_*.cpp; do
@@ -180,6 +186,7 @@ gtest native-valgrind-saves 900 valgrind -q --error-exitcode=99 --track-origins=
 [ -e tests/cli/skivcrop_test.sh ] && check skivcrop-native bash tests/cli/skivcrop_test.sh build/native/skivcrop
 [ -e tests/cli/skivcrop_batch_test.sh ] && check skivcrop-batch-native bash tests/cli/skivcrop_batch_test.sh build/native/skivcrop
 check skivcrop-files-native bash tests/cli/skivcrop_files_test.sh build/native/skivcrop
+check skivcrop-plugins-native bash tests/cli/skivcrop_plugins_test.sh build/native/skivcrop
 for name in "${fuzz_targets[@]}"; do fuzz "$name"; done
 
 # Windows tests under Wine.
@@ -198,6 +205,7 @@ if [ -n "$have_display" ]; then
     fail dist-zip "no new Wine prefix for the download; see $logs/dist-prefix.log"
   fi
   check skivcrop-files-windows bash tests/cli/skivcrop_files_test.sh "wine build/windows/skivcrop.exe"
+  check skivcrop-plugins-windows bash tests/cli/skivcrop_plugins_test.sh "wine build/windows/skivcrop.exe"
 else
   fail xvfb "no X server for the Windows tests"
 fi
