@@ -22,8 +22,9 @@
 #include <zlib.h>
 
 // The most filtered rows inflated at once, in one buffer beside the gathered
-// image data.
-constexpr uint64_t kPngInflateAtOnceBytes = 16u << 20;
+// image data: a 4000 x 3000 photo's 36 MB among them, whose zlib inflate takes
+// a third of its crop on one processor, and all of the streaming crop on many.
+constexpr uint64_t kPngInflateAtOnceBytes = 64u << 20;
 
 class CPngImageDataReader {
 public:

@@ -79,6 +79,25 @@ TEST_F(PictureSizeTest, GuessCountsFourTimesTheFileWhereNoHeaderTells) {
     EXPECT_EQ(GuessLoadedBytes(m_dir.Path("missing.dat").c_str()), 0u);
 }
 
+// A PNG whose image data is inflated at once holds its filtered rows and its
+// compressed data beside the picture while it loads; an interlaced one, whose
+// rows libpng reads, does not.
+TEST_F(PictureSizeTest, GuessCountsWhatAPngsImageDataTakesWhileItLoads) {
+    const std::vector<uint8_t> rgb = ZeroPng(7, 2, PNG_COLOR_TYPE_RGB, 8);
+    EXPECT_EQ(GuessLoadedBytes(Put(rgb).c_str()), 24u * 2 + (7 * 3 + 1) * 2 + rgb.size());
+    const std::vector<uint8_t> grey4 = ZeroPng(9, 3, PNG_COLOR_TYPE_GRAY, 4);
+    EXPECT_EQ(GuessLoadedBytes(Put(grey4).c_str()), 8u * 3 + 64 + (5 + 1) * 3 + grey4.size());
+    PngPicture interlaced;
+    interlaced.w = 7;
+    interlaced.h = 2;
+    interlaced.nColorType = PNG_COLOR_TYPE_RGB;
+    interlaced.nInterlace = PNG_INTERLACE_ADAM7;
+    interlaced.rows.assign(2, std::vector<uint8_t>(21, 0));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(EncodePng(interlaced, bytes));
+    EXPECT_EQ(GuessLoadedBytes(Put(bytes).c_str()), 24u * 2);
+}
+
 // A BMP header declaring w x h at 24 bits over a single pixel: the peek reads
 // no further than the header.
 std::vector<uint8_t> BmpDeclaring(uint32_t w, uint32_t h) {
