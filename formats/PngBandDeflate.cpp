@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -18,10 +20,60 @@ namespace {
 constexpr int kBusyLevel = 6;
 constexpr int kFlatLevel = 7;
 
+// 0 for kBusyLevel, 1 for kFlatLevel.
 int LevelFor(const uint8_t* p, size_t n) {
     size_t nZeros = 0;
     for (size_t i = 0; i < n; ++i) nZeros += p[i] == 0;
-    return nZeros * 2 >= n ? kFlatLevel : kBusyLevel;
+    return nZeros * 2 >= n ? 1 : 0;
+}
+constexpr int kLevels[2] = {kBusyLevel, kFlatLevel};
+
+// Compressors kept from one writer to the next, by level: each holds some 650
+// KB of tables, which a fresh one would take from the system page by page
+// (under Windows, for every picture of a batch).
+constexpr int kKeptCompressors = 4;
+struct CKeptCompressors {
+    std::mutex mutex;
+    libdeflate_compressor* ap[2][kKeptCompressors] = {};
+};
+CKeptCompressors& KeptCompressors() {
+    static CKeptCompressors s_kept;
+    return s_kept;
+}
+
+libdeflate_compressor* TakeCompressor(int nLevel) {
+    CKeptCompressors& kept = KeptCompressors();
+    {
+        std::lock_guard<std::mutex> lock(kept.mutex);
+        for (libdeflate_compressor*& p : kept.ap[nLevel])
+            if (p) return std::exchange(p, nullptr);
+    }
+    return libdeflate_alloc_compressor(kLevels[nLevel]);
+}
+
+void GiveCompressor(int nLevel, libdeflate_compressor* pCompressor) {
+    if (pCompressor == nullptr) return;
+    CKeptCompressors& kept = KeptCompressors();
+    {
+        std::lock_guard<std::mutex> lock(kept.mutex);
+        for (libdeflate_compressor*& p : kept.ap[nLevel])
+            if (p == nullptr) {
+                p = pCompressor;
+                return;
+            }
+    }
+    libdeflate_free_compressor(pCompressor);
+}
+
+// p grown to hold n bytes; false when it cannot be.
+bool Hold(uint8_t*& p, size_t& nHeld, size_t n) {
+    if (n <= nHeld) return true;
+    std::free(p);
+    nHeld = 0;
+    p = static_cast<uint8_t*>(std::malloc(n));
+    if (p == nullptr) return false;
+    nHeld = n;
+    return true;
 }
 
 // The sync marker's four bytes after an empty stored block's header.
@@ -74,6 +126,12 @@ bool EndWithSyncMarker(uint8_t* p, size_t& n) {
 
 }  // namespace
 
+CPngBandScratch::~CPngBandScratch() {
+    for (int nLevel = 0; nLevel < 2; ++nLevel) GiveCompressor(nLevel, m_apCompressors[nLevel]);
+    std::free(m_pInput);
+    std::free(m_pRows);
+}
+
 void CPngDeflated::Clear() {
     std::free(m_pData);
     m_pData = nullptr;
@@ -84,28 +142,22 @@ void CPngDeflated::Clear() {
 
 // One band: its rows, and the row above them, in the file's byte order with the
 // bits past the last pixel cleared, filtered into one input buffer, then
-// deflated. Everything it holds is freed by its destructor; the output goes to
-// out.
+// deflated, in the thread's scratch; the output goes to out.
 class CBandDeflater {
 public:
     CBandDeflater(const PngImageRows& rows, IPngRowSource& source, const PngBandFault& fault, uint32_t nBand,
-                  CPngDeflated& out)
+                  CPngBandScratch& scratch, CPngDeflated& out)
         : m_rows(rows),
           m_source(source),
           m_fault(fault),
           m_nBand(nBand),
+          m_scratch(scratch),
           m_out(out),
           m_nRowBytes(PngRowBytes(rows)),
           m_filter(m_nRowBytes, PngPixelBytes(rows),
                    PngFiltersFor(rows.nWidth, rows.nHeight, rows.nBitDepth, rows.nColorType)) {
         const unsigned nBits = static_cast<unsigned>(static_cast<uint64_t>(rows.nWidth) * rows.nBitDepth % 8);
         m_nLastMask = nBits == 0 ? 0xFF : static_cast<uint8_t>(0xFF00 >> nBits);
-    }
-    ~CBandDeflater() {
-        if (m_pCompressor) libdeflate_free_compressor(m_pCompressor);
-        std::free(m_pRow);
-        std::free(m_pAbove);
-        std::free(m_pInput);
     }
     CBandDeflater(const CBandDeflater&) = delete;
     CBandDeflater& operator=(const CBandDeflater&) = delete;
@@ -115,10 +167,13 @@ public:
         const uint32_t nFirst = plan.First(m_nBand), nEnd = plan.End(m_nBand);
         const uint64_t nInput = static_cast<uint64_t>(nEnd - nFirst) * nFiltered;
         if (m_fault.At(EPngBandFault::kAllocation, m_nBand) || nInput > SIZE_MAX / 2) return kDibNoMemory;
-        m_pRow = static_cast<uint8_t*>(std::malloc(m_nRowBytes));
-        m_pAbove = static_cast<uint8_t*>(std::calloc(m_nRowBytes, 1));
-        m_pInput = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(nInput)));
-        if (!m_pRow || !m_pAbove || !m_pInput) return kDibNoMemory;
+        if (m_nRowBytes > SIZE_MAX / 2 || !Hold(m_scratch.m_pRows, m_scratch.m_nRows, 2 * m_nRowBytes) ||
+            !Hold(m_scratch.m_pInput, m_scratch.m_nInput, static_cast<size_t>(nInput)))
+            return kDibNoMemory;
+        m_pRow = m_scratch.m_pRows;
+        m_pAbove = m_scratch.m_pRows + m_nRowBytes;
+        m_pInput = m_scratch.m_pInput;
+        if (nFirst == 0) std::memset(m_pAbove, 0, m_nRowBytes);
 
         if (nFirst > 0) {
             LoadRow(nFirst - 1);
@@ -134,12 +189,14 @@ public:
 
         if (m_fault.At(EPngBandFault::kDeflate, m_nBand)) return kDibFileError;
         const size_t n = static_cast<size_t>(nInput);
-        m_pCompressor = libdeflate_alloc_compressor(LevelFor(m_pInput, n));
-        if (m_pCompressor == nullptr) return kDibNoMemory;
-        const size_t nBound = libdeflate_deflate_compress_bound(m_pCompressor, n) + 8;
+        const int nLevel = LevelFor(m_pInput, n);
+        libdeflate_compressor*& pCompressor = m_scratch.m_apCompressors[nLevel];
+        if (pCompressor == nullptr) pCompressor = TakeCompressor(nLevel);
+        if (pCompressor == nullptr) return kDibNoMemory;
+        const size_t nBound = libdeflate_deflate_compress_bound(pCompressor, n) + 8;
         m_out.m_pData = static_cast<uint8_t*>(std::malloc(nBound));
         if (m_out.m_pData == nullptr) return kDibNoMemory;
-        size_t nSize = libdeflate_deflate_compress(m_pCompressor, m_pInput, n, m_out.m_pData, nBound - 8);
+        size_t nSize = libdeflate_deflate_compress(pCompressor, m_pInput, n, m_out.m_pData, nBound - 8);
         if (nSize == 0) return kDibFileError;
         if (m_nBand + 1 < plan.nBands && !EndWithSyncMarker(m_out.m_pData, nSize)) return kDibFileError;
         m_out.m_nSize = nSize;
@@ -169,22 +226,23 @@ private:
     IPngRowSource& m_source;
     const PngBandFault& m_fault;
     const uint32_t m_nBand;
+    CPngBandScratch& m_scratch;
     CPngDeflated& m_out;
     const size_t m_nRowBytes;
     const CPngRowFilter m_filter;
     uint8_t m_nLastMask = 0xFF;
-    libdeflate_compressor* m_pCompressor = nullptr;
     uint8_t* m_pRow = nullptr;
     uint8_t* m_pAbove = nullptr;
     uint8_t* m_pInput = nullptr;
 };
 
 int32_t DeflatePngBand(const PngImageRows& rows, const PngBandPlan& plan, uint32_t b, IPngRowSource& source,
-                       const PngBandFault& fault, const std::function<void()>& rowsTaken, CPngDeflated& out) {
+                       const PngBandFault& fault, const std::function<void()>& rowsTaken, CPngBandScratch& scratch,
+                       CPngDeflated& out) {
     out.Clear();
     int32_t nResult;
     {
-        CBandDeflater band(rows, source, fault, b, out);
+        CBandDeflater band(rows, source, fault, b, scratch, out);
         nResult = band.Run(plan, rowsTaken);
     }
     if (nResult != kDibOk) out.Clear();

@@ -33,6 +33,26 @@ private:
     size_t m_nSize = 0;
 };
 
+struct libdeflate_compressor;
+
+// What one thread keeps from band to band: its compressors and buffers, made
+// once rather than for every band.
+class CPngBandScratch {
+public:
+    CPngBandScratch() = default;
+    ~CPngBandScratch();
+    CPngBandScratch(const CPngBandScratch&) = delete;
+    CPngBandScratch& operator=(const CPngBandScratch&) = delete;
+
+private:
+    friend class CBandDeflater;
+    libdeflate_compressor* m_apCompressors[2] = {};  // by level: busy, flat
+    uint8_t* m_pInput = nullptr;
+    size_t m_nInput = 0;
+    uint8_t* m_pRows = nullptr;  // two rows: the one loaded and the one above
+    size_t m_nRows = 0;
+};
+
 // For tests: a step of band nIndex that fails as though it had (an allocation,
 // a deflate call), or the start of the nIndex-th helper thread of a writer.
 enum class EPngBandFault { kNone, kAllocation, kDeflate, kThreadStart };
@@ -43,9 +63,11 @@ struct PngBandFault {
 };
 
 // Deflates band b of plan from source, whose rows [plan.FirstRead(b),
-// plan.End(b)) have arrived, into out. The rows are filtered first, and
-// rowsTaken is called once no row of the source is needed any more, before the
-// slower deflate. 0; 6 when memory ran out; 5 when the deflate failed. On
-// failure out is empty (rowsTaken may not have been called).
+// plan.End(b)) have arrived, into out, with the calling thread's scratch. The
+// rows are filtered first, and rowsTaken is called once no row of the source is
+// needed any more, before the slower deflate. 0; 6 when memory ran out; 5 when
+// the deflate failed. On failure out is empty (rowsTaken may not have been
+// called).
 int32_t DeflatePngBand(const PngImageRows& rows, const PngBandPlan& plan, uint32_t b, IPngRowSource& source,
-                       const PngBandFault& fault, const std::function<void()>& rowsTaken, CPngDeflated& out);
+                       const PngBandFault& fault, const std::function<void()>& rowsTaken, CPngBandScratch& scratch,
+                       CPngDeflated& out);

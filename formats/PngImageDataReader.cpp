@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include "core/Dib.h"
+#include "formats/PngBlockCache.h"
 #include "formats/PngRowUnfilter.h"
 
 namespace {
@@ -62,7 +63,7 @@ CPngImageDataReader::~CPngImageDataReader() {
     std::free(m_pIn);
     std::free(m_pRow);
     std::free(m_pAbove);
-    std::free(m_pRows);
+    GivePngBlock(m_pRows, m_nRowsCapacity);
 }
 
 int32_t CPngImageDataReader::Start() {
@@ -85,7 +86,7 @@ int32_t CPngImageDataReader::Start() {
 // stream's end is allowed.
 int32_t CPngImageDataReader::InflateAtOnce() {
     const size_t nRowsBytes = (m_nRowBytes + 1) * static_cast<size_t>(m_nRows);
-    m_pRows = static_cast<uint8_t*>(std::malloc(nRowsBytes));
+    m_pRows = static_cast<uint8_t*>(TakePngBlock(nRowsBytes, m_nRowsCapacity));
     if (m_pRows == nullptr) return kDibNoMemory;
     uint8_t* pData = nullptr;
     size_t nData = 0, nCapacity = 0;

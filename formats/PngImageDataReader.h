@@ -49,6 +49,9 @@ public:
     bool SkipRow();
     // After the last row: the stream's end and the chunks up to IEND. 0 or 11.
     int32_t Finish();
+    // Whether the image data is read at once: then every row NextRow gives stays
+    // where it is until the reader goes.
+    bool ReadsAtOnce() const { return m_bAtOnce; }
 
 private:
     int32_t InflateAtOnce();
@@ -73,5 +76,6 @@ private:
     uint8_t* m_pIn = nullptr;
     uint8_t* m_pRow = nullptr;    // filter type and the row
     uint8_t* m_pAbove = nullptr;  // the row above, unfiltered
-    uint8_t* m_pRows = nullptr;   // read at once: every row
+    uint8_t* m_pRows = nullptr;   // read at once: every row (formats/PngBlockCache.h)
+    size_t m_nRowsCapacity = 0;
 };

@@ -43,6 +43,7 @@ public:
 
     // Takes bands until none is left or a band failed.
     void Work() {
+        CPngBandScratch scratch;
         for (;;) {
             uint32_t b;
             {
@@ -60,7 +61,7 @@ public:
             int32_t nResult = kDibBroken;
             if (m_source.WaitForRows(m_plan.End(b)))
                 nResult = DeflatePngBand(
-                    m_rows, m_plan, b, m_source, m_options.fault, [&] { RowsTaken(slot); }, slot.out);
+                    m_rows, m_plan, b, m_source, m_options.fault, [&] { RowsTaken(slot); }, scratch, slot.out);
             std::unique_lock<std::mutex> lock(m_mutex);
             if (slot.bTaking) Release(lock, slot);
             slot.nResult = nResult;

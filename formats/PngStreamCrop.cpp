@@ -23,6 +23,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 
 #include <png.h>
@@ -52,13 +53,16 @@ int32_t ReadTheRest(CPngImageDataReader& reader, uint32_t nFrom, uint32_t nHeigh
 
 // The rectangle's rows, decoded on demand by the thread of the band that needs
 // them into a ring of nCapacity rows, whose slots are reused once the bands
-// have released the rows in them. One thread decodes at a time.
+// have released the rows in them; or, where the image data was read at once and
+// holds red, green and blue as the file does, left where the reader unfilters
+// them, each row pointed to. One thread decodes at a time.
 class CDecodedRows : public IPngRowSource {
 public:
-    CDecodedRows(CPngImageDataReader& reader, uint8_t* pBlock, uint32_t nCapacity, const PngFileHeader& header,
-                 int32_t left, int32_t top, int32_t right, int32_t bottom)
+    CDecodedRows(CPngImageDataReader& reader, uint8_t* pBlock, uint32_t nCapacity, const uint8_t** ppRows,
+                 const PngFileHeader& header, int32_t left, int32_t top, int32_t right, int32_t bottom)
         : m_reader(reader),
           m_pBlock(pBlock),
+          m_ppRows(ppRows),
           m_nRowBytes(static_cast<size_t>(right - left) * 3),
           m_nCapacity(nCapacity),
           m_nChannels(header.nColorType == PNG_COLOR_TYPE_RGB ? 3 : 4),
@@ -78,7 +82,7 @@ public:
         }
         return m_nFilled >= nEnd;
     }
-    const uint8_t* Row(uint32_t k) override { return Slot(k); }
+    const uint8_t* Row(uint32_t k) override { return m_ppRows ? m_ppRows[k] : Slot(k); }
     void ReleaseRowsBelow(uint32_t nRow) override {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -111,10 +115,10 @@ private:
     void Decode(std::unique_lock<std::mutex>& lock, uint32_t nEnd) {
         m_bDecoding = true;
         while (m_nFilled < nEnd && !m_bFailed) {
-            m_room.wait(lock, [&] { return m_nFilled < m_nReleased + m_nCapacity; });
-            uint8_t* pSlot = Slot(m_nFilled);
+            if (m_ppRows == nullptr) m_room.wait(lock, [&] { return m_nFilled < m_nReleased + m_nCapacity; });
+            const uint32_t k = m_nFilled;
             lock.unlock();
-            const bool bRow = DecodeRow(pSlot);
+            const bool bRow = DecodeRow(k);
             lock.lock();
             if (!bRow) {
                 m_bFailed = true;
@@ -127,15 +131,20 @@ private:
         m_arrived.notify_all();
     }
 
-    // The next row of the rectangle into pSlot (red, green and blue, alpha
-    // dropped), after the file's rows above it.
-    bool DecodeRow(uint8_t* pSlot) {
+    // Row k of the rectangle (red, green and blue, alpha dropped), after the
+    // file's rows above it.
+    bool DecodeRow(uint32_t k) {
         const uint8_t* pRow = nullptr;
         do {
             pRow = m_reader.NextRow();
             if (pRow == nullptr) return false;
         } while (m_nFileRows++ < m_nTop);
         const uint8_t* pIn = pRow + static_cast<size_t>(m_nLeft) * m_nChannels;
+        if (m_ppRows) {
+            m_ppRows[k] = pIn;
+            return true;
+        }
+        uint8_t* pSlot = Slot(k);
         if (m_nChannels == 3) {
             std::memcpy(pSlot, pIn, m_nRowBytes);
         } else {
@@ -150,6 +159,7 @@ private:
 
     CPngImageDataReader& m_reader;
     uint8_t* const m_pBlock;
+    const uint8_t** const m_ppRows;
     const size_t m_nRowBytes;  // of the rectangle
     const uint32_t m_nCapacity;
     const size_t m_nChannels;
@@ -246,18 +256,20 @@ int32_t CropRows(StreamJob& job, const char* pszOutput, const PngOptions& option
     const uint64_t nCapacity =
         std::min<uint64_t>(h, static_cast<uint64_t>(plan.nRowsPerBand) * (kPngBandsPerThread * nThreads + 1) + 2);
     const size_t nRowBytes = static_cast<size_t>(w) * 3;
+    const bool bPoint = reader.ReadsAtOnce() && nChannels == 3;
     if (nCapacity > SIZE_MAX / nRowBytes) return kStreamCropNotApplicable;
     std::unique_ptr<uint8_t, decltype(&std::free)> pBlock(
-        static_cast<uint8_t*>(std::malloc(static_cast<size_t>(nCapacity) * nRowBytes)), &std::free);
-    if (!pBlock) return kStreamCropNotApplicable;
+        bPoint ? nullptr : static_cast<uint8_t*>(std::malloc(static_cast<size_t>(nCapacity) * nRowBytes)), &std::free);
+    std::unique_ptr<const uint8_t*[]> ppRows(bPoint ? new (std::nothrow) const uint8_t*[h] : nullptr);
+    if (bPoint ? !ppRows : !pBlock) return kStreamCropNotApplicable;
 
     // A target that cannot be created is reported after the whole file has been
     // read on the other path (a damaged file gives 11 first): that path tells.
     CSafeFileWriter writer;
     if (!writer.Open(pszOutput, nTarget)) return writer.TargetTaken() ? kDibTargetTaken : kStreamCropNotApplicable;
 
-    CDecodedRows rows(reader, pBlock.get(), static_cast<uint32_t>(nCapacity), header, job.left, job.top, job.right,
-                      job.bottom);
+    CDecodedRows rows(reader, pBlock.get(), static_cast<uint32_t>(nCapacity), ppRows.get(), header, job.left, job.top,
+                      job.right, job.bottom);
     PngPictureHead head;
     head.nWidth = w;
     head.nHeight = h;

@@ -39,6 +39,7 @@ folder="$work/新しいフォルダー"
 mkdir "$folder"
 (cd "$folder" && unzip -q "$zip") || fail "unzip $zip"
 want="LICENSE-giflib.txt
+LICENSE-libdeflate.txt
 LICENSE-libjpeg-turbo.txt
 LICENSE-libpng.txt
 LICENSE-libtiff.txt
@@ -71,13 +72,15 @@ if [ -f "$readme" ]; then
   text=$(iconv -f CP932 -t UTF-8 "$readme" 2>/dev/null) || fail "readme.txt is not Shift-JIS"
   for phrase in "skiv $version" "起動のしかた" "HKEY_CURRENT_USER\\Software\\Vaskerol\\Susie\\Plug-in" \
                 "skivcrop --rect" "skivcrop --trim" "skivcrop --batch" "LICENSE.txt" "skiv_jpeg.spi" \
-                "LICENSE-libjpeg-turbo.txt" "LICENSE-giflib.txt" "LICENSE-libtiff.txt" "LICENSE-libwebp.txt"; do
+                "LICENSE-libjpeg-turbo.txt" "LICENSE-giflib.txt" "LICENSE-libtiff.txt" "LICENSE-libwebp.txt" \
+                "LICENSE-libdeflate.txt" "SSE2"; do
     grep -qF -- "$phrase" <<<"$text" || fail "readme.txt does not say \"$phrase\""
   done
 fi
 grep -q 'MIT License' "$folder/LICENSE.txt" 2>/dev/null || fail "LICENSE.txt is not the MIT license"
 grep -q 'PNG Reference Library License' "$folder/LICENSE-libpng.txt" 2>/dev/null || fail "LICENSE-libpng.txt"
 grep -q 'Jean-loup Gailly and Mark Adler' "$folder/LICENSE-zlib.txt" 2>/dev/null || fail "LICENSE-zlib.txt"
+grep -q 'Eric Biggers' "$folder/LICENSE-libdeflate.txt" 2>/dev/null || fail "LICENSE-libdeflate.txt"
 grep -q 'winpthreads' "$folder/LICENSE-mingw-w64.txt" 2>/dev/null || fail "LICENSE-mingw-w64.txt"
 grep -q 'Independent JPEG Group' "$folder/LICENSE-libjpeg-turbo.txt" 2>/dev/null &&
   grep -q 'libjpeg-turbo' "$folder/LICENSE-libjpeg-turbo.txt" || fail "LICENSE-libjpeg-turbo.txt"
