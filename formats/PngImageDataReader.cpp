@@ -91,6 +91,19 @@ int32_t CPngImageDataReader::InflateAtOnce() {
     uint8_t* pData = nullptr;
     size_t nData = 0, nCapacity = 0;
     int32_t nResult = kDibOk;
+    // The image data is no longer than the rest of the file: room for that at
+    // once, rather than grown and copied chunk by chunk, which for a large block
+    // means fresh pages every time.
+    const long nAt = std::ftell(m_pFile);
+    if (nAt >= 0 && std::fseek(m_pFile, 0, SEEK_END) == 0) {
+        const long nEnd = std::ftell(m_pFile);
+        if (std::fseek(m_pFile, nAt, SEEK_SET) != 0) return kDibBroken;
+        if (nEnd > nAt) {
+            nCapacity = std::min<size_t>(static_cast<size_t>(nEnd - nAt), nRowsBytes + nRowsBytes / 8 + 65536);
+            pData = static_cast<uint8_t*>(std::malloc(nCapacity));
+            if (pData == nullptr) nCapacity = 0;
+        }
+    }
     for (;;) {
         if (m_nChunkLeft > nCapacity - nData) {
             // The chunk's whole length at once, unless the file turns out
