@@ -252,7 +252,7 @@ TEST_F(PngWriterTest, RowsAreFilteredAsLibpngFiltersThem) {
             const CWriteOptions options(4, nBandBytes);
             const std::vector<uint8_t> got = Save(dib, c.rc, options.options);
             PlainPng plain;
-            ExpectDecodesToTheRectangle(got, dib, c.rc, &plain);
+            ASSERT_NO_FATAL_FAILURE(ExpectDecodesToTheRectangle(got, dib, c.rc, &plain));
             EXPECT_TRUE(plain.filtered == want.filtered) << "filtered otherwise than by libpng";
             if (std::string(c.pszName) == "RgbPhoto") {
                 // The picture makes libpng choose every filter, so all five are compared.
@@ -360,7 +360,7 @@ TEST_F(PngWriterTest, SavedFilesInBandsHoldTheRectangle) {
         if (c.bTexts) AddTexts(dib);
         const CWriteOptions small(4, 4096);
         const std::vector<uint8_t> got = Save(dib, c.rc, small.options);
-        ExpectDecodesToTheRectangle(got, dib, c.rc);
+        ASSERT_NO_FATAL_FAILURE(ExpectDecodesToTheRectangle(got, dib, c.rc));
         // libpng still writes every chunk but the image data, in its own order.
         const std::vector<uint8_t> libpng = LibpngWrites(dib, c.rc);
         PlainPng a, b;
