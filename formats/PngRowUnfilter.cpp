@@ -2,18 +2,7 @@
 
 #include <png.h>
 
-namespace {
-
-inline uint8_t PaethPredictor(int a, int b, int c) {
-    const int p = b - c;
-    const int q = a - c;
-    const int pa = p < 0 ? -p : p;
-    const int pb = q < 0 ? -q : q;
-    const int pc = p + q < 0 ? -(p + q) : p + q;
-    return static_cast<uint8_t>((pa <= pb && pa <= pc) ? a : (pb <= pc) ? b : c);
-}
-
-}  // namespace
+#include "formats/PngRowFilter.h"
 
 bool UnfilterPngRow(uint8_t nType, uint8_t* pRow, const uint8_t* pAbove, size_t nBytes, size_t nPixel) {
     const size_t nFirst = nPixel < nBytes ? nPixel : nBytes;
@@ -33,7 +22,8 @@ bool UnfilterPngRow(uint8_t nType, uint8_t* pRow, const uint8_t* pAbove, size_t 
     case PNG_FILTER_VALUE_PAETH:
         for (size_t i = 0; i < nFirst; ++i) pRow[i] = static_cast<uint8_t>(pRow[i] + pAbove[i]);
         for (size_t i = nPixel; i < nBytes; ++i)
-            pRow[i] = static_cast<uint8_t>(pRow[i] + PaethPredictor(pRow[i - nPixel], pAbove[i], pAbove[i - nPixel]));
+            pRow[i] =
+                static_cast<uint8_t>(pRow[i] + PngPaethPredictor(pRow[i - nPixel], pAbove[i], pAbove[i - nPixel]));
         return true;
     default: return false;
     }

@@ -186,13 +186,15 @@ python3 "$peers/pnginfo.py" in.png s.png im.png v.png imd.png vd.png | tee "$out
 
 echo "== JPEG (quality 90) crop 2000x1500 at (1000,750) to PNG"
 mapfile -t base < <(with_baseline skivcrop "--rect 1000,750,3000,2250 in.jpg" sj.png)
+# A baseline from before the JPEG plug-in reads no JPEG: it sits this one out.
+[ -z "$baseline" ] || "$baseline" --info in.jpg >/dev/null 2>&1 || base=()
 bench jpeg-crop \
   skivcrop "$skivcrop --rect 1000,750,3000,2250 in.jpg sj.png" \
   "${base[@]}" \
   "convert (level 6, adaptive)" "$im in.jpg -crop 2000x1500+1000+750 +repage ${im_png6[*]} imj.png" \
   "vips (level 6, filter all)" "$vips crop in.jpg vj.png[compression=6,filter=all] 1000 750 2000 1500"
 same sj.png imj.png; same sj.png vj.png
-[ -z "$baseline" ] || same sj.png b.sj.png
+[ -z "$baseline" ] || [ ! -f b.sj.png ] || same sj.png b.sj.png
 
 if [ -x "$top/build/windows/skivcrop.exe" ] && command -v wine >/dev/null; then
   # Ten decodes a run, so that Wine's start-up (tens of ms, and noisy) is a small

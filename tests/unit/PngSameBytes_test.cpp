@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BatchFixture.h"
 #include "BmpFixture.h"
 #include "CoreTempDir.h"
 #include "PngFixture.h"
@@ -67,7 +68,7 @@ void MakeTablePicture(CDib& dib, const SameBytesPicture& p) {
         }
 }
 
-// A host and a log any worker may call.
+// A host any worker may call.
 class CQuietHost : public IBatchHost {
 public:
     bool PumpMessages() override { return true; }
@@ -75,15 +76,6 @@ public:
     bool AsksOverwrite() const override { return false; }
     void ShowIllegalFormat() override {}
     bool PathExists(const std::string& strPath) override { return PlatformPathExists(strPath.c_str()); }
-};
-class CQuietLog : public IBatchLog {
-public:
-    void AppendLog(const std::string& strText) override { m_strText += strText; }
-    bool IsStopped() const override { return m_bStop; }
-    void SetStop() override { m_bStop = true; }
-    void SetProgress(size_t, size_t) override {}
-    std::string m_strText;
-    std::atomic<bool> m_bStop{false};
 };
 
 class PngSameBytesTest : public ::testing::Test {
@@ -205,7 +197,7 @@ TEST_F(PngSameBytesTest, EveryPathAndEveryNumberOfProcessorsWritesTheSameBytes) 
             request.options.nFormat = EBatchFormat::kPng;
             request.options.rcSelection = rects[i];
             request.options.pProcessors = &pool;
-            CQuietLog log;
+            skivtest::CTestLog log;
             CQuietHost host;
             const CBatchRunResult result = RunBatch(request, log, host, r.nWorkers);
             EXPECT_EQ(result.nFailed, 0) << log.m_strText;

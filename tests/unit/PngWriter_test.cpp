@@ -196,7 +196,7 @@ const PictureCase kPictures[] = {
     {"RgbOnePixel", 24, 1, 1, CRect(0, 0, 1, 1), false, 0},
     {"RgbOneColumn", 24, 1, 40, CRect(0, 0, 1, 40), false, 0},
     {"RgbOneRow", 24, 300, 1, CRect(0, 0, 300, 1), false, 0},
-    // Image data up to 16384 bytes gets a smaller deflate window and zlib header.
+    // Image data of a few kilobytes, in one deflate block.
     {"RgbSmallWindow", 24, 30, 20, CRect(0, 0, 30, 20), false, 0},
     {"RgbLargestSmallWindow", 24, 100, 54, CRect(0, 0, 100, 54), true, 0},
     {"RgbPhoto", 24, 640, 480, CRect(3, 5, 637, 470), true, 0},
