@@ -36,10 +36,27 @@ if ! has_ja; then
   exit 1
 fi
 
+# What a library cross-built here was built with: the toolchain file (compiler
+# and flags), the compiler's version and the library's own options. A library
+# built with anything else is built again from scratch.
+win32_stamp() {  # the library's options...
+  echo "toolchain: $(sha256sum <"$top/cmake/mingw-i686.cmake" | cut -d' ' -f1)"
+  echo "compiler: $(i686-w64-mingw32-gcc-posix --version | head -1)"
+  echo "options: $*"
+}
+
 # Debian ships no Windows libpng: cross-build it from Debian's own source package.
 # The deb-src entry is derived from the machine's own apt sources, so no address is
 # written here.
-if [ ! -f "$third/libpng-win32/lib/libpng16.a" ]; then
+build_libpng_win32() {
+  local out="$third/libpng-win32" src stamp
+  local options=(-DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_FRAMEWORK=OFF
+                 -DPNG_HARDWARE_OPTIMIZATIONS=ON -DPNG_INTEL_SSE=on)
+  stamp=$(win32_stamp "${options[@]}")
+  if [ -f "$out/lib/libpng16.a" ] && [ "$(cat "$out/build-stamp" 2>/dev/null)" = "$stamp" ]; then
+    return 0
+  fi
+  rm -rf "$out" "$third/libpng-win32-build"
   mkdir -p "$third"
   src=$(ls -d "$third"/libpng1.6-*/ 2>/dev/null | head -1 || true)
   if [ -z "$src" ]; then
@@ -61,10 +78,22 @@ if [ ! -f "$third/libpng-win32/lib/libpng16.a" ]; then
       dpkg-source -x --no-check libpng1.6_*.dsc >/dev/null )
     src=$(ls -d "$third"/libpng1.6-*/ | head -1)
   fi
+  # Its CMake looks for an Intel processor with the pattern "^i?86", which no
+  # i686 matches (later releases test "^i[3-6]86"), and then leaves its SSE2
+  # filters out.
+  sed -i 's/TARGET_ARCH MATCHES "^i?86"/TARGET_ARCH MATCHES "^i[3-6]86"/' "$src/CMakeLists.txt"
   cmake -S "$src" -B "$third/libpng-win32-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
-    -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_FRAMEWORK=OFF \
-    -DCMAKE_INSTALL_PREFIX="$third/libpng-win32" >/dev/null
+    "${options[@]}" -DCMAKE_INSTALL_PREFIX="$out" >/dev/null
   cmake --build "$third/libpng-win32-build" >/dev/null
   cmake --install "$third/libpng-win32-build" >/dev/null
-fi
+  # Without them every PNG row would be unfiltered one byte at a time.
+  local symbols
+  symbols=$(i686-w64-mingw32-nm "$out/lib/libpng16.a")
+  if ! grep -q ' T _png_init_filter_functions_sse2$' <<<"$symbols"; then
+    echo "setup: libpng for Windows was built without its SSE2 filters" >&2
+    exit 1
+  fi
+  echo "$stamp" >"$out/build-stamp"
+}
+build_libpng_win32
