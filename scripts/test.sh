@@ -36,6 +36,7 @@ required=(
   tests/cli/skivcrop_batch_test.sh
   tests/cli/skivcrop_files_test.sh
   tests/dist/version_test.sh
+  tests/dist/sse2_test.sh
   tests/data/pngsuite_golden.csv
 )
 # Every fuzz target the sources define, each with its seeds.
@@ -170,6 +171,8 @@ large_address_aware() {
   done
 }
 check large-address-aware large_address_aware
+# The Windows build is compiled for SSE2 and libpng's SSE2 row filters are in it.
+check sse2 bash tests/dist/sse2_test.sh
 
 gtest native-unit 600 build/native/tests/skiv_tests
 gtest native-sanitized 900 env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

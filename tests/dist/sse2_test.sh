@@ -46,7 +46,7 @@ x87='^f(i?(add|sub|mul|div)|sqrt|prem|rndint|scale|sin|cos|ptan|patan|2xm1|yl2x|
 mapfile -t objects < <(find "$build" -path '*/CMakeFiles/[0-9]*' -prune -o -name '*.obj' -print | sort)
 ((${#objects[@]})) || fail "no objects under $build"
 report=$(for o in "${objects[@]}" "$libpng"; do
-  i686-w64-mingw32-objdump -d --no-show-raw-insn "$o" | awk -F'\t' -v obj="${o#"$top"/}" -v x87="$x87" '
+  i686-w64-mingw32-objdump -d -C --no-show-raw-insn "$o" | awk -F'\t' -v obj="${o#"$top"/}" -v x87="$x87" '
     /^[0-9a-f]+ <.*>:$/ { fn = $0; sub(/^[0-9a-f]+ /, "", fn) }
     NF >= 2 {
       split($2, w, " ")
