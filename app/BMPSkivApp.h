@@ -8,6 +8,7 @@
 #include <string>
 
 #include "batch/BatchDlg.h"
+#include "core/CodePageNames.h"
 #include "document/BMPSkivDoc.h"
 #include "document/StatusSink.h"
 #include "res/resource.h"
@@ -85,7 +86,9 @@ public:
 // The full path of a file with the long form of every name in it, through the
 // shell's parsing of a display name. out holds MAX_PATH bytes. A relative name is
 // taken against the current folder first. FALSE when the shell cannot resolve it.
-BOOL GetLongPathFromShell(const char* pszName, char* pszOut);
+// pProblem (if given) gets why the long path may not be used (a long name the
+// code page cannot hold, or one ending in "." or " ").
+BOOL GetLongPathFromShell(const char* pszName, char* pszOut, ENameProblem* pProblem = nullptr);
 
 // Shown when the command-line name cannot be resolved.
 extern const char* const kCommandLineNameError;  // "ドロップされたファイル名の解析に失敗しました"

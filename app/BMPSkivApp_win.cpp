@@ -4,6 +4,8 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <cstring>
+
 #include "app/MainFrame.h"
 #include "core/Mbcs.h"
 #include "document/BMPSkivDoc.h"
@@ -51,7 +53,7 @@ BOOL CBMPSkivApp::InitInstance() {
     // the settings make the stored working folder current, so make it full first.
     CCommandLineInfo info;
     ParseCommandLine(info);
-    if (info.m_nShellCommand == CCommandLineInfo::FileOpen) {
+    if (info.m_nShellCommand == CCommandLineInfo::FileOpen && info.m_nNameProblem == ENameProblem::kNone) {
         char szFull[MAX_PATH + 1];
         DWORD n = ::GetFullPathNameA(info.m_strFileName.c_str(), sizeof(szFull), szFull, nullptr);
         if (n > 0 && n < sizeof(szFull)) info.m_strFileName = szFull;
@@ -62,14 +64,24 @@ BOOL CBMPSkivApp::InitInstance() {
 }
 
 BOOL CBMPSkivApp::StartWithCommandLine(CCommandLineInfo& info) {
-    if (info.m_nShellCommand == CCommandLineInfo::FileOpen) {
+    if (info.m_nShellCommand == CCommandLineInfo::FileOpen && info.m_nNameProblem == ENameProblem::kNone) {
         char szPath[MAX_PATH + 1] = "";
-        if (!GetLongPathFromShell(info.m_strFileName.c_str(), szPath)) {
+        if (!GetLongPathFromShell(info.m_strFileName.c_str(), szPath, &info.m_nNameProblem)) {
             UiMessageBox(kCommandLineNameError, MB_OK);
             return FALSE;
         }
-        m_strPendingFile = szPath;
-        m_bPendingFile = TRUE;
+        if (info.m_nNameProblem == ENameProblem::kNone) {
+            m_strPendingFile = szPath;
+            m_bPendingFile = TRUE;
+        } else {
+            info.m_strFileName = szPath;
+        }
+    }
+    if (info.m_nShellCommand == CCommandLineInfo::FileOpen) {
+        // By that name another file, or none, would be read: the program starts
+        // without it, as after a file that cannot be read.
+        if (info.m_nNameProblem != ENameProblem::kNone)
+            UiMessageBox(info.m_strFileName + "\n\n" + NameProblemMessage(info.m_nNameProblem), MB_OK);
         info.m_nShellCommand = CCommandLineInfo::FileNew;
     }
     if (!ProcessShellCommand(info)) return FALSE;
@@ -143,7 +155,7 @@ void CBMPSkivApp::OnHelpContents() {
     if (reinterpret_cast<INT_PTR>(h) <= 32) UiMessageBox(UiFormat(kHelpOpenFailedFormat, strPage.c_str()), MB_OK);
 }
 
-BOOL GetLongPathFromShell(const char* pszName, char* pszOut) {
+BOOL GetLongPathFromShell(const char* pszName, char* pszOut, ENameProblem* pProblem) {
     pszOut[0] = '\0';
     // The desktop folder parses only full names; a name relative to the current
     // folder (as typed in a console) is made full first.
@@ -153,8 +165,13 @@ BOOL GetLongPathFromShell(const char* pszName, char* pszOut) {
 
     LPITEMIDLIST pidl = PathToItemList(szFull);
     if (!pidl) return FALSE;
-    BOOL bOk = ::SHGetPathFromIDListA(pidl, pszOut);
+    // The long names may hold what the short ones did not.
+    std::string strLong;
+    ENameProblem nProblem = ENameProblem::kNone;
+    const bool bOk = PathFromItemList(pidl, strLong, nProblem) && strLong.size() <= MAX_PATH;
     FreeItemList(pidl);
-    if (!bOk) pszOut[0] = '\0';
-    return bOk;
+    if (!bOk) return FALSE;
+    std::memcpy(pszOut, strLong.c_str(), strLong.size() + 1);
+    if (pProblem) *pProblem = nProblem;
+    return TRUE;
 }

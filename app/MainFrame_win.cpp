@@ -4,6 +4,7 @@
 
 #include "app/BMPSkivApp.h"
 #include "app/StoredSelectionMenu.h"
+#include "core/CodePageNames.h"
 #include "document/BMPSkivDoc.h"
 #include "res/resource.h"
 #include "ui/ScrollView.h"
@@ -72,17 +73,23 @@ int CMainFrame::OnCreate(CREATESTRUCTA* pcs) {
 
 void CMainFrame::OnDropFiles(HDROP hDrop) {
     ::SetForegroundWindow(m_hWnd);
-    if (::DragQueryFileA(hDrop, 0xFFFFFFFF, nullptr, 0) == 1) {
-        char szName[MAX_PATH + 1];
+    if (::DragQueryFileW(hDrop, 0xFFFFFFFF, nullptr, 0) == 1) {
+        WCHAR szWide[MAX_PATH + 1];
         // A longer name would be cut into the name of some other file: not opened.
-        UINT nLength = ::DragQueryFileA(hDrop, 0, nullptr, 0);
+        UINT nLength = ::DragQueryFileW(hDrop, 0, nullptr, 0);
         auto* pDoc = dynamic_cast<CBMPSkivDoc*>(GetActiveDocument());
-        if (nLength <= MAX_PATH && ::DragQueryFileA(hDrop, 0, szName, sizeof(szName)) == nLength && pDoc) {
-            if (pDoc->LoadPicture(szName, TRUE)) {
-                pDoc->SetPathName(szName, false);
-                pDoc->SetTitle(szName);
+        std::string strName;
+        if (nLength <= MAX_PATH && ::DragQueryFileW(hDrop, 0, szWide, MAX_PATH + 1) == nLength && pDoc) {
+            // The wide name, as every name from outside is taken: the ANSI one
+            // has a best-fit stand-in for what the code page lacks.
+            const ENameProblem nProblem = PathFromWide(szWide, strName);
+            if (nProblem != ENameProblem::kNone) {
+                UiMessageBox(strName + "\n\n" + NameProblemMessage(nProblem), MB_OK);
+            } else if (pDoc->LoadPicture(strName.c_str(), TRUE)) {
+                pDoc->SetPathName(strName.c_str(), false);
+                pDoc->SetTitle(strName.c_str());
             }
-            pDoc->UpdateAllViews(nullptr);
+            if (nProblem == ENameProblem::kNone) pDoc->UpdateAllViews(nullptr);
         }
     }
     ::DragFinish(hDrop);

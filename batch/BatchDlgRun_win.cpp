@@ -172,6 +172,17 @@ void CBatchDlg::OnExecute() {
         UiMessageBox(BatchProblemMessage(nProblem), MB_OK, m_hWnd);
         return;
     }
+    // The folders as typed, read wide: their ANSI text stands another folder in
+    // for a name the code page cannot hold or one ending in "." or " ".
+    for (const int nID : {IDC_BATCH_TARGET_FOLDER, IDC_BATCH_SAVE_FOLDER}) {
+        if (nID == IDC_BATCH_TARGET_FOLDER && !m_bFolderMode) continue;
+        std::string strFolder;
+        const ENameProblem nNameProblem = UiWindowPath(GetItem(nID), strFolder);
+        if (nNameProblem != ENameProblem::kNone) {
+            ShowRefusedNames(UiPrompts(), {{strFolder, nNameProblem}}, m_hWnd);
+            return;
+        }
+    }
 
     m_pRunDlg = CBatchRunDlg::Open(m_hWnd, [this](CBatchRunDlg* p) { OnRunWindowGone(p); });
     if (!m_pRunDlg) return;

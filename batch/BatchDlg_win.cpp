@@ -194,8 +194,13 @@ void CBatchDlg::AddUniquePath(const std::string& strPath) {
 
 void CBatchDlg::OnAddFile() {
     // Whether the file exists is the run's business: a missing one is logged there.
-    const std::string strText = m_cbFiles.GetText();
-    if (!strText.empty()) AddUniquePath(strText);
+    // A name that no path reaches is refused here, where it is typed.
+    std::string strText;
+    const ENameProblem nProblem = UiWindowPath(m_cbFiles.m_hWnd, strText);
+    if (nProblem != ENameProblem::kNone)
+        ShowRefusedNames(UiPrompts(), {{strText, nProblem}}, m_hWnd);
+    else if (!strText.empty())
+        AddUniquePath(strText);
 }
 
 void CBatchDlg::OnRemoveFile() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CodePageNames.h"
 #include "core/Rect.h"
 
 class CDib;
@@ -78,6 +79,9 @@ struct CBatchRequest {
     // "*.*;"), empty when no kind was found (FindKindPatternText).
     std::string strPatternText;
     std::vector<std::string> files;  // files mode: paths in the order they are processed
+    // Files mode: for files[k], a name no path of the program reaches (the name
+    // came from outside, core/CodePageNames.h); empty or shorter when all are fine.
+    std::vector<ENameProblem> fileProblems;
     CBatchOptions options;
     CBatchMemoryPolicy memory;
 };

@@ -54,6 +54,10 @@ public:
     virtual bool PumpMessages() = 0;
     // Asked before an existing output is written.
     virtual EOverwriteAnswer AskOverwrite(const std::string& strPath) = 0;
+    // Every existing output is overwritten without a question (--overwrite all):
+    // also one that another program saves after the step found none there. Any
+    // other host keeps such a file.
+    virtual bool ReplacesUnasked() const { return false; }
     // Whether AskOverwrite puts the question to someone, whose questions then come
     // in target order; false when its answer is fixed whatever the file.
     virtual bool AsksOverwrite() const { return true; }

@@ -9,7 +9,6 @@
 #include "formats/PngStreamCrop.h"
 
 const char kBatchIllegalFormat[] = "Illegal save file type.";
-const char kBatchNameLost[] = "ファイル名に表せない文字が含まれています";
 
 namespace {
 
@@ -112,9 +111,16 @@ CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::strin
     const int32_t nWidth = bSize ? pPicture->Width() : -1;
     const int32_t nHeight = bSize ? pPicture->Height() : -1;
     host.OnLoad(strSourcePath);
+    // An output that another program saves after the look below is replaced only
+    // when the run replaces existing outputs unasked; any other answer would have
+    // kept it (never), or was never asked for it (ask, the dialog).
+    ETargetFile nTarget = state.bOverwriteAll || host.ReplacesUnasked() ? ETargetFile::kReplace : ETargetFile::kKeep;
     if (MayStream(options, bColor || bSize, state, host, strOutput)) {
         const CRect& rc = options.rcSelection;
-        if (StreamCropPng(strSourcePath.c_str(), strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom) == kDibOk) {
+        // Whatever it does not save, a file to keep among it, goes the whole
+        // picture's way, which looks again and asks.
+        if (StreamCropPng(strSourcePath.c_str(), strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom, nTarget) ==
+            kDibOk) {
             LogOutput(log, strOutput);
             result.bStreamed = true;
             return saved(kDibOk);
@@ -158,9 +164,12 @@ CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::strin
 
     if (!state.bOverwriteAll && host.PathExists(strOutput)) {
         switch (host.AskOverwrite(strOutput)) {
-        case EOverwriteAnswer::kYes: break;
+        case EOverwriteAnswer::kYes: nTarget = ETargetFile::kReplace; break;
         case EOverwriteAnswer::kCancel: LogBatchStopped(log); return finish(false, EBatchOutcome::kCancelled);
-        case EOverwriteAnswer::kAll: state.bOverwriteAll = true; break;
+        case EOverwriteAnswer::kAll:
+            state.bOverwriteAll = true;
+            nTarget = ETargetFile::kReplace;
+            break;
         default:
             // No, and also whatever else a failed question returns: an existing
             // file is only ever written on a yes.
@@ -172,8 +181,14 @@ CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::strin
     int32_t nSave = 0;
     if (!options.bDryRun) {
         nSave = options.nFormat == EBatchFormat::kBmp
-                    ? dib.SaveBmp(strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom)
-                    : dib.SavePng(strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom);
+                    ? dib.SaveBmp(strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom, nTarget)
+                    : dib.SavePng(strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom, nTarget);
+    }
+    // The file another program saved meanwhile stays: the skip it would have been
+    // had it come a moment sooner.
+    if (nSave == kDibTargetTaken) {
+        log.AppendLog("...Skip\r\n");
+        return finish(true, EBatchOutcome::kSkipped);
     }
     return saved(nSave);
 }
@@ -181,11 +196,12 @@ CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::strin
 CBatchStepResult ProcessBatchTarget(const CBatchOptions& options, const CBatchTargets& targets, size_t k,
                                     IBatchLog& log, IBatchHost& host, CBatchRunState& state) {
     const std::string strSource = targets[k];
-    if (!targets.IsNameLost(k)) return ProcessBatchFile(options, strSource, log, host, state);
-    // As a load that fails: the file goes by the name its folder listing gave,
-    // which opens nothing, and never by another file's.
+    const ENameProblem nProblem = targets.NameProblem(k);
+    if (nProblem == ENameProblem::kNone) return ProcessBatchFile(options, strSource, log, host, state);
+    // As a load that fails: the file goes by the name it came with, which opens
+    // nothing or another file, and is never opened.
     log.AppendLog(strSource);
-    log.AppendLog(Format("\r\n...%s\r\n", kBatchNameLost));
+    log.AppendLog(Format("\r\n...%s\r\n", NameProblemMessage(nProblem)));
     CBatchStepResult result;
     result.nOutcome = EBatchOutcome::kNameLost;
     return result;

@@ -12,7 +12,7 @@
 // exit status).
 enum class EBatchOutcome {
     kIllegalFormat,  // the format is neither BMP nor PNG; nothing logged
-    kNameLost,       // the code page cannot hold the file's name: nothing could open it
+    kNameLost,       // no path reaches the file by its name (CBatchTargets::NameProblem)
     kLoadFailed,     // nResult holds the load's code (kDibColorMismatch, kDibSizeMismatch: a condition)
     kImageDiffers,   // the pixels around the selection differ
     kNoPart,         // nothing left after the margin removal
@@ -47,9 +47,9 @@ CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::strin
 
 class CBatchTargets;
 
-// Target k of the list: the step above, or for a name the code page cannot hold
-// (no path of the program reaches that file) the source as listed and
-// kBatchNameLost, a failure.
+// Target k of the list: the step above, or for a name no path of the program
+// reaches (CBatchTargets::NameProblem) the source as it came and the problem's
+// message, a failure.
 CBatchStepResult ProcessBatchTarget(const CBatchOptions& options, const CBatchTargets& targets, size_t k,
                                     IBatchLog& log, IBatchHost& host, CBatchRunState& state);
 
@@ -64,4 +64,3 @@ void LogBatchStopped(IBatchLog& log);
 std::string BatchProgressCaption(size_t n, size_t total);
 
 extern const char kBatchIllegalFormat[];  // "Illegal save file type."
-extern const char kBatchNameLost[];       // "ファイル名に表せない文字が含まれています"

@@ -40,13 +40,13 @@ EBatchProblem ValidateBatchRequest(const CBatchRequest& request) {
     return EBatchProblem::kNone;
 }
 
-CNameList BuildTargetList(const std::string& strFolder, const std::string& strPatternText, std::vector<size_t>* pLost,
-                          bool* pListed) {
+CNameList BuildTargetList(const std::string& strFolder, const std::string& strPatternText,
+                          std::vector<std::pair<size_t, ENameProblem>>* pLost, bool* pListed) {
     CNameList names;
     const bool bListed = VisitFolder(strFolder, [&](const CFolderEntry& e) {
         const FolderEntryUse use = UseOfFolderEntry(e);
         if (use == FolderEntryUse::kSkip || !PatternTextAccepts(strPatternText, e.strName)) return;
-        if (use == FolderEntryUse::kNameLost && pLost) pLost->push_back(names.size());
+        if (use == FolderEntryUse::kNameLost && pLost) pLost->emplace_back(names.size(), e.nNameProblem);
         names.Add(e.strName);
     });
     names.Trim();
@@ -55,11 +55,19 @@ CNameList BuildTargetList(const std::string& strFolder, const std::string& strPa
 }
 
 CBatchTargets::CBatchTargets(const CBatchRequest& request)
-    : m_bFolder(request.bFolderMode), m_strFolder(request.strTargetFolder), m_files(request.files) {
+    : m_bFolder(request.bFolderMode),
+      m_strFolder(request.strTargetFolder),
+      m_fileProblems(request.fileProblems),
+      m_files(request.files) {
     if (m_bFolder) m_names = BuildTargetList(m_strFolder, request.strPatternText, &m_lost, &m_bListed);
 }
 
-bool CBatchTargets::IsNameLost(size_t k) const { return std::binary_search(m_lost.begin(), m_lost.end(), k); }
+ENameProblem CBatchTargets::NameProblem(size_t k) const {
+    if (!m_bFolder) return k < m_fileProblems.size() ? m_fileProblems[k] : ENameProblem::kNone;
+    const auto it = std::lower_bound(m_lost.begin(), m_lost.end(), k,
+                                     [](const std::pair<size_t, ENameProblem>& a, size_t n) { return a.first < n; });
+    return it != m_lost.end() && it->first == k ? it->second : ENameProblem::kNone;
+}
 
 std::string CBatchTargets::operator[](size_t k) const {
     return m_bFolder ? BatchJoinPath(m_strFolder, m_names[k]) : m_files[k];

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/BatchOptions.h"
@@ -32,12 +33,13 @@ EBatchProblem ValidateBatchRequest(const CBatchRequest& request);
 // The folder's file names (no folder) that the pattern text accepts, in listing
 // order: regular files only, never the program's own temporaries
 // (UseOfFolderEntry). Empty when the folder cannot be listed, and *pListed then
-// false (true otherwise). A file whose name
-// the code page cannot hold is taken too, so that the run reports it, and its
-// place in the list goes into pLost. The names are kept in one block: a run over
-// a huge folder holds little more than the bytes of the names it takes.
+// false (true otherwise). A file whose name no path reaches
+// (CFolderEntry::nNameProblem) is taken too, so that the run reports it, and its
+// place in the list goes into pLost with the problem. The names are kept in one
+// block: a run over a huge folder holds little more than the bytes of the names
+// it takes.
 CNameList BuildTargetList(const std::string& strFolder, const std::string& strPatternText,
-                          std::vector<size_t>* pLost = nullptr, bool* pListed = nullptr);
+                          std::vector<std::pair<size_t, ENameProblem>>* pLost = nullptr, bool* pListed = nullptr);
 
 class CBatchTargets;
 
@@ -59,8 +61,9 @@ public:
     size_t size() const { return m_bFolder ? m_names.size() : m_files.size(); }
     bool empty() const { return size() == 0; }
     std::string operator[](size_t k) const;
-    // The code page cannot hold target k's name: no path reaches the file.
-    bool IsNameLost(size_t k) const;
+    // Why no path reaches target k's file (a name the code page cannot hold, or
+    // one that ends in "." or " "); kNone for a name to use.
+    ENameProblem NameProblem(size_t k) const;
     // False when the folder of a folder run could not be listed, which leaves it
     // without targets, as an empty one.
     bool Listed() const { return m_bListed; }
@@ -69,7 +72,8 @@ private:
     bool m_bFolder;
     std::string m_strFolder;
     CNameList m_names;
-    std::vector<size_t> m_lost;  // ascending
+    std::vector<std::pair<size_t, ENameProblem>> m_lost;  // ascending
+    const std::vector<ENameProblem>& m_fileProblems;
     bool m_bListed = true;
     const std::vector<std::string>& m_files;
 };

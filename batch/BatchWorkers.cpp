@@ -124,6 +124,7 @@ private:
         CWorkerHost(CWorkerRun& run, size_t k) : m_run(run), m_k(k) {}
         bool PumpMessages() override { return m_run.m_host.PumpMessages(); }
         EOverwriteAnswer AskOverwrite(const std::string& strPath) override { return m_run.Ask(m_k, strPath); }
+        bool ReplacesUnasked() const override { return m_run.m_host.ReplacesUnasked(); }
         void ShowIllegalFormat() override { m_run.m_host.ShowIllegalFormat(); }
         void BeginWaitCursor() override { m_run.m_host.BeginWaitCursor(); }
         void EndWaitCursor() override { m_run.m_host.EndWaitCursor(); }

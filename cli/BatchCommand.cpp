@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -10,7 +11,9 @@
 #include "cli/BatchArguments.h"
 #include "cli/BatchConsole.h"
 #include "cli/CommandLine.h"
+#include "cli/ProgramArguments.h"
 #include "cli/Console.h"
+#include "core/Platform.h"
 #include "folder/FolderNavigation.h"
 #include "folder/OpenFilter.h"
 #include "formats/Dib.h"
@@ -46,7 +49,17 @@ const char* OptionOfProblem(EBatchProblem nProblem) {
     }
 }
 
-int RunCommand(CCommandLine& cmd) {
+// A folder the run would read or write under another name than given (a name
+// the code page cannot hold, one ending in "." or " "): exit 1 before the first
+// file, naming the option.
+bool FolderNameRefused(const CProgramArguments& args, const char* pszOption, const std::string& strFolder) {
+    const ENameProblem nProblem = args.ProblemOf(strFolder);
+    if (nProblem == ENameProblem::kNone) return false;
+    std::fprintf(stderr, "skivcrop: %s: %s: %s\n", pszOption, strFolder.c_str(), NameProblemMessage(nProblem));
+    return true;
+}
+
+int RunCommand(const CProgramArguments& args, CCommandLine& cmd) {
     // Where the overwrite question can be answered.
     const bool bTerminal = IsTerminal(ConsoleStream::kInput) && IsTerminal(ConsoleStream::kError) &&
                            !(cmd.bFilesFrom && cmd.strFilesFrom == "-");
@@ -62,6 +75,14 @@ int RunCommand(CCommandLine& cmd) {
     CBatchRequest& request = cmd.request;
     CBatchOptions& options = request.options;
     options.strSaveFolder = PathFromCommandLine(options.strSaveFolder);
+    if (FolderNameRefused(args, "--out", options.strSaveFolder)) return kExitFailed;
+    if (request.bFolderMode && FolderNameRefused(args, "--folder", request.strTargetFolder)) return kExitFailed;
+    for (const char* pszOption : {"--like", "--files-from"}) {
+        const std::string& strPath = pszOption[2] == 'l' ? cmd.strLike : cmd.strFilesFrom;
+        const ENameProblem nProblem = args.ProblemOf(strPath);
+        if (nProblem != ENameProblem::kNone)
+            return UsageError(std::string(pszOption) + ": " + strPath + ": " + NameProblemMessage(nProblem));
+    }
     CDib like;
     if (!cmd.strLike.empty()) {
         const int32_t nLike = like.Load(PathFromCommandLine(cmd.strLike).c_str());
@@ -75,6 +96,9 @@ int RunCommand(CCommandLine& cmd) {
         if (request.strPatternText.empty())
             request.strPatternText = FilterPatternText(BuildOpenFilter(PluginFileTypes(g_apPlugins, g_nPlugins)), 1);
     } else {
+        // Each target from the command line or the list keeps the problem of its
+        // name, which its step reports in the log.
+        for (const std::string& strPath : request.files) request.fileProblems.push_back(args.ProblemOf(strPath));
         if (cmd.bFilesFrom) {
             const bool bStdin = cmd.strFilesFrom == "-";
             std::FILE* pList = bStdin ? stdin : std::fopen(cmd.strFilesFrom.c_str(), "rb");
@@ -83,6 +107,8 @@ int RunCommand(CCommandLine& cmd) {
             const bool bRead = ReadTargetList(pList, cmd.bNull, request.files, strError);
             if (!bStdin) std::fclose(pList);
             if (!bRead) return UsageError("--files-from: " + cmd.strFilesFrom + ": " + strError);
+            for (size_t i = request.fileProblems.size(); i < request.files.size(); ++i)
+                request.fileProblems.push_back(ListedPathProblem(request.files[i]));
         }
         for (std::string& strPath : request.files) strPath = PathFromCommandLine(strPath);
     }
@@ -96,6 +122,13 @@ int RunCommand(CCommandLine& cmd) {
         std::fprintf(stderr,
                      "skivcrop: --folder: %s cannot be listed (no such folder, not a folder, or not readable)\n",
                      request.strTargetFolder.c_str());
+        return kExitFailed;
+    }
+    // Every file would fail to be saved, each with its own "cannot open": one
+    // message before the first names what is wrong.
+    if (!PlatformIsFolder(options.strSaveFolder.c_str())) {
+        std::fprintf(stderr, "skivcrop: --out: %s is not a folder (no such folder, or not a folder)\n",
+                     options.strSaveFolder.c_str());
         return kExitFailed;
     }
 
@@ -115,15 +148,15 @@ int RunCommand(CCommandLine& cmd) {
 
 }  // namespace
 
-int RunBatchCommand(int argc, char** argv) {
+int RunBatchCommand(CProgramArguments& args) {
     CCommandLine cmd;
     std::string strError;
-    switch (ParseCommandLine(ECommandMode::kBatch, argc, argv, cmd, strError)) {
+    switch (ParseCommandLine(ECommandMode::kBatch, args.Count(), args.Argv(), cmd, strError)) {
     case EParseResult::kHelp: std::fputs(HelpText(ECommandMode::kBatch).c_str(), stdout); return kExitDone;
     case EParseResult::kUsageError: return UsageError(strError);
     case EParseResult::kRun: break;
     }
-    const int nExit = RunCommand(cmd);
+    const int nExit = RunCommand(args, cmd);
     UnloadAllPlugins();
     return nExit;
 }

@@ -3,6 +3,8 @@
 // targets whatever the number of workers.
 #pragma once
 
+class CProgramArguments;
+
 // The whole command: exit status 0 (every target saved or skipped on purpose),
 // 1 (a file failed to load or save), 2 (cancelled or interrupted), 64 (usage).
-int RunBatchCommand(int argc, char** argv);
+int RunBatchCommand(CProgramArguments& args);

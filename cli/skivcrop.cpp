@@ -16,7 +16,9 @@
 
 #include "cli/BatchCommand.h"
 #include "cli/CommandLine.h"
+#include "cli/ProgramArguments.h"
 #include "cli/StandardStreams.h"
+#include "core/Platform.h"
 #include "core/Rect.h"
 #include "formats/Dib.h"
 #include "formats/PngStreamCrop.h"
@@ -86,15 +88,28 @@ int Run(const CCommandLine& cmd) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything is loaded by name: a script runs in a picture's folder.
+    PlatformSecureDllSearch();
     OpenClosedStandardStreams();
+    CProgramArguments args(argc, argv);
+    argc = args.Count();
+    argv = args.Argv();
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--batch") == 0) return RunBatchCommand(argc, argv);
+        if (std::strcmp(argv[i], "--batch") == 0) return RunBatchCommand(args);
     CCommandLine cmd;
     std::string strError;
     switch (ParseCommandLine(ECommandMode::kFile, argc, argv, cmd, strError)) {
     case EParseResult::kHelp: std::fputs(HelpText(ECommandMode::kFile).c_str(), stdout); return 0;
     case EParseResult::kUsageError: return Usage(strError);
     case EParseResult::kRun: break;
+    }
+    // A name the program cannot use as it was given would read or write another
+    // file: neither is touched.
+    for (const std::string& strFile : cmd.request.files) {
+        const ENameProblem nProblem = args.ProblemOf(strFile);
+        if (nProblem == ENameProblem::kNone) continue;
+        std::fprintf(stderr, "%s: %s\n", strFile.c_str(), NameProblemMessage(nProblem));
+        return kDibCannotOpen;
     }
 
     int nExit = Run(cmd);

@@ -219,7 +219,8 @@ void CopyBits(const uint8_t* pSrc, size_t nSrcBytes, int64_t nFirst, int64_t nBi
 
 }  // namespace
 
-int32_t CDibCore::SaveBmp(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom) const {
+int32_t CDibCore::SaveBmp(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                          ETargetFile nTarget) const {
     if (IsEmpty()) return kDibNotLoaded;
     const int32_t nHeight = Height();
     // Callers keep the rectangle inside; a stray one is cut to the picture rather
@@ -257,9 +258,9 @@ int32_t CDibCore::SaveBmp(const char* pszPath, int32_t left, int32_t top, int32_
     uint8_t* pBlock = static_cast<uint8_t*>(std::malloc(nBlock));
     if (!pBlock) return kDibNoMemory;
     CSafeFileWriter file;
-    if (!file.Open(pszPath)) {
+    if (!file.Open(pszPath, nTarget)) {
         std::free(pBlock);
-        return kDibCannotOpen;
+        return file.TargetTaken() ? kDibTargetTaken : kDibCannotOpen;
     }
     std::memcpy(pBlock, &fh, sizeof fh);
     std::memcpy(pBlock + sizeof fh, &ih, sizeof ih);
@@ -286,6 +287,7 @@ int32_t CDibCore::SaveBmp(const char* pszPath, int32_t left, int32_t top, int32_
     }
     if (bOk && nUsed) bOk = file.Write(pBlock, nUsed);
     std::free(pBlock);
-    if (!bOk || !file.Commit()) return kDibFileError;
+    if (!bOk) return kDibFileError;
+    if (!file.Commit()) return file.TargetTaken() ? kDibTargetTaken : kDibFileError;
     return kDibOk;
 }

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "core/Rect.h"
+#include "core/SafeFile.h"
 
 struct CDisplayPalette;
 
@@ -70,6 +71,9 @@ enum : int32_t {
     kDibBroken = 11,
     kDibPluginBase = 20,  // a plug-in's result r arrives as r + 20
 };
+// No file's result and no failure: a save told to keep a file at its target
+// (ETargetFile::kKeep) found one there and wrote nothing.
+constexpr int32_t kDibTargetTaken = -2;
 
 // Source-format codes (where the picture came from).
 enum : int32_t {
@@ -158,7 +162,8 @@ public:
     // Rebuilds m_fileHeader and m_aColorKeys after a branch succeeded.
     void FinishLoad();
 
-    int32_t SaveBmp(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom) const;
+    int32_t SaveBmp(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                    ETargetFile nTarget = ETargetFile::kReplace) const;
 
     // The display palette's entries (core/DisplayPalette.cpp): the colour table up
     // to 8 bits, a quantized one for 24 bits. False, palette untouched, when empty.

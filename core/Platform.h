@@ -49,7 +49,26 @@ FILE* PlatformCreateTemporary(const char* pszTemp, const char* pszTarget, bool& 
 unsigned long PlatformProcessId();
 
 // Moves the finished temporary file over the target in one step, replacing it.
+// On Windows a target that another program holds open (another process probing
+// or reading it) is waited for, a moment at most.
 bool PlatformReplaceFile(const char* pszTemp, const char* pszTarget);
+// For tests: called on the writing thread each time a replacement waits for a
+// program to let go of its target (Windows only).
+void PlatformOnReplaceWait(void (*pfnWaits)());
+
+// Moves the finished temporary file to the target only while nothing is there,
+// in one step that another process's save cannot slip into: false with bTaken
+// when something is (the temporary stays for the caller to remove).
+bool PlatformMoveWithoutReplacing(const char* pszTemp, const char* pszTarget, bool& bTaken);
+
+// Takes the current folder out of the search for the DLLs the process loads by
+// name and the ones a loaded DLL imports (Windows; nothing natively). The window
+// program makes a picture's folder current, and a picture may come from a
+// download with a DLL beside it. Called at start-up, before anything is loaded.
+void PlatformSecureDllSearch();
+// The LoadLibraryEx flags for a plug-in given by its full path: its own imports
+// come from its own folder, never from the current one.
+uint32_t PlatformPluginLoadFlags();
 
 // Removes a file; false when it could not be removed.
 bool PlatformRemoveFile(const char* pszPath);
@@ -59,6 +78,9 @@ char PlatformPathSeparator();
 
 // Something (a file or a folder) exists at the path.
 bool PlatformPathExists(const char* pszPath);
+
+// The path names a folder (or a link to one) that exists.
+bool PlatformIsFolder(const char* pszPath);
 
 // The memory a process could hold pictures in: the machine's physical memory,
 // and in the 32-bit build no more than its address space.

@@ -91,6 +91,30 @@ unsigned long PlatformProcessId() { return static_cast<unsigned long>(getpid());
 
 bool PlatformReplaceFile(const char* pszTemp, const char* pszTarget) { return std::rename(pszTemp, pszTarget) == 0; }
 
+void PlatformOnReplaceWait(void (*)()) {}
+
+bool PlatformMoveWithoutReplacing(const char* pszTemp, const char* pszTarget, bool& bTaken) {
+    bTaken = false;
+    if (renameat2(AT_FDCWD, pszTemp, AT_FDCWD, pszTarget, RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) {
+        bTaken = true;
+        return false;
+    }
+    // A file system without the exclusive rename: a new link fails on a name
+    // that is taken, just as well.
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+    if (link(pszTemp, pszTarget) == 0) {
+        unlink(pszTemp);
+        return true;
+    }
+    bTaken = errno == EEXIST;
+    return false;
+}
+
+void PlatformSecureDllSearch() {}
+
+uint32_t PlatformPluginLoadFlags() { return 0; }
+
 bool PlatformRemoveFile(const char* pszPath) { return std::remove(pszPath) == 0; }
 
 char PlatformPathSeparator() { return '/'; }
@@ -108,6 +132,11 @@ std::string PlatformPathCompareKey(const std::string& strPath) { return strPath;
 bool PlatformPathExists(const char* pszPath) {
     struct stat st;
     return stat(pszPath, &st) == 0;
+}
+
+bool PlatformIsFolder(const char* pszPath) {
+    struct stat st;
+    return stat(pszPath, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int PlatformProcessorCount() {

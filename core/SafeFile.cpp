@@ -32,9 +32,15 @@ bool CSafeFileWriter::IsTemporaryName(const std::string& strName) {
     return true;
 }
 
-bool CSafeFileWriter::Open(const char* pszTarget) {
+bool CSafeFileWriter::Open(const char* pszTarget, ETargetFile nTarget) {
     Abandon();
+    m_bTargetTaken = false;
     if (pszTarget == nullptr || *pszTarget == '\0') return false;
+    // Nothing is written for a file that is to be kept: the move would refuse it.
+    if (nTarget == ETargetFile::kKeep && PlatformPathExists(pszTarget)) {
+        m_bTargetTaken = true;
+        return false;
+    }
     // A target that may not be replaced (read-only, held by another program, a
     // folder) is refused here, as creating it would be: moving the temporary over
     // it would either fail only after all was written, or (POSIX, and Wine for
@@ -56,6 +62,7 @@ bool CSafeFileWriter::Open(const char* pszTarget) {
             // few big writes.
             std::setvbuf(pFile, nullptr, _IOFBF, 1 << 16);
             m_pFile = pFile;
+            m_nTarget = nTarget;
             m_strTemp = strTemp;
             m_bFailed = false;
             return true;
@@ -77,11 +84,18 @@ bool CSafeFileWriter::Commit() {
     bool bOk = !m_bFailed && std::fflush(m_pFile) == 0 && std::ferror(m_pFile) == 0;
     bOk = (std::fclose(m_pFile) == 0) && bOk;
     m_pFile = nullptr;
-    if (bOk) bOk = PlatformReplaceFile(m_strTemp.c_str(), m_strTarget.c_str());
+    if (bOk && m_nTarget == ETargetFile::kKeep) {
+        bool bTaken = false;
+        bOk = PlatformMoveWithoutReplacing(m_strTemp.c_str(), m_strTarget.c_str(), bTaken);
+        m_bTargetTaken = bTaken;
+    } else if (bOk) {
+        bOk = PlatformReplaceFile(m_strTemp.c_str(), m_strTarget.c_str());
+    }
     if (!bOk) PlatformRemoveFile(m_strTemp.c_str());
     m_strTemp.clear();
     m_strTarget.clear();
     m_bFailed = false;
+    m_nTarget = ETargetFile::kReplace;
     return bOk;
 }
 

@@ -6,6 +6,14 @@
 #include <cstdio>
 #include <string>
 
+// What the final step of a save does with a file it finds at the target.
+enum class ETargetFile {
+    kReplace,  // the new file takes its place
+    // It stays, whenever it came: the answer was not to replace a file there,
+    // also one that another program saves between the look and the move.
+    kKeep,
+};
+
 class CSafeFileWriter {
 public:
     CSafeFileWriter() = default;
@@ -15,8 +23,9 @@ public:
 
     // Creates the temporary file in the target's folder. False when it cannot be
     // created, or when the target exists but may not be replaced (callers report
-    // both as "cannot open").
-    bool Open(const char* pszTarget);
+    // both as "cannot open"); with ETargetFile::kKeep also when anything is there
+    // (TargetTaken).
+    bool Open(const char* pszTarget, ETargetFile nTarget = ETargetFile::kReplace);
     // The temporary file's stream, for writers that need one (libpng); null when
     // not open. Its errors are noticed at Commit through ferror.
     FILE* Stream() const { return m_pFile; }
@@ -24,7 +33,12 @@ public:
     bool Write(const void* pData, size_t n);
     // Closes the temporary file and moves it over the target. False on any write,
     // close or replace failure; the target is then untouched and no temporary left.
+    // With ETargetFile::kKeep the move never replaces a file: one that came
+    // meanwhile makes it false too, and TargetTaken true.
     bool Commit();
+    // The last Open or Commit failed only because a file stands at the target and
+    // was to be kept.
+    bool TargetTaken() const { return m_bTargetTaken; }
     // Drops the temporary file; the target stays as it was.
     void Abandon();
 
@@ -46,6 +60,8 @@ public:
 private:
     FILE* m_pFile = nullptr;
     bool m_bFailed = false;
+    bool m_bTargetTaken = false;
+    ETargetFile m_nTarget = ETargetFile::kReplace;
     std::string m_strTemp;
     std::string m_strTarget;
 };

@@ -1,50 +1,16 @@
 // The Windows folder listing. The names come from the wide functions: the ANSI
 // ones give a best-fit stand-in for a name the code page cannot hold ("e.png" for
-// "é.png" under code page 932), which opens another file or none. A name is kept
-// only when it converts to the code page and back unchanged.
+// "é.png" under code page 932), which opens another file or none. A name is
+// taken only as core/CodePageNames.h says: in the code page and back unchanged,
+// and not ending in "." or " " (which opening it would drop).
 #include <windows.h>
 
-#include <vector>
-
+#include "core/CodePageNames.h"
 #include "core/DeviceName.h"
 #include "folder/FolderNavigation.h"
 
-namespace {
-
-std::wstring WideFromAnsi(const std::string& str) {
-    const int n = MultiByteToWideChar(CP_ACP, 0, str.c_str(), -1, nullptr, 0);
-    if (n <= 0) return std::wstring();
-    std::vector<wchar_t> buf(n);
-    MultiByteToWideChar(CP_ACP, 0, str.c_str(), -1, buf.data(), n);
-    return std::wstring(buf.data());
-}
-
-// The name in the ANSI code page; false when that loses or changes a character.
-// A character the code page lacks becomes "?", which no file name holds. (Under
-// UTF-8 as the ANSI code page every name converts, and the system takes neither
-// the flag nor a default character.)
-bool AnsiFromWide(const wchar_t* pszWide, std::string& strAnsi) {
-    const bool bUtf8 = GetACP() == CP_UTF8;
-    const DWORD dwFlags = bUtf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    const char* pszDefault = bUtf8 ? nullptr : "?";
-    BOOL bDefaultUsed = FALSE;
-    BOOL* pbDefaultUsed = bUtf8 ? nullptr : &bDefaultUsed;
-    const int n = WideCharToMultiByte(CP_ACP, dwFlags, pszWide, -1, nullptr, 0, pszDefault, pbDefaultUsed);
-    if (n <= 0) {
-        strAnsi = "?";
-        return false;
-    }
-    std::vector<char> buf(n);
-    WideCharToMultiByte(CP_ACP, dwFlags, pszWide, -1, buf.data(), n, pszDefault, pbDefaultUsed);
-    strAnsi = buf.data();
-    // The round trip catches a mapping that the flag lets through all the same.
-    return !bDefaultUsed && WideFromAnsi(strAnsi) == pszWide;
-}
-
-}  // namespace
-
 bool VisitFolder(const std::string& strFolder, const std::function<void(const CFolderEntry& entry)>& visit) {
-    const std::wstring strPattern = WideFromAnsi(FolderSearchPattern(strFolder));
+    const std::wstring strPattern = SystemCodePage().ToWide(FolderSearchPattern(strFolder));
     if (strPattern.empty()) return false;
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW(strPattern.c_str(), &fd);
@@ -58,7 +24,9 @@ bool VisitFolder(const std::string& strFolder, const std::function<void(const CF
     }
     CFolderEntry e;
     do {
-        e.bNameLost = !AnsiFromWide(fd.cFileName, e.strName);
+        e.nNameProblem = AnsiNameFromWide(SystemCodePage(), fd.cFileName, e.strName);
+        if (e.nNameProblem == ENameProblem::kNone && PathHasTrailingDotOrSpace(e.strName))
+            e.nNameProblem = ENameProblem::kTrailing;
         e.bFolder = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         e.bSpecial =
             !e.bFolder && ((fd.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0 || IsDeviceName(e.strName.c_str()));

@@ -25,7 +25,7 @@ bool PatternTextAccepts(const std::string& strPatternText, const std::string& st
 
 FolderEntryUse UseOfFolderEntry(const CFolderEntry& entry) {
     if (entry.bFolder || entry.bSpecial) return FolderEntryUse::kSkip;
-    if (entry.bNameLost) return FolderEntryUse::kNameLost;
+    if (entry.nNameProblem != ENameProblem::kNone) return FolderEntryUse::kNameLost;
     // A leftover of a writer that was killed holds part of a picture at best.
     if (CSafeFileWriter::IsTemporaryName(entry.strName)) return FolderEntryUse::kSkip;
     return FolderEntryUse::kOpen;

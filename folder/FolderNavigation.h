@@ -9,24 +9,27 @@
 #include <string>
 #include <vector>
 
+#include "core/CodePageNames.h"
 #include "core/Mbcs.h"
 
 // One entry of a folder listing, in the order the platform returns them.
 struct CFolderEntry {
-    std::string strName;     // without folder
-    bool bFolder = false;    // a folder, or a link to one
-    bool bSpecial = false;   // neither a folder nor a regular file: a FIFO, a socket, a device (on Windows also a
-                             // device name such as aux.png), a link to nothing
-    bool bNameLost = false;  // the name does not convert to the program's code page and back unchanged (Windows:
-                             // é.png under code page 932); strName then has "?" for each character the code page
-                             // lacks, so it names no file, and no path of the program reaches this one
+    std::string strName;    // without folder
+    bool bFolder = false;   // a folder, or a link to one
+    bool bSpecial = false;  // neither a folder nor a regular file: a FIFO, a socket, a device (on Windows also a
+                            // device name such as aux.png), a link to nothing
+    // Windows: the name does not convert to the program's code page and back
+    // unchanged (é.png under code page 932; strName then has "?" for each
+    // character the code page lacks, so it names no file), or it ends in "." or
+    // " ": no path of the program reaches this file.
+    ENameProblem nNameProblem = ENameProblem::kNone;
 };
 
 // What a step or a batch run makes of an entry.
 enum class FolderEntryUse {
     kSkip,      // a folder, a special file, or one of the program's own temporaries (CSafeFileWriter::IsTemporaryName)
     kOpen,      // a regular file the program can open by strName
-    kNameLost,  // a regular file whose name the code page cannot hold: no path opens it
+    kNameLost,  // a regular file whose name no path reaches (CFolderEntry::nNameProblem)
 };
 FolderEntryUse UseOfFolderEntry(const CFolderEntry& entry);
 

@@ -21,7 +21,8 @@ public:
                            int32_t nWidth, int32_t nHeight);  // formats/PluginLoad.cpp
 
     // formats/PngFile.cpp
-    int32_t SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom) const;
+    int32_t SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                    ETargetFile nTarget = ETargetFile::kReplace) const;
 
 private:
     // LoadPng's reading; LoadPng frees what a failure leaves behind.

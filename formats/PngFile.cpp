@@ -351,7 +351,8 @@ int32_t CDib::ReadPngFile(const char* pszPath, const uint8_t* pHead, int32_t nBi
     return nResult;
 }
 
-int32_t CDib::SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom) const {
+int32_t CDib::SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                      ETargetFile nTarget) const {
     if (m_pBits == nullptr || m_pInfo == nullptr) return kDibNotLoaded;
     // An empty rectangle would make libpng refuse the header after the file was
     // begun; it holds no picture either.
@@ -360,7 +361,7 @@ int32_t CDib::SavePng(const char* pszPath, int32_t left, int32_t top, int32_t ri
     if (nBits != 1 && nBits != 4 && nBits != 8 && nBits != 24) return kDibUnsupported;
 
     CSafeFileWriter writer;
-    if (!writer.Open(pszPath)) return kDibCannotOpen;
+    if (!writer.Open(pszPath, nTarget)) return writer.TargetTaken() ? kDibTargetTaken : kDibCannotOpen;
 
     PngWriteJob job{};
     job.pDib = this;
@@ -382,7 +383,7 @@ int32_t CDib::SavePng(const char* pszPath, int32_t left, int32_t top, int32_t ri
     std::free(job.pShifted);
     std::free(job.pPalette);
     std::free(job.pTexts);
-    if (nResult == kDibOk && !writer.Commit()) nResult = kDibFileError;
+    if (nResult == kDibOk && !writer.Commit()) nResult = writer.TargetTaken() ? kDibTargetTaken : kDibFileError;
     // On failure the writer's destructor drops the temporary; the target stays.
     return nResult;
 }

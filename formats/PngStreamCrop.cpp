@@ -298,7 +298,7 @@ void WriterThread(StreamWriteJob* pJob) {
 }
 
 // Everything after the header: the target, the writer thread, the rows.
-int32_t CropRows(StreamReadJob& job, const char* pszOutput) {
+int32_t CropRows(StreamReadJob& job, const char* pszOutput, ETargetFile nTarget) {
     const size_t nRowBytes = static_cast<size_t>(job.w) * 3;
     if (nRowBytes > SIZE_MAX / kRingRows) return kStreamCropNotApplicable;
 
@@ -342,9 +342,9 @@ int32_t CropRows(StreamReadJob& job, const char* pszOutput) {
     // A target that cannot be created is reported after the whole file has been
     // read on the other path (a damaged file gives 11 first): that path tells.
     CSafeFileWriter writer;
-    if (!writer.Open(pszOutput)) {
+    if (!writer.Open(pszOutput, nTarget)) {
         std::free(pRect);
-        return kStreamCropNotApplicable;
+        return writer.TargetTaken() ? kDibTargetTaken : kStreamCropNotApplicable;
     }
 
     CRowRing ring(job.pRing, nRowBytes, nOffset);
@@ -377,14 +377,15 @@ int32_t CropRows(StreamReadJob& job, const char* pszOutput) {
     // Damaged data comes first, as the whole-picture path reads before it writes.
     if (nRead != kDibOk) return nRead;
     if (wjob.nResult != kDibOk) return wjob.nResult;
-    if (!wjob.bComplete || !writer.Commit()) return kDibFileError;
+    if (!wjob.bComplete) return kDibFileError;
+    if (!writer.Commit()) return writer.TargetTaken() ? kDibTargetTaken : kDibFileError;
     return kDibOk;
 }
 
 }  // namespace
 
 int32_t StreamCropPng(const char* pszInput, const char* pszOutput, int32_t left, int32_t top, int32_t right,
-                      int32_t bottom) {
+                      int32_t bottom, ETargetFile nTarget) {
     if (pszInput == nullptr || pszOutput == nullptr) return kStreamCropNotApplicable;
     CScopedFile file(PlatformOpenForReading(pszInput));
     if (!file) return kStreamCropNotApplicable;
@@ -411,7 +412,7 @@ int32_t StreamCropPng(const char* pszInput, const char* pszOutput, int32_t left,
     if (nCreate != kDibOk) return nCreate;
 
     int32_t nResult = ReadHeader(&job);
-    if (nResult == kDibOk) nResult = CropRows(job, pszOutput);
+    if (nResult == kDibOk) nResult = CropRows(job, pszOutput, nTarget);
 
     png_destroy_read_struct(&job.png, &job.info, nullptr);
     std::free(job.pRing);

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/SafeFile.h"
+
 // StreamCropPng's answer when the file is not one it takes, or when only the
 // whole-picture path can tell the outcome for sure: nothing has been written and
 // the caller crops the usual way.
@@ -16,9 +18,10 @@ constexpr int32_t kStreamCropNotApplicable = -1;
 // a plain PNG (signature at the start of the file) of 8-bit RGB or RGBA, not
 // interlaced; everything else gives kStreamCropNotApplicable. Otherwise returns a
 // result code; on failure no output file is left and an existing one is kept.
+// nTarget as for CDib::SavePng: kDibTargetTaken when a file to keep is there.
 //
 // The reader stops at the rectangle's bottom row: data after it is not read, so
 // a file damaged only below the rectangle is cropped where the whole-picture path
 // would report it broken.
 int32_t StreamCropPng(const char* pszInput, const char* pszOutput, int32_t left, int32_t top, int32_t right,
-                      int32_t bottom);
+                      int32_t bottom, ETargetFile nTarget = ETargetFile::kReplace);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/Platform.h"
 #include "formats/SusiePlugin.h"
 
 namespace {
@@ -76,7 +77,9 @@ std::string ReadPluginFolder() {
 
 int CSusiePlugin::Load(const char* pszPath) {
     if (m_hModule) Unload();
-    HMODULE hModule = LoadLibraryA(pszPath);
+    // Its own imports from its own folder, never from the current one (a
+    // picture's, which may hold a DLL of any name).
+    HMODULE hModule = LoadLibraryExA(pszPath, nullptr, PlatformPluginLoadFlags());
     if (!hModule) return 0;
     m_hModule = hModule;
     m_pfnGetPluginInfo = reinterpret_cast<void*>(GetProcAddress(hModule, "GetPluginInfo"));

@@ -8,7 +8,7 @@ third="$top/build/third_party"
 need=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev
       g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
       locales zip unzip libz-mingw-w64-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
-      wine wine32 fonts-wine xvfb xauth fonts-ipafont-gothic x11-utils imagemagick python3-png dpkg-dev strace)
+      wine wine32 fonts-wine xvfb xauth fonts-ipafont-gothic x11-utils imagemagick python3-png dpkg-dev strace parallel)
 
 missing=()
 for p in "${need[@]}"; do
@@ -18,8 +18,8 @@ if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  apt-get -o DPkg::Lock::Timeout=600 update -qq
+  apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 # Wine maps file names through the host locale: without ja_JP.UTF-8 no file with

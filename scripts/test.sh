@@ -184,7 +184,7 @@ for name in "${fuzz_targets[@]}"; do fuzz "$name"; done
 
 # Windows tests under Wine.
 if [ -n "$have_display" ]; then
-  skiv_wine_prefix
+  skiv_wine_prefix && skiv_wine_server
   gtest windows-unit 900 env SKIV_SOURCE_DIR="$top" wine build/windows/tests/skiv_tests.exe
   [ -e build/windows/tests/skiv_e2e.exe ] && gtest windows-e2e 1200 wine build/windows/tests/skiv_e2e.exe
   [ -e tests/cli/skivcrop_test.sh ] && check skivcrop-windows bash tests/cli/skivcrop_test.sh "wine build/windows/skivcrop.exe"

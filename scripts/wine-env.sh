@@ -89,6 +89,23 @@ skiv_wine_prefix() {
   fi
 }
 
+# Keeps the prefix's wineserver up until skiv_cleanup. Left alone, the server
+# ends a few seconds after its last program; a program started in that moment
+# meets a server on its way out and dies with "wine client error:0: recvmsg",
+# which a run of many short programs, one after the other, sooner or later does.
+# The processes Wine starts beside the first program of a server (its services,
+# and the desktop's explorer at the first window) keep that program's standard
+# streams as long as they live: they are started here, on the null device, by a
+# program that asks for the windows and finds none, so that no check's pipe is
+# held open by them.
+skiv_wine_server() {
+  skiv_wine_started=1
+  timeout 60 wineserver -w >/dev/null 2>&1 || true
+  timeout 30 wineserver -p </dev/null >/dev/null 2>&1 || return 1
+  timeout 60 wine "$top/build/windows/tests/skiv_waitwindow.exe" 0 </dev/null >/dev/null 2>&1
+  return 0
+}
+
 # Runs a Windows program under Wine with a time limit (seconds first).
 skiv_wine() {
   local limit=$1; shift

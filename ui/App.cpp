@@ -340,15 +340,37 @@ BOOL CUiApp::WriteProfileString(const char* pszSection, const char* pszEntry, co
 
 void CUiApp::AddDocTemplate(std::unique_ptr<CUiDocTemplate> pTemplate) { m_pTemplate = std::move(pTemplate); }
 
-void CUiApp::ParseCommandLine(CCommandLineInfo& info) const { ParseCommandLine(info, __argc, __argv); }
+// The wide command line: the ANSI one has a best-fit stand-in for a character
+// the code page lacks, which names another file.
+void CUiApp::ParseCommandLine(CCommandLineInfo& info) const {
+    std::vector<std::wstring> wide = WideArguments();
+    if (wide.empty()) {
+        ParseCommandLine(info, __argc, __argv);
+        return;
+    }
+    std::vector<wchar_t*> argv;
+    for (std::wstring& s : wide)
+        argv.push_back(&s[0]);
+    ParseCommandLine(info, static_cast<int>(argv.size()), argv.data());
+}
 
 void CUiApp::ParseCommandLine(CCommandLineInfo& info, int argc, char** argv) const {
+    std::vector<std::wstring> wide;
+    for (int i = 0; i < argc; ++i)
+        wide.push_back(argv[i] ? SystemCodePage().ToWide(argv[i]) : std::wstring());
+    std::vector<wchar_t*> pointers;
+    for (std::wstring& s : wide)
+        pointers.push_back(&s[0]);
+    ParseCommandLine(info, argc, pointers.data());
+}
+
+void CUiApp::ParseCommandLine(CCommandLineInfo& info, int argc, wchar_t** argv) const {
     for (int i = 1; i < argc; ++i) {
-        const char* psz = argv[i];
-        if (!psz || psz[0] == '/' || psz[0] == '-')
+        const wchar_t* psz = argv[i];
+        if (!psz || psz[0] == L'/' || psz[0] == L'-')
             continue;  // switches: the program knows none
         if (info.m_nShellCommand != CCommandLineInfo::FileOpen) {
-            info.m_strFileName = psz;
+            info.m_nNameProblem = PathFromWide(psz, info.m_strFileName);
             info.m_nShellCommand = CCommandLineInfo::FileOpen;
         }
     }

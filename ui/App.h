@@ -12,6 +12,7 @@
 //   open and reused after that.
 // CCommandLineInfo / ParseCommandLine: the first plain argument names a file.
 #pragma once
+#include "core/CodePageNames.h"
 #include "ui/CmdTarget.h"
 #include <functional>
 #include <memory>
@@ -28,6 +29,8 @@ public:
     enum ShellCommand { FileNew, FileOpen, FileNothing };
     ShellCommand m_nShellCommand = FileNew;
     std::string m_strFileName;
+    // Why m_strFileName may not be used (core/CodePageNames.h); kNone when it may.
+    ENameProblem m_nNameProblem = ENameProblem::kNone;
 };
 
 class CUiDocTemplate {
@@ -115,6 +118,8 @@ public:
     CUiDocTemplate* GetDocTemplate() const { return m_pTemplate.get(); }
     void ParseCommandLine(CCommandLineInfo& info) const;
     void ParseCommandLine(CCommandLineInfo& info, int argc, char** argv) const;
+    // The wide arguments, each converted as a name from outside is.
+    void ParseCommandLine(CCommandLineInfo& info, int argc, wchar_t** argv) const;
     BOOL ProcessShellCommand(CCommandLineInfo& info);
     virtual CUiDocument* OpenDocumentFile(const char* pszPath);
 

@@ -7,7 +7,10 @@
 #include <windows.h>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "core/CodePageNames.h"
 
 // One common file dialog, in and out.
 struct CFileDialogRequest {
@@ -81,6 +84,19 @@ int UiMessageBox(const std::string& strText, UINT nFlags = MB_OK, HWND hOwner = 
 // The same through the given prompts rather than the installed ones.
 int UiMessageBox(IPrompts& prompts, const std::string& strText, UINT nFlags = MB_OK, HWND hOwner = nullptr);
 int UiMessageBox(UINT nIDPrompt, UINT nFlags = MB_OK, HWND hOwner = nullptr);
+
+// What a file dialog hands back, each name taken as every name from outside is
+// (core/CodePageNames.h): the names to use, and those refused with why.
+struct CChosenFiles {
+    std::vector<std::string> files;
+    std::vector<std::pair<std::string, ENameProblem>> refused;
+};
+// The wide dialog's result ("path\0\0", or with bMultiple "folder\0name\0name\0\0")
+// as full paths in the code page.
+void SplitChosenFiles(const wchar_t* pszChosen, bool bMultiple, CChosenFiles& chosen);
+// One message box per problem, naming the refused names and the problem.
+void ShowRefusedNames(IPrompts& prompts, const std::vector<std::pair<std::string, ENameProblem>>& refused,
+                      HWND hOwner = nullptr);
 
 // "desc|pat|desc|pat||" to the dialog's NUL-separated form. "|" is searched
 // double-byte aware (0x7C is also a Shift-JIS trail byte, as in "ポ").

@@ -16,6 +16,16 @@ LPITEMIDLIST PathToItemList(const char* pszPath) {
     return SUCCEEDED(hr) ? pidl : nullptr;
 }
 
+bool PathFromItemList(LPCITEMIDLIST pidl, std::string& strPath, ENameProblem& nProblem) {
+    WCHAR wsz[MAX_PATH + 1] = L"";
+    strPath.clear();
+    nProblem = ENameProblem::kNone;
+    if (!pidl || !::SHGetPathFromIDListW(pidl, wsz))
+        return false;
+    nProblem = PathFromWide(wsz, strPath);
+    return true;
+}
+
 void FreeItemList(LPITEMIDLIST pidl) {
     static IMalloc* s_pMalloc = nullptr;
     if (!pidl)

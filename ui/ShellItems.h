@@ -5,10 +5,19 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <string>
+
+#include "core/CodePageNames.h"
+
 // The item list of a path (converted to UTF-16 with the ANSI code page, at most
 // 260 characters), or nullptr when the shell cannot parse it. Free it with
 // FreeItemList.
 LPITEMIDLIST PathToItemList(const char* pszPath);
+
+// The file-system path of an item list, taken as every name from outside is
+// (core/CodePageNames.h): false when the item has no such path; otherwise
+// nProblem tells whether strPath may be used.
+bool PathFromItemList(LPCITEMIDLIST pidl, std::string& strPath, ENameProblem& nProblem);
 
 // Frees an item list (nullptr is allowed) with the shell's allocator, which is
 // fetched once and kept.

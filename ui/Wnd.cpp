@@ -136,6 +136,19 @@ std::string UiWindowText(HWND hWnd) {
     return s;
 }
 
+ENameProblem UiWindowPath(HWND hWnd, std::string& strPath) {
+    strPath.clear();
+    if (!hWnd)
+        return ENameProblem::kNone;
+    int n = ::GetWindowTextLengthW(hWnd);
+    if (n <= 0)
+        return ENameProblem::kNone;
+    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+    n = ::GetWindowTextW(hWnd, &s[0], n + 1);
+    s.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return PathFromWide(s.c_str(), strPath);
+}
+
 std::string CUiWnd::GetWindowText() const { return UiWindowText(m_hWnd); }
 
 void CUiWnd::SetWindowText(const char* pszText) const {

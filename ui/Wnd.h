@@ -6,6 +6,8 @@
 #include "ui/CmdTarget.h"
 #include <string>
 
+#include "core/CodePageNames.h"
+
 class CUiWnd : public CCmdTarget {
 public:
     HWND m_hWnd = nullptr;
@@ -58,3 +60,7 @@ protected:
 
 // The text of any window (a control, a frame), empty for none.
 std::string UiWindowText(HWND hWnd);
+// The window's text as a path typed there, read wide and taken as every name
+// from outside is (core/CodePageNames.h): the ANSI text has a best-fit stand-in
+// for a character the code page lacks.
+ENameProblem UiWindowPath(HWND hWnd, std::string& strPath);

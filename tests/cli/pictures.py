@@ -7,6 +7,9 @@ them (24-bit or 8-bit BMP, 8-bit RGB or palette PNG) as "w h" and rows of
   pictures.py bmp8 FILE W H                                  an 8-bit BMP, same pixels
   pictures.py dump FILE [L,T,R,B]                            the pixels (of a rectangle)
   pictures.py pngs DIR FIRST COUNT                           8 x 6 PNGs DIR/sNNNN.png, each its own pixels
+  pictures.py bmps DIR FIRST COUNT                           24-bit BMPs DIR/sNNNN.bmp, pixels other than the PNGs'
+  pictures.py owners OUT EXT L,T,R,B LOG...                  of the runs' logs, exactly one says OK for each output
+                                                             (the others Skip), and the output holds its source's crop
   pictures.py crops OUT EXT L,T,R,B SOURCES...               every source's crop is OUT/NAME.EXT, nothing else is in OUT
   pictures.py flatpng FILE W H                               an RGB PNG of one colour: large pictures in small files
   pictures.py scan FILE W H L,T,R,B SEED                     a scanned page as a 24-bit BMP: paper white 249 with up
@@ -102,6 +105,40 @@ def check_crops(out, ext, rect, folders):
         if (w, h) != (r - l, b - t) or rows != want:
             problems.append("%s does not hold the crop of %s" % (target, name))
     for name in sorted(set(os.listdir(out)) - expected):
+        problems.append("left in the output folder: " + name)
+    for p in problems:
+        print(p)
+    return not problems
+
+
+def check_owners(out, ext, rect, logs):
+    l, t, r, b = rect
+    problems = []
+    said = {}  # output name: [(source, outcome)]
+    for log in logs:
+        lines = [x.rstrip("\r\n") for x in open(log, encoding="utf-8", errors="replace")]
+        for i, line in enumerate(lines):
+            if "-->" not in line:
+                continue
+            source, output = (part.replace("\\", "/") for part in line.split("-->"))
+            outcome = lines[i + 1] if i + 1 < len(lines) else ""
+            said.setdefault(os.path.basename(output), []).append((source, outcome))
+    for name, claims in sorted(said.items()):
+        ok = [s for s, o in claims if o == "...OK"]
+        others = [o for s, o in claims if o != "...OK" and o != "...Skip"]
+        if len(ok) != 1 or others:
+            problems.append("%s: %s" % (name, claims))
+            continue
+        _, _, src = read_any(ok[0])
+        want = [row[l:r] for row in src[t:b]]
+        try:
+            w, h, rows = read_any(os.path.join(out, name))
+        except (Exception, SystemExit) as e:
+            problems.append("unreadable %s: %s" % (name, e))
+            continue
+        if (w, h) != (r - l, b - t) or rows != want:
+            problems.append("%s does not hold the crop of %s, whose log says OK" % (name, ok[0]))
+    for name in sorted(set(os.listdir(out)) - set(said)):
         problems.append("left in the output folder: " + name)
     for p in problems:
         print(p)
@@ -220,6 +257,13 @@ def main():
         folder, first, count = sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
         for i in range(first, first + count):
             write_png(os.path.join(folder, "s%04d.png" % i), 8, 6, numbered(i))
+    elif cmd == "bmps":
+        folder, first, count = sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+        for i in range(first, first + count):
+            write_bmp(os.path.join(folder, "s%04d.bmp" % i), 8, 6, numbered(i + 10000))
+    elif cmd == "owners":
+        rect = tuple(map(int, sys.argv[4].split(",")))
+        sys.exit(0 if check_owners(sys.argv[2], sys.argv[3], rect, sys.argv[5:]) else 1)
     elif cmd == "crops":
         rect = tuple(map(int, sys.argv[4].split(",")))
         sys.exit(0 if check_crops(sys.argv[2], sys.argv[3], rect, sys.argv[5:]) else 1)

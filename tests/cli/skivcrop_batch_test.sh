@@ -298,6 +298,16 @@ for folder in nosuchdir in/a.bmp "$long"; do
   [ "$(rc)" = 1 ] && grep -q -F -- '--folder' err.txt && [ ! -s out.txt ] ||
     fail "--folder ${folder:0:20}: exit $(rc), standard error: $(head -c 200 err.txt), log: $(cat out.txt)"
 done
+# A save folder that is not there (or is a file) fails before the first file,
+# naming --out, rather than once for every file; also for a dry run.
+for out in nosuchdir in/a.bmp; do
+  for dry in "" --dry-run; do
+    check
+    run --batch --rect $sel --out "$out" $dry in/a.bmp in/b.bmp
+    [ "$(rc)" = 1 ] && grep -q -F -- "--out: $(p $out)" err.txt && [ ! -s out.txt ] ||
+      fail "--out $out $dry: exit $(rc), standard error: $(head -c 200 err.txt), log: $(cat out.txt)"
+  done
+done
 for jobs in 1 2; do
   check
   run --batch --rect $sel --out out --folder empty --jobs $jobs
@@ -426,11 +436,13 @@ run --batch --rect $sel --out out --like in/a.bmp --same-size in/deep.bmp
 [ "$(rc)" = 0 ] && [ "$(dump out/deep.bmp)" = "$(dump in/a.bmp $sel)" ] || fail "size only, other depth: exit $(rc) $(cat out.txt)"
 rm -f out/*
 
-# ---- a save that fails: exit 1, the message in the log
+# ---- a save that fails (the output's name is a folder's): exit 1, the message in the log
 check
-run --batch --rect $sel --out missing-folder in/a.bmp
-[ "$(rc)" = 1 ] && [ "$(head -1 out.txt)" = "$(p in/a.bmp)-->$(p missing-folder/a.bmp)" ] &&
+mkdir out/a.bmp
+run --batch --rect $sel --out out --overwrite all in/a.bmp
+[ "$(rc)" = 1 ] && [ "$(head -1 out.txt)" = "$(p in/a.bmp)-->$(p out/a.bmp)" ] &&
   grep -q -x '\.\.\.ファイルを開く事ができません' out.txt || fail "failed save: exit $(rc):"$'\n'"$(cat out.txt)"
+rmdir out/a.bmp
 
 # ---- names beyond ASCII: UTF-8 natively, Shift-JIS in the Windows build (表 ends in
 # the byte of "\", ソ too)

@@ -57,18 +57,60 @@ else
 fi
 rm -rf src1 src2 src3 shared
 
-# ---- a closed standard output: the log goes nowhere, and no output gets it
-if [ -z "$windows" ]; then
+# ---- --overwrite never from two machines into one folder: the README's GNU
+# parallel recipe, with the BMPs in one block and the PNGs of the same names in
+# the other, both cropped to PNG. For each output exactly one run may save (the
+# other finds it there, before or during its own save, and skips), and the file
+# holds the crop of the source whose log says OK. Collisions come when both runs
+# reach a name together, so the check is made SKIV_NEVER_ROUNDS times (2 unless
+# set); the deterministic check of the rule is the unit test BatchLateOutput.
+mkdir pairs
+$pictures bmps pairs 0 300
+$pictures pngs pairs 0 300
+for round in $(seq 1 "${SKIV_NEVER_ROUNDS:-2}"); do
   check
-  mkdir closed
-  timeout -k 5 120 $cmd --batch --rect $sel --out closed --format png --overwrite all --jobs 8 --folder src0 >&- 2>err.txt </dev/null
+  rm -rf never; mkdir never
+  { ls pairs/*.bmp; ls pairs/*.png; } |
+    timeout -k 5 300 parallel --pipe -N 300 -k -S 2/:,2/: \
+      $cmd --batch --rect $sel --format png --out never --overwrite never --jobs 8 --files-from - >never.raw 2>never.err
   r=$?
-  [ "$r" = 0 ] || fail "closed standard output: exit $r $(cat err.txt)"
-  $pictures crops closed png $sel src0 >problems.txt ||
-    fail "closed standard output: $(wc -l <problems.txt) outputs wrong: $(head -5 problems.txt | tr '\n' ';')"
+  if [ -n "$windows" ]; then iconv -f CP932 -t UTF-8 never.raw | tr -d '\r' >never.txt; else cp never.raw never.txt; fi
+  [ "$r" = 0 ] && $pictures owners never png $sel never.txt >problems.txt ||
+    fail "--overwrite never from two runs, round $round: exit $r, $(wc -l <problems.txt) outputs wrong: $(head -3 problems.txt | tr '\n' ';')"
+done
+rm -rf pairs never
+
+# ---- closed standard streams: each is the null device, in both builds. Under
+# Wine a closed descriptor is taken by Wine's own files before the program
+# starts, its connection to the wine server among them, once that server runs:
+# a process of this check's keeps it running throughout, so that every run below
+# starts that way. A message or a log line written there would end the run at
+# once with status 0, its files half done.
+if [ -n "$windows" ]; then
+  { echo $BASHPID >server-keeper.pid; exec sleep 3600; } | wine cmd /c "set /p x=" >/dev/null 2>&1 &
+  server_keeper=$!
+  timeout 60 wine cmd /c exit >/dev/null 2>&1
+fi
+for closed in ">&- <&-" ">&- 2>&-" "<&- >&- 2>&-"; do
   check
-  timeout -k 5 60 $cmd --info src0/s0001.png <&- 2>&- >info.txt
-  [ "$(cat info.txt)" = "8 6 24 15 12" ] || fail "closed standard input and error: --info printed '$(cat info.txt)'"
+  rm -rf closed; mkdir closed
+  eval "timeout -k 5 120 $cmd --batch --rect $sel --out closed --format png --overwrite all --jobs 8 --folder src0 $closed"
+  r=$?
+  [ "$r" = 0 ] && $pictures crops closed png $sel src0 >problems.txt ||
+    fail "a batch with $closed: exit $r, $(wc -l <problems.txt) outputs wrong: $(head -3 problems.txt | tr '\n' ';')"
+  check
+  eval "timeout -k 5 60 $cmd --info missing.png $closed"
+  r=$?
+  [ "$r" = 1 ] || fail "--info of a missing file with $closed: exit $r, expected 1"
+done
+check
+timeout -k 5 60 $cmd --info src0/s0001.png <&- 2>&- >info.txt
+[ "$(tr -d '\r' <info.txt)" = "8 6 24 15 12" ] || fail "closed standard input and error: --info printed '$(cat info.txt)'"
+if [ -n "$windows" ]; then
+  kill "$(cat server-keeper.pid)"
+  wait "$server_keeper"
+fi
+if [ -z "$windows" ]; then
   # Started without standard input and error, a run has both on the null device
   # once it is under way, so that no file it opens takes their place (and gets
   # a message written into it). midway.py looks while the run is held by its log.
@@ -257,6 +299,89 @@ if [ -n "$windows" ]; then
 else
   [ "$(rc)" = 0 ] && [ "$(dump out/e.bmp)" = "$(dump accents/e.bmp $sel)" ] && [ "$(dump out/é.bmp)" = "$(dump accents/é.bmp $sel)" ] ||
     fail "accented names: exit $(rc):"$'\n'"$(cat out.txt)"
+fi
+
+# ---- every other way a name comes in: the command line of both modes, --out,
+# --folder, --like, --files-from's lines; and a name that ends in "." beside the
+# one without, which Windows opens in its place. In the Windows build each fails
+# with its own message and nothing else is read or written; natively they are
+# names as any other.
+rm -rf out; mkdir out
+cp accents/e.bmp 'accents/b.bmp.'
+$pictures bmp accents/b.bmp 8 6 plain 1,1=0,255,0     # green
+cp accents/e.bmp out/e.bmp
+printf '%s\r\n' "$(p accents/b.bmp.)" "$(p accents/b.bmp)" >list.txt
+head -1 list.txt >list1.txt
+lost=$(p 'accents/?.bmp')
+if [ -n "$windows" ]; then
+  cm="ファイル名に表せない文字が含まれています"; tm="ファイル名の末尾がピリオドか空白です"
+  # What each door gives: its exit status, and standard error holding the text
+  # (err), or the log being the text (log, standard error empty).
+  while IFS='|' read -r what code stream text args; do
+    check
+    before=$(ls -l out | md5sum)
+    eval "run $args"
+    if [ "$stream" = err ]; then
+      [ "$(rc)" = "$code" ] && grep -q -F -- "$text" err.txt && [ ! -s out.txt ]
+    else
+      [ "$(rc)" = "$code" ] && [ "$(cat out.txt)" = "${text//\\n/$'\n'}" ]
+    fi || fail "$what: exit $(rc): $(head -1 err.txt) $(cat out.txt)"
+    [ "$(ls -l out | md5sum)" = "$before" ] && [ "$(dump out/e.bmp)" = "$(dump accents/e.bmp)" ] ||
+      fail "$what: the save folder changed: $(ls out | tr '\n' ' ')"
+  done <<DOORS
+a crop of é.bmp into é.bmp (e.bmp beside it)|1|err|accents/?.bmp: $cm|--rect $sel accents/é.bmp out/é.bmp
+a crop of b.bmp. into b.bmp|1|err|accents/b.bmp.: $tm|--rect $sel accents/b.bmp. out/b.bmp
+--info of é.bmp|1|err|accents/?.bmp: $cm|--info accents/é.bmp
+é.bmp named to a batch|1|log|$lost\n...$cm\n...完了\n 0個のファイルをセーブしました|--batch --rect $sel --out out --overwrite all accents/é.bmp
+b.bmp. named to a batch|1|log|$(p accents/b.bmp.)\n...$tm\n...完了\n 0個のファイルをセーブしました|--batch --rect $sel --out out --overwrite all accents/b.bmp.
+b.bmp. in a list|1|log|$(p accents/b.bmp.)\n...$tm\n...完了\n 0個のファイルをセーブしました|--batch --rect $sel --out out --overwrite all --files-from list1.txt
+a save folder é|1|err|--out: ?: $cm|--batch --rect $sel --out é --overwrite all accents/e.bmp
+a save folder out.|1|err|--out: out.: $tm|--batch --rect $sel --out out. --overwrite all accents/e.bmp
+a target folder accents.|1|err|--folder: accents.: $tm|--batch --rect $sel --out out --overwrite all --folder accents.
+--like é.bmp|64|err|--like: accents/?.bmp: $cm|--batch --rect $sel --out out --like accents/é.bmp --same-size accents/e.bmp
+DOORS
+  check
+  run --batch --rect $sel --out out --overwrite all --folder accents --kind '*.*' --jobs 1
+  grep -A1 -x -F "$(p accents/b.bmp.)" out.txt | grep -q -x -F "...$tm" && [ "$(dump out/b.bmp)" = "$(dump accents/b.bmp $sel)" ] ||
+    fail "b.bmp. in a folder: exit $(rc):"$'\n'"$(cat out.txt)"
+else
+  check
+  run --batch --rect $sel --out out --overwrite all --files-from list.txt
+  [ "$(rc)" = 0 ] && [ "$(dump out/b.bmp)" = "$(dump accents/b.bmp $sel)" ] && grep -q -F "$(p accents/b.bmp.)-->" out.txt ||
+    fail "b.bmp. natively: exit $(rc):"$'\n'"$(cat out.txt)"
+fi
+
+# ---- where DLLs are looked for (Windows build): a plug-in that imports a DLL of
+# its own, skivdep.dll, lying beside it, and a DLL of that name planted in the
+# picture's folder, the current one. Each copy notes its loading beside itself;
+# only the plug-in's may be loaded.
+if [ -n "$windows" ]; then
+  check
+  plugins="$(dirname "${cmd#wine }")/tests/plugins"
+  mkdir -p dll/plugs dll/pics
+  cp "$plugins/dep/dep.spi" "$plugins/dep/skivdep.dll" dll/plugs/
+  cp "$plugins/planted/skivdep.dll" dll/pics/
+  python3 -c 'import sys; sys.stdout.buffer.write(b"P5\n3 2\n255\n" + bytes(range(6)))' >dll/pics/pic.pgm
+  key='HKCU\Software\Vaskerol\Susie\Plug-in'
+  old=$(timeout 30 wine reg query "$key" /v Path 2>/dev/null | tr -d '\r' | awk '/Path/ {sub(/.*REG_SZ[ \t]*/, ""); print}')
+  timeout 30 wine reg add "$key" /v Path /d "$(timeout 30 winepath -w dll/plugs)" /f >/dev/null 2>&1
+  info=$(cd dll/pics && timeout -k 5 60 $cmd --info pic.pgm 2>&1 | tr -d '\r')
+  [ "$info" = "3 2 8 0 0" ] && [ -e dll/plugs/skivdep.dll.loaded ] && [ ! -e dll/pics/skivdep.dll.loaded ] ||
+    fail "a DLL planted in the picture's folder: --info printed '$info'; loaded: $(cd dll && ls */*.loaded 2>/dev/null | tr '\n' ' ')"
+  # Without its DLL beside it the plug-in cannot be loaded, and the planted one
+  # is still never taken: the current folder is out of every search.
+  check
+  rm -f dll/plugs/skivdep.dll dll/*/*.loaded
+  (cd dll/pics && timeout -k 5 60 $cmd --info pic.pgm >/dev/null 2>&1)
+  r=$?
+  [ "$r" = 4 ] && [ ! -e dll/pics/skivdep.dll.loaded ] ||
+    fail "a DLL planted in the picture's folder, none beside the plug-in: exit $r; loaded: $(cd dll && ls */*.loaded 2>/dev/null | tr '\n' ' ')"
+  if [ -n "$old" ]; then
+    timeout 30 wine reg add "$key" /v Path /d "$old" /f >/dev/null 2>&1
+  else
+    timeout 30 wine reg delete "$key" /v Path /f >/dev/null 2>&1
+  fi
+  rm -rf dll
 fi
 
 summary

@@ -99,6 +99,7 @@ else
   skiv_wine_started=1
 fi
 [ -f "$WINEPREFIX/system.reg" ] || { echo "FAIL: no prefix at $WINEPREFIX"; exit 1; }
+skiv_wine_server
 mkdir "$work/写真"
 python3 "$top/tests/cli/pictures.py" bmp "$work/写真/sample.bmp" 64 48
 caption="sample.bmp (64 x 48, 24ビットカラー) - skiv"

@@ -581,11 +581,20 @@ TEST_F(BatchTest, FilesModeWithFilesFromTheChooserAlsoWhenTheyDoNotFitItsBuffer)
     ASSERT_TRUE(log.WaitForClose());
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(batch.Handle()) != FALSE; }));
 
-    // All of them at once: they do not fit, so the chooser comes again with room for
-    // them, and every one reaches the list (the two chosen before only once).
+    // All of them at once: they do not fit the first buffer, and every one reaches
+    // the list (the two chosen before only once). A dialog that can only say they
+    // did not fit (Windows) comes again with room for them, and is answered again;
+    // under Wine, whose dialog writes them all whatever the buffer, the room is
+    // made before it takes its OK.
     ASSERT_TRUE(batch.Press(IDC_BATCH_BROWSE_TARGET_FILES));
     ASSERT_TRUE(ChooseFiles(m_skiv, batch, strAll, &hChooser));
-    ASSERT_TRUE(ChooseFiles(m_skiv, batch, strAll, &hChooser));
+    HWND hAgain = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        return SendMessageA(hList, CB_GETCOUNT, 0, 0) == nFiles ||
+               (hAgain = FindDialogByCaption(m_skiv, "ターゲットファイルの選択", hChooser)) != nullptr;
+    })) << SendMessageA(hList, CB_GETCOUNT, 0, 0)
+        << " files listed";
+    if (hAgain) ASSERT_TRUE(ChooseFiles(m_skiv, batch, strAll, &hChooser));
     ASSERT_TRUE(WaitUntil([&] { return SendMessageA(hList, CB_GETCOUNT, 0, 0) == nFiles; }))
         << SendMessageA(hList, CB_GETCOUNT, 0, 0) << " files listed";
     ASSERT_TRUE(batch.Press(IDCANCEL));

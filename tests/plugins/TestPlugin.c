@@ -25,12 +25,17 @@
 #define V_NOTYPES 12 /* no file types at all */
 #define V_WATCH 13   /* the plain decoder noting what the batch log window shows (SKIV_SPI_WATCH) */
 #define V_HOLD 14    /* the plain decoder holding the second picture until it is let go (SKIV_SPI_HOLD) */
+#define V_DEP 15     /* the plain decoder, importing skivdep.dll (PluginDep.c), a DLL of its own */
 
 #ifndef SPI_VARIANT
 #define SPI_VARIANT V_PNM
 #endif
 
 #define SPI_EXPORT __declspec(dllexport)
+
+#if SPI_VARIANT == V_DEP
+__declspec(dllimport) int SkivDepKind(void);
+#endif
 
 #pragma pack(push, 1)
 typedef struct {
@@ -63,6 +68,11 @@ SPI_EXPORT int __stdcall GetPluginInfo(int infono, LPSTR buf, int buflen) {
         return CopyText(buf, buflen, "00IN");
 #endif
     }
+#if SPI_VARIANT == V_DEP
+    /* Whichever skivdep.dll the loader found: the plug-in works with either. */
+    if (infono == 1)
+        return CopyText(buf, buflen, SkivDepKind() == 1 ? "skiv test plug-in" : "skiv test plug-in (planted)");
+#endif
     if (infono == 1) return CopyText(buf, buflen, "skiv test plug-in");
 #if SPI_VARIANT == V_TYPES40
     if (infono >= 2 && infono < 2 + 2 * 40) {

@@ -844,6 +844,58 @@ TEST_F(BatchDialogTest, ExecuteChecksTheInputsInOrderAndStaysOpen) {
     }
 }
 
+// A folder or a file typed into the dialog that no path reaches as typed (a
+// character the code page cannot hold, whose ANSI text is another name; a name
+// ending in "."): refused with its message, the run not started, nothing added.
+TEST_F(BatchDialogTest, TypedNamesThatNoPathReachesAreRefused) {
+    if (GetACP() != 932) GTEST_SKIP() << "needs code page 932";
+    struct {
+        const char* pszCase;
+        int nID;     // the field typed into
+        int nPress;  // then pressed
+        int nTargetMode;
+        const wchar_t* pszTyped;
+        const char* pszMessage;
+    } const cases[] = {
+        {"target folder", IDC_BATCH_TARGET_FOLDER, IDC_BATCH_EXECUTE, 0, L"C:\\in\\d\u00e9j\u00e0",
+         "C:\\in\\d?j?\n\nファイル名に表せない文字が含まれています"},
+        {"save folder", IDC_BATCH_SAVE_FOLDER, IDC_BATCH_EXECUTE, 0, L"C:\\out.",
+         "C:\\out.\n\nファイル名の末尾がピリオドか空白です"},
+        {"a file added to the list", IDC_BATCH_FILES, IDC_BATCH_ADD_FILE, 1, L"C:\\in\\\u00e9.png",
+         "C:\\in\\?.png\n\nファイル名に表せない文字が含まれています"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        m_prompts.m_records.clear();
+        CBatchDlg dlg;
+        Fill(dlg);
+        dlg.m_strTargetFolder = "C:\\in";
+        dlg.m_strSaveFolder = "C:\\out";
+        dlg.m_nTargetMode = c.nTargetMode;
+        int nListed = -1;
+        CDialogScript script;
+        script
+            .On(kBatch,
+                [&](HWND h) {
+                    ::SetWindowTextW(::GetDlgItem(h, c.nID), c.pszTyped);
+                    Click(h, c.nPress);
+                })
+            .On(
+                kBatch,
+                [&](HWND h) {
+                    nListed = static_cast<int>(::SendDlgItemMessageA(h, IDC_BATCH_FILES, CB_GETCOUNT, 0, 0));
+                    Click(h, IDCANCEL);
+                },
+                [&](HWND) { return !m_prompts.m_records.empty(); });
+        dlg.DoModal();
+        ASSERT_TRUE(script.Done());
+        ASSERT_EQ(m_prompts.m_records.size(), 1u);
+        EXPECT_EQ(m_prompts.m_records[0].strText, c.pszMessage);
+        EXPECT_EQ(nListed, 0);
+        EXPECT_EQ(CDialogScript::FindDialog(kRun, true), nullptr);
+    }
+}
+
 // A folder with pictures, and a batch dialog set to crop them into "out".
 class BatchWindowRunTest : public BatchDialogTest {
 protected:

@@ -103,12 +103,13 @@ TEST(FolderListingCp932, ANameTheCodePageCannotHoldIsToldAsLost) {
     std::map<std::string, int> lost, kept;
     for (const CFolderEntry& e : entries) {
         if (e.strName == "." || e.strName == "..") continue;
-        (e.bNameLost ? lost : kept)[e.strName] += 1;
+        (e.nNameProblem != ENameProblem::kNone ? lost : kept)[e.strName] += 1;
     }
     EXPECT_EQ(kept, (std::map<std::string, int>{{"e.png", 1}, {HYO ".png", 1}}));
     EXPECT_EQ(lost, (std::map<std::string, int>{{"?.png", 1}, {"?", 1}, {"d?j?", 1}}));
     for (const CFolderEntry& e : entries)
-        if (e.bNameLost) EXPECT_EQ(UseOfFolderEntry(e), e.bFolder ? FolderEntryUse::kSkip : FolderEntryUse::kNameLost);
+        if (e.nNameProblem != ENameProblem::kNone)
+            EXPECT_EQ(UseOfFolderEntry(e), e.bFolder ? FolderEntryUse::kSkip : FolderEntryUse::kNameLost);
     EXPECT_EQ(BuildNameList(entries, "*.*;"), (std::vector<std::string>{"e.png", HYO ".png"}));
 }
 

@@ -63,8 +63,9 @@ TEST(FolderNavigation, WhatAStepOrABatchMakesOfAnEntry) {
         {{"a.bmp"}, FolderEntryUse::kOpen},
         {{"sub.bmp", true}, FolderEntryUse::kSkip},
         {{"fifo.bmp", false, true}, FolderEntryUse::kSkip},
-        {{"?.bmp", false, false, true}, FolderEntryUse::kNameLost},
-        {{"?", true, false, true}, FolderEntryUse::kSkip},  // a folder whatever its name
+        {{"?.bmp", false, false, ENameProblem::kCodePage}, FolderEntryUse::kNameLost},
+        {{"b.png.", false, false, ENameProblem::kTrailing}, FolderEntryUse::kNameLost},
+        {{"?", true, false, ENameProblem::kCodePage}, FolderEntryUse::kSkip},  // a folder whatever its name
         // A killed run's temporaries, of this version and the earlier one.
         {{"~skv0000123400000007.tmp"}, FolderEntryUse::kSkip},
         {{"~skv0123456789ab.tmp"}, FolderEntryUse::kSkip},
@@ -76,7 +77,7 @@ TEST(FolderNavigation, WhatAStepOrABatchMakesOfAnEntry) {
 TEST(FolderNavigation, OnlyFilesToOpenAreSteppedTo) {
     std::vector<CFolderEntry> entries = Files({"b.bmp", "~skv0123456789ab.tmp", "a.tmp", "~SKV0000000100000002.TMP"});
     entries.push_back({"c.bmp", false, true});
-    entries.push_back({"?.bmp", false, false, true});
+    entries.push_back({"?.bmp", false, false, ENameProblem::kCodePage});
     EXPECT_EQ(BuildNameList(entries, "*.*;"), (std::vector<std::string>{"a.tmp", "b.bmp"}));
 }
 

@@ -65,6 +65,48 @@ TEST(SafeFileTest, CommitCreatesNewTarget) {
     EXPECT_EQ(now, kNew);
 }
 
+// A file to keep is never replaced: not one there at the start, and not one that
+// another program saves while this one writes its temporary.
+TEST(SafeFileTest, AFileToKeepStaysWhenEverItCame) {
+    CTempDir dir;
+    const std::string strTarget = dir.Path("out.bin");
+    {
+        CSafeFileWriter w;
+        ASSERT_TRUE(w.Open(strTarget.c_str(), ETargetFile::kKeep));
+        ASSERT_TRUE(w.Write(kNew.data(), kNew.size()));
+        ASSERT_TRUE(WriteWholeFile(strTarget, kOld));  // the other program's save
+        EXPECT_FALSE(w.Commit());
+        EXPECT_TRUE(w.TargetTaken());
+    }
+    std::vector<uint8_t> now;
+    ASSERT_TRUE(ReadWholeFile(strTarget, now));
+    EXPECT_EQ(now, kOld);
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"out.bin"});
+    {
+        CSafeFileWriter w;
+        EXPECT_FALSE(w.Open(strTarget.c_str(), ETargetFile::kKeep));
+        EXPECT_TRUE(w.TargetTaken());
+        EXPECT_EQ(w.Stream(), nullptr);
+    }
+    ASSERT_TRUE(ReadWholeFile(strTarget, now));
+    EXPECT_EQ(now, kOld);
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"out.bin"});
+    // Where nothing comes, the file is written as ever; a failure for another
+    // reason is no file kept.
+    const std::string strFresh = dir.Path("fresh.bin");
+    {
+        CSafeFileWriter w;
+        ASSERT_TRUE(w.Open(strFresh.c_str(), ETargetFile::kKeep));
+        ASSERT_TRUE(w.Write(kNew.data(), kNew.size()));
+        EXPECT_TRUE(w.Commit());
+        EXPECT_FALSE(w.TargetTaken());
+        EXPECT_FALSE(w.Open(dir.Path("missing/x.bin").c_str(), ETargetFile::kKeep));
+        EXPECT_FALSE(w.TargetTaken());
+    }
+    ASSERT_TRUE(ReadWholeFile(strFresh, now));
+    EXPECT_EQ(now, kNew);
+}
+
 TEST(SafeFileTest, AbandonAndDestructorKeepOldFile) {
     CTempDir dir;
     std::string strTarget = dir.Path("out.bin");

@@ -57,7 +57,7 @@ TEST_F(SpecialFilesTest, TheListingOffersRegularFilesAndLinksToThemOnly) {
         ASSERT_EQ(want.count(e.strName), 1u) << e.strName;
         EXPECT_EQ(e.bFolder, want.at(e.strName).bFolder) << e.strName;
         EXPECT_EQ(e.bSpecial, want.at(e.strName).bSpecial) << e.strName;
-        EXPECT_FALSE(e.bNameLost) << e.strName;
+        EXPECT_EQ(e.nNameProblem, ENameProblem::kNone) << e.strName;
     }
     EXPECT_EQ(BuildNameList(entries, "*.*;"), (std::vector<std::string>{"a.bmp", "pic.bmp"}));
 }
