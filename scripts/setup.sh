@@ -67,12 +67,12 @@ build_libpng_win32() {
       else
         grep -h '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' > /etc/apt/sources.list.d/skiv-debsrc.list
       fi
-      apt-get update -qq
+      apt-get -o DPkg::Lock::Timeout=600 update -qq
     fi
     ( cd "$third"
       ok=
       for v in $(apt-cache showsrc libpng1.6 | awk '/^Version:/{print $2}'); do
-        if apt-get source -qq --download-only "libpng1.6=$v" >/dev/null 2>&1; then ok=$v; break; fi
+        if apt-get -o DPkg::Lock::Timeout=600 source -qq --download-only "libpng1.6=$v" >/dev/null 2>&1; then ok=$v; break; fi
       done
       [ -n "$ok" ] || { echo "setup: could not fetch the libpng1.6 source" >&2; exit 1; }
       dpkg-source -x --no-check libpng1.6_*.dsc >/dev/null )
