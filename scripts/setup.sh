@@ -40,8 +40,10 @@ fi
 # and flags), the compiler's version and the library's own options. A library
 # built with anything else is built again from scratch.
 win32_stamp() {  # the library's options...
-  echo "toolchain: $(sha256sum <"$top/cmake/mingw-i686.cmake" | cut -d' ' -f1)"
-  echo "compiler: $(i686-w64-mingw32-gcc-posix --version | head -1)"
+  local toolchain="$top/cmake/mingw-i686.cmake" cc
+  cc=$(sed -n 's/^set(CMAKE_C_COMPILER \(.*\))$/\1/p' "$toolchain")
+  echo "toolchain: $(sha256sum <"$toolchain" | cut -d' ' -f1)"
+  echo "compiler: $("$cc" --version | head -1)"
   echo "options: $*"
 }
 
