@@ -8,6 +8,7 @@
 
 #include "app/MainFrame.h"
 #include "core/Mbcs.h"
+#include "core/Platform.h"
 #include "document/BMPSkivDoc.h"
 #include "res/resource.h"
 #include "ui/Frame.h"
@@ -133,10 +134,8 @@ void CBMPSkivApp::OnAppAbout() {
 }
 
 std::string CBMPSkivApp::HelpPagePath() {
-    char szExe[MAX_PATH + 1] = "";
-    DWORD n = ::GetModuleFileNameA(nullptr, szExe, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return std::string();
-    std::string strPath(szExe, n);
+    std::string strPath = PlatformExecutablePath();
+    if (strPath.empty()) return std::string();
     size_t nName = MbcsReverseFind(strPath, '\\');
     size_t nDot = MbcsReverseFind(strPath, '.');
     if (nDot != std::string::npos && (nName == std::string::npos || nDot > nName)) strPath.resize(nDot);

@@ -56,11 +56,12 @@ int Run(const CCommandLine& cmd) {
 
     CDib dib;
     int32_t nResult = dib.Load(pszInput);
-    // Files the built-in readers do not take go to the installed plug-ins, as in
-    // the window program; their libraries are loaded only then, not for every
-    // BMP or PNG crop of a script (natively the list stays empty). The readers
-    // never hand a file they recognised to a plug-in, so a second load gives the
-    // answer a load with the plug-ins in place would have given.
+    // Files the built-in readers do not take go to the plug-ins, as in the
+    // window program (the user's, then the program's own beside it); their
+    // libraries are loaded only then, not for every BMP or PNG crop of a
+    // script. The readers never hand a file they recognised to a plug-in, so a
+    // second load gives the answer a load with the plug-ins in place would
+    // have given.
     if (nResult == kDibUnsupported && g_nPlugins == 0 && LoadAllPlugins() > 0) nResult = dib.Load(pszInput);
     if (nResult != kDibOk) return Fail(nResult);
 

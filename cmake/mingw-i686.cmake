@@ -14,9 +14,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The compiler's own default is a Pentium Pro with x87 arithmetic. Every
 # processor that runs a 32-bit Windows still supported has SSE2 (Windows 8 and
 # later will not install without it, Windows 7's updates since 2018 need it):
-# vector code, and doubles computed in SSE registers. Every library built with
-# this file gets these flags (our targets, GoogleTest, libpng); a library built
-# without CMake must be given them. Where SSE code needs a 16-byte stack, the
+# vector code, and doubles computed in SSE registers. Everything built with
+# this file gets these flags (our targets, GoogleTest, the libraries the set-up
+# cross-builds); what is built without CMake asks for them with
+# toolchain-value.cmake. Where SSE code needs a 16-byte stack, the
 # compiler realigns it (-mstackrealign is on with SSE for this target), since
 # Windows keeps only 4 bytes in callbacks and new threads.
 set(skiv_cpu_flags "-msse2 -mfpmath=sse")

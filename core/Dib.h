@@ -75,6 +75,11 @@ enum : int32_t {
 // (ETargetFile::kKeep) found one there and wrote nothing.
 constexpr int32_t kDibTargetTaken = -2;
 
+// Pixel blocks above this are refused before any allocation, whoever decodes
+// the file: the file header's 32-bit size fields must hold them, and the 32-bit
+// program could not hold more.
+constexpr uint64_t kDibMaxPixelBytes = 0x7FFFFFFFu - 54u - 1024u;
+
 // Source-format codes (where the picture came from).
 enum : int32_t {
     kSourcePlugin = 0,

@@ -7,7 +7,7 @@
 #include <string>
 
 // Releases a memory block a plug-in handed over by its local memory handle
-// (LocalFree on Windows; nothing can hand one over natively).
+// (LocalFree on Windows; natively the block of core/NativeLocalMemory.h).
 void PlatformReleaseLocalMemory(void* hMem);
 
 // Lead-byte test of the code page the program's names are in: on Windows the ANSI
@@ -93,6 +93,12 @@ size_t PlatformMaxPathLength();
 // The path as the platform's file system compares it: on Windows with the letters
 // A to Z folded (double-byte aware); natively as it is.
 std::string PlatformPathCompareKey(const std::string& strPath);
+
+// The running program's executable, as a path the program can use; empty when
+// there is none. On Windows only when the ANSI code page holds it as it is: a
+// best-fit stand-in would name another folder, and what lies beside the
+// program (its own plug-ins, its help page) would be taken from there.
+std::string PlatformExecutablePath();
 
 // The processors this process may run on (its affinity, which taskset or a job
 // object may narrow below the machine's count); at least 1.

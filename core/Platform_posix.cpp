@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 
-void PlatformReleaseLocalMemory(void*) {}
+#include "core/NativeLocalMemory.h"
+
+void PlatformReleaseLocalMemory(void* hMem) { native_local::Free(hMem); }
 
 namespace {
 unsigned g_nCodePage = kCodePageUtf8;
@@ -137,6 +139,14 @@ bool PlatformPathExists(const char* pszPath) {
 bool PlatformIsFolder(const char* pszPath) {
     struct stat st;
     return stat(pszPath, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string PlatformExecutablePath() {
+    std::string strPath(PATH_MAX, '\0');
+    const ssize_t n = readlink("/proc/self/exe", &strPath[0], strPath.size());
+    if (n <= 0 || static_cast<size_t>(n) >= strPath.size()) return std::string();
+    strPath.resize(static_cast<size_t>(n));
+    return strPath;
 }
 
 int PlatformProcessorCount() {

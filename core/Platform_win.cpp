@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/CodePageNames.h"
 #include "core/DeviceName.h"
 
 #include "core/Mbcs.h"
@@ -190,6 +191,22 @@ uint64_t PlatformMemorySize() {
     status.dwLength = sizeof status;
     if (!GlobalMemoryStatusEx(&status)) return uint64_t{1} << 30;
     return status.ullTotalPhys < status.ullTotalVirtual ? status.ullTotalPhys : status.ullTotalVirtual;
+}
+
+std::string PlatformExecutablePath() {
+    std::wstring strWide(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, &strWide[0], static_cast<DWORD>(strWide.size()));
+        if (n == 0) return std::string();
+        if (n < strWide.size()) {
+            strWide.resize(n);
+            break;
+        }
+        if (strWide.size() >= 32768) return std::string();
+        strWide.resize(strWide.size() * 2);
+    }
+    std::string strAnsi;
+    return PathFromWide(strWide.c_str(), strAnsi) == ENameProblem::kNone ? strAnsi : std::string();
 }
 
 int PlatformProcessorCount() {

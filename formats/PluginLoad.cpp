@@ -14,7 +14,8 @@ namespace {
 
 // Plug-ins are outside libraries written for one thread; none promises to be
 // reentrant. Loads on several threads (the command line's batch workers) take
-// their turns here, while BMP and PNG files go on side by side.
+// their turns here, while BMP and PNG files go on side by side, and so do the
+// files the program's own plug-ins read: they keep nothing between calls.
 std::mutex g_pluginCalls;
 
 // Length of a text in a block of nSize bytes, stopping at the block's end when the
@@ -60,7 +61,7 @@ int32_t CheckPluginPicture(const void* pInfo, size_t nInfoSize, size_t nBitsSize
 
 int32_t CDib::LoadFromPlugin(const char* pszPath, const uint8_t* pHead, size_t /*nHeadRead*/, int32_t nBitCount,
                              int32_t nWidth, int32_t nHeight) {
-    std::lock_guard<std::mutex> lock(g_pluginCalls);
+    std::unique_lock<std::mutex> lock(g_pluginCalls);
     CSusiePlugin* pPlugin = nullptr;
     intptr_t nOffset = 0;
     for (int i = 0; i < g_nPlugins && !pPlugin; i++) {
@@ -79,6 +80,7 @@ int32_t CDib::LoadFromPlugin(const char* pszPath, const uint8_t* pHead, size_t /
         }
     }
     if (!pPlugin) return kDibUnsupported;
+    if (pPlugin->m_bOwn) lock.unlock();
 
     SusiePictureInfo info;
     std::memset(&info, 0, sizeof(info));

@@ -1,6 +1,6 @@
 // The memory handles a plug-in hands over: local memory for the picture's two
 // blocks, global memory for its text information. Windows bodies in
-// PluginMemory_win.cpp; natively no plug-in exists and no handle can arrive.
+// PluginMemory_win.cpp; natively the blocks of core/NativeLocalMemory.h.
 // A local block is released by PlatformReleaseLocalMemory (core/Platform.h), the
 // one release the picture itself uses when it frees a plug-in's blocks.
 #pragma once

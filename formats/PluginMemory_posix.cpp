@@ -1,13 +1,14 @@
-// Natively nothing can hand over a memory handle. A handle that arrives anyway
-// (a test's fake plug-in) is taken as the block's own address of unknown size, so
-// the loader refuses its picture rather than read a block it cannot measure.
+// Natively the plug-ins are shared objects that hand their blocks over as the
+// handles of core/NativeLocalMemory.h; local and global memory are one kind here.
 #include "formats/PluginMemory.h"
 
-void* PluginLocalLock(void* hMem) { return hMem; }
-void PluginLocalUnlock(void*) {}
-size_t PluginLocalSize(void*) { return 0; }
+#include "core/NativeLocalMemory.h"
 
-void* PluginGlobalLock(void* hMem) { return hMem; }
+void* PluginLocalLock(void* hMem) { return native_local::Lock(hMem); }
+void PluginLocalUnlock(void*) {}
+size_t PluginLocalSize(void* hMem) { return native_local::Size(hMem); }
+
+void* PluginGlobalLock(void* hMem) { return native_local::Lock(hMem); }
 void PluginGlobalUnlock(void*) {}
-size_t PluginGlobalSize(void*) { return 0; }
-void PluginGlobalFree(void*) {}
+size_t PluginGlobalSize(void* hMem) { return native_local::Size(hMem); }
+void PluginGlobalFree(void* hMem) { native_local::Free(hMem); }

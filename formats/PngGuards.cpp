@@ -7,10 +7,6 @@
 
 namespace {
 
-// Pixel blocks above this are refused before any allocation: the file header's
-// 32-bit size fields must hold them, and the 32-bit program could not hold more.
-constexpr uint64_t kMaxPixelBytes = 0x7FFFFFFFu - 54u - 1024u;
-
 // Deflate cannot expand its input by more than about 1032 to 1; a file whose
 // image data would need a larger ratio is truncated for certain. Refusing it
 // before the pixel block is allocated keeps a damaged header from reserving
@@ -136,7 +132,7 @@ bool PngHeldDepth(int nDepth, int nColorType, int& nBits, int& nChannels) {
 int32_t CheckPngSizes(png_uint_32 w, png_uint_32 h, int nBits, int nChannels, int nDepth, uint64_t nDataBytes,
                       uint64_t& nStride) {
     nStride = (static_cast<uint64_t>(nBits) * w + 31) / 32 * 4;
-    if (h == 0 || nStride > kMaxPixelBytes / h) return kDibNoMemory;
+    if (h == 0 || nStride > kDibMaxPixelBytes / h) return kDibNoMemory;
     // libpng's own bound on the width of a row buffer on this architecture.
     if (static_cast<uint64_t>(w) > static_cast<uint64_t>((PNG_SIZE_MAX - 48 - 1) / 8 - 1 - 8)) return kDibNoMemory;
     // Bounded by about twice the pixel block (alpha and 2-bit rows): no overflow.

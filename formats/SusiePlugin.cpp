@@ -6,7 +6,7 @@
 
 #include "core/Mbcs.h"
 
-CSusiePlugin* g_apPlugins[kMaxPlugins];
+CSusiePlugin* g_apPlugins[kMaxPlugins + kMaxOwnPlugins];
 int g_nPlugins = 0;
 
 namespace {
@@ -67,6 +67,42 @@ int CSusiePlugin::GetPicture(const char* pszPath, intptr_t nOffset, unsigned int
                                                              lData);
 }
 
+int CSusiePlugin::Bind(void* hModule) {
+    m_hModule = hModule;
+    m_pfnGetPluginInfo = FindExport("GetPluginInfo");
+    if (!m_pfnGetPluginInfo || !ReadPluginInfo()) {
+        Unload();
+        return 0;
+    }
+    m_pfnIsSupported = FindExport("IsSupported");
+    m_pfnGetPictureInfo = FindExport("GetPictureInfo");
+    m_pfnGetPicture = FindExport("GetPicture");
+    m_pfnGetPreview = FindExport("GetPreview");
+    if (!m_pfnIsSupported || !m_pfnGetPictureInfo || !m_pfnGetPicture) {
+        Unload();
+        return 0;
+    }
+    return 1;
+}
+
+void CSusiePlugin::Forget() {
+    m_hModule = nullptr;
+    m_pfnGetPluginInfo = nullptr;
+    m_pfnIsSupported = nullptr;
+    m_pfnGetPictureInfo = nullptr;
+    m_pfnGetPicture = nullptr;
+    m_pfnGetPreview = nullptr;
+}
+
+CSusiePlugin* CPluginSource::CreatePlugin(const char* pszPath) {
+    CSusiePlugin* pPlugin = new CSusiePlugin;
+    if (!pPlugin->Load(pszPath)) {
+        delete pPlugin;
+        return nullptr;
+    }
+    return pPlugin;
+}
+
 int CSusiePlugin::ReadPluginInfo() {
     char buf[kBufferSize];
 
@@ -124,18 +160,19 @@ void UnloadAllPlugins() {
 
 int LoadAllPlugins() { return LoadAllPluginsFrom(PlatformPluginSource()); }
 
-int LoadAllPluginsFrom(CPluginSource& source) {
-    if (g_nPlugins > 0) UnloadAllPlugins();
+namespace {
 
-    std::string strFolder = source.ReadFolder();
-    if (strFolder.empty()) return 0;
-
+// Lists the plug-ins of one folder into the list from slot nFirst on, sorted
+// among themselves by their first description, until nLast slots are in use;
+// bOwn: the program's own.
+void LoadFolder(CPluginSource& source, const std::string& strFolder, int nFirst, int nLast, bool bOwn) {
     source.BeginWaitCursor();
-    std::string strPattern = strFolder + "\\*.spi";
+    const std::string strJoin(1, source.Separator());
+    std::string strPattern = strFolder + strJoin + "*.spi";
     std::string strName;
     if (source.FindFirst(strPattern.c_str(), strName)) {
         do {
-            std::string strPath = strFolder + "\\" + strName;
+            std::string strPath = strFolder + strJoin + strName;
             if (strPath.size() > kMaxPathLength) continue;
             CSusiePlugin* pPlugin = source.CreatePlugin(strPath.c_str());
             if (!pPlugin) continue;
@@ -145,16 +182,39 @@ int LoadAllPluginsFrom(CPluginSource& source) {
                 delete pPlugin;
                 continue;
             }
+            pPlugin->m_bOwn = bOwn;
             std::string strDescription = pPlugin->GetTypeDescription(0);
-            int nAt = 0;
+            int nAt = nFirst;
             while (nAt < g_nPlugins && CompareBytes(g_apPlugins[nAt]->GetTypeDescription(0), strDescription) <= 0)
                 nAt++;
             for (int i = g_nPlugins; i > nAt; i--) g_apPlugins[i] = g_apPlugins[i - 1];
             g_apPlugins[nAt] = pPlugin;
             g_nPlugins++;
-        } while (g_nPlugins < kMaxPlugins && source.FindNext(strName));
+        } while (g_nPlugins < nLast && source.FindNext(strName));
         source.FindClose();
     }
     source.EndWaitCursor();
+}
+
+// One folder named twice, as when the user's plug-in folder is the program's.
+bool SameFolder(std::string a, std::string b, char chSeparator) {
+    while (!a.empty() && MbcsEndsWith(a, chSeparator)) a.pop_back();
+    while (!b.empty() && MbcsEndsWith(b, chSeparator)) b.pop_back();
+    return EqualNoCaseAscii(a, b);
+}
+
+}  // namespace
+
+int LoadAllPluginsFrom(CPluginSource& source) {
+    if (g_nPlugins > 0) UnloadAllPlugins();
+
+    std::string strFolder = source.ReadFolder();
+    if (!strFolder.empty()) LoadFolder(source, strFolder, 0, kMaxPlugins, false);
+    // The program's own plug-ins after all of the user's: a user's plug-in for
+    // a format keeps reading it, and the user's folder and its order stay as
+    // they were.
+    std::string strOwn = source.OwnFolder();
+    if (!strOwn.empty() && !(!strFolder.empty() && SameFolder(strFolder, strOwn, source.Separator())))
+        LoadFolder(source, strOwn, g_nPlugins, g_nPlugins + kMaxOwnPlugins, true);
     return g_nPlugins;
 }

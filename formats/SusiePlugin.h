@@ -1,36 +1,20 @@
 // The host for Susie import plug-ins ("00IN" *.spi libraries): finding and loading
 // them, the sorted list the loader asks in order, and thin wrappers of their
-// 32-bit __stdcall exports. Natively no plug-in can be loaded and the list stays
-// empty.
+// 32-bit __stdcall exports. The user's plug-in folder comes first; the program's
+// own plug-ins, in the folder of its executable, come after all of the user's,
+// so they read only what none of the user's reads. Natively the plug-ins are
+// shared objects of the same name, and only the program's own exist.
 #pragma once
 #include <cstdint>
 #include <string>
 
-#ifdef _WIN32
-#define SUSIE_API __stdcall
-#else
-#define SUSIE_API
-#endif
+#include "formats/SusieInterface.h"
 
 constexpr int kMaxPlugins = 64;
 constexpr int kMaxPluginTypes = 32;
+// The program's own plug-ins have slots of their own after the user's 64.
+constexpr int kMaxOwnPlugins = 8;
 
-// The plug-in interface's picture-information record (26 bytes, packed).
-#pragma pack(push, 1)
-struct SusiePictureInfo {
-    int32_t left;
-    int32_t top;
-    int32_t width;
-    int32_t height;
-    uint16_t x_density;
-    uint16_t y_density;
-    int16_t colorDepth;
-    void* hInfo;  // global memory handle of text information, or none
-};
-#pragma pack(pop)
-static_assert(sizeof(void*) != 4 || sizeof(SusiePictureInfo) == 26, "the record is 26 bytes on 32-bit Windows");
-
-typedef int(SUSIE_API* SusieProgressCallback)(int nNum, int nDenom, intptr_t lData);
 int SUSIE_API ProgressCallback(int nNum, int nDenom, intptr_t lData);
 
 class CSusiePlugin {
@@ -42,6 +26,10 @@ public:
 
     int Load(const char* pszPath);
     int Unload();
+    // The portable part of Load once the library is loaded: looks up the
+    // exports and reads the plug-in's texts. 1 when it is an import plug-in;
+    // otherwise the library is released and 0 returned.
+    int Bind(void* hModule);
     // The portable part of Load once GetPluginInfo is known: checks the API
     // version and reads the description and file types. 1 when it is an import
     // plug-in.
@@ -67,9 +55,18 @@ public:
     int32_t m_nTypeCount = 0;
     std::string m_strDescriptions;
     std::string m_strPatterns;
+    // One of the program's own plug-ins (from the executable's folder), which
+    // may be called on several threads at once.
+    bool m_bOwn = false;
+
+private:
+    // The platform's look-up of an export of the loaded library.
+    void* FindExport(const char* pszName) const;
+    // Forgets the library and its exports (after it was released).
+    void Forget();
 };
 
-extern CSusiePlugin* g_apPlugins[kMaxPlugins];
+extern CSusiePlugin* g_apPlugins[kMaxPlugins + kMaxOwnPlugins];
 extern int g_nPlugins;
 
 int LoadAllPlugins();
@@ -79,18 +76,23 @@ constexpr char kPluginFolderKey[] = "Software\\Vaskerol\\Susie\\Plug-in";
 // The plug-in folder from the registry, or an empty string when there is none.
 std::string ReadPluginFolder();
 
-// What LoadAllPlugins needs of the platform: the folder, a listing of the names
+// What LoadAllPlugins needs of the platform: the folders, a listing of the names
 // matching a pattern, and loading one library as a plug-in. Tests pass fakes.
 class CPluginSource {
 public:
     virtual ~CPluginSource() = default;
+    // The user's plug-in folder; empty when there is none.
     virtual std::string ReadFolder() = 0;
+    // The folder of the program's own plug-ins; empty when there is none.
+    virtual std::string OwnFolder() { return std::string(); }
+    // What joins a folder and a name: "\\" on Windows, "/" natively.
+    virtual char Separator() { return '\\'; }
     // Begins a listing of the names matching pszPattern; false when none matches.
     virtual bool FindFirst(const char* pszPattern, std::string& strName) = 0;
     virtual bool FindNext(std::string& strName) = 0;
     virtual void FindClose() = 0;
     // A new plug-in loaded from the path, or nullptr (then nothing stays loaded).
-    virtual CSusiePlugin* CreatePlugin(const char* pszPath) = 0;
+    virtual CSusiePlugin* CreatePlugin(const char* pszPath);
     virtual void BeginWaitCursor() {}
     virtual void EndWaitCursor() {}
 };

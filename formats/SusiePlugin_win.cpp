@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/Mbcs.h"
 #include "core/Platform.h"
 #include "formats/SusiePlugin.h"
 
@@ -37,13 +38,10 @@ public:
         m_hFind = INVALID_HANDLE_VALUE;
     }
 
-    CSusiePlugin* CreatePlugin(const char* pszPath) override {
-        CSusiePlugin* pPlugin = new CSusiePlugin;
-        if (!pPlugin->Load(pszPath)) {
-            delete pPlugin;
-            return nullptr;
-        }
-        return pPlugin;
+    // The folder of the running program's executable.
+    std::string OwnFolder() override {
+        const std::string strExe = PlatformExecutablePath();
+        return strExe.empty() ? std::string() : MbcsFolderPart(strExe);
     }
 
     void BeginWaitCursor() override { m_hOldCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT)); }
@@ -81,31 +79,16 @@ int CSusiePlugin::Load(const char* pszPath) {
     // picture's, which may hold a DLL of any name).
     HMODULE hModule = LoadLibraryExA(pszPath, nullptr, PlatformPluginLoadFlags());
     if (!hModule) return 0;
-    m_hModule = hModule;
-    m_pfnGetPluginInfo = reinterpret_cast<void*>(GetProcAddress(hModule, "GetPluginInfo"));
-    if (!m_pfnGetPluginInfo || !ReadPluginInfo()) {
-        Unload();
-        return 0;
-    }
-    m_pfnIsSupported = reinterpret_cast<void*>(GetProcAddress(hModule, "IsSupported"));
-    m_pfnGetPictureInfo = reinterpret_cast<void*>(GetProcAddress(hModule, "GetPictureInfo"));
-    m_pfnGetPicture = reinterpret_cast<void*>(GetProcAddress(hModule, "GetPicture"));
-    m_pfnGetPreview = reinterpret_cast<void*>(GetProcAddress(hModule, "GetPreview"));
-    if (!m_pfnIsSupported || !m_pfnGetPictureInfo || !m_pfnGetPicture) {
-        Unload();
-        return 0;
-    }
-    return 1;
+    return Bind(hModule);
+}
+
+void* CSusiePlugin::FindExport(const char* pszName) const {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(m_hModule), pszName));
 }
 
 int CSusiePlugin::Unload() {
     int nResult = 1;
     if (m_hModule) nResult = FreeLibrary(static_cast<HMODULE>(m_hModule)) ? 1 : 0;
-    m_hModule = nullptr;
-    m_pfnGetPluginInfo = nullptr;
-    m_pfnIsSupported = nullptr;
-    m_pfnGetPictureInfo = nullptr;
-    m_pfnGetPicture = nullptr;
-    m_pfnGetPreview = nullptr;
+    Forget();
     return nResult;
 }

@@ -9,12 +9,14 @@
 #   png   crop 960 x 540 at (480, 270), PNG in and out
 #   bmp   the same with BMP in and out
 #   trim  --trim 0 on BMP pictures inside a uniform 100-pixel border (mogrify -trim)
+#   jpg   crop 960 x 540 at (480, 270) of JPEG screenshots (cjpeg -quality 90) to PNG,
+#         through the program's own JPEG plug-in
 # Each case also runs on two processors (taskset) for skivcrop --jobs 2 and mogrify,
 # and records every command's peak resident memory (/usr/bin/time; for xargs that of
 # its largest single skivcrop, of which nproc run at once).
 # Results: build/bench/batch.md and build/bench/batch-<case>.json.
 #
-# Usage: scripts/bench-batch.sh [--runs N] [--warmup N] [--files N] [--cases "png bmp trim"]
+# Usage: scripts/bench-batch.sh [--runs N] [--warmup N] [--files N] [--cases "png bmp trim jpg"]
 #                               [--baseline SKIVCROP]
 #   --baseline F  times the skivcrop F (another commit's build) beside this one.
 # Called by scripts/bench.sh; installs hyperfine, imagemagick, libvips-dev and
@@ -25,7 +27,7 @@ out="$top/build/bench"
 runs=3
 warmup=1
 files=200
-cases="png bmp trim"
+cases="png bmp trim jpg"
 baseline=
 while (($#)); do
   case "$1" in
@@ -34,14 +36,14 @@ while (($#)); do
     --files) files=$2; shift 2 ;;
     --cases) cases=$2; shift 2 ;;
     --baseline) baseline=$(realpath "$2"); shift 2 ;;
-    *) echo "usage: scripts/bench-batch.sh [--runs N] [--warmup N] [--files N] [--cases \"png bmp trim\"] [--baseline SKIVCROP]" >&2; exit 64 ;;
+    *) echo "usage: scripts/bench-batch.sh [--runs N] [--warmup N] [--files N] [--cases \"png bmp trim jpg\"] [--baseline SKIVCROP]" >&2; exit 64 ;;
   esac
 done
 
 bash "$top/scripts/build.sh" native
 skivcrop="$top/build/native/skivcrop"
 missing=()
-for p in hyperfine imagemagick libvips-dev pkg-config; do
+for p in hyperfine imagemagick libvips-dev pkg-config libjpeg-turbo-progs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if ((${#missing[@]})); then
@@ -70,11 +72,12 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 # The fixtures, once per case.
-mkdir -p src/bmp src/png src/border
+mkdir -p src/bmp src/png src/border src/jpg
 for i in $(seq -w 1 "$files"); do
   "$tool" 1920 1080 "$i" >src/bmp/s$i.bmp
   "$tool" 1920 1080 "$i" 100 >src/border/s$i.bmp
   "$skivcrop" src/bmp/s$i.bmp src/png/s$i.png
+  cjpeg -quality 90 src/bmp/s$i.bmp >src/jpg/s$i.jpg
 done
 
 mismatches=0
@@ -108,15 +111,17 @@ for case in $cases; do
     png) in=src/png; fmt=png; ext=png; rect=480,270,1440,810; extra=; magick="-crop 960x540+480+270 +repage" ;;
     bmp) in=src/bmp; fmt=bmp; ext=bmp; rect=480,270,1440,810; extra=; magick="-crop 960x540+480+270 +repage" ;;
     trim) in=src/border; fmt=bmp; ext=bmp; rect=0,0,1920,1080; extra="--trim 0"; magick="-trim +repage" ;;
+    jpg) in=src/jpg; fmt=png; ext=png; rect=480,270,1440,810; extra=; magick="-crop 960x540+480+270 +repage" ;;
   esac
   rm -rf o1 oN o2 om om2 ox ov1 ovN ob1 obN; mkdir o1 oN o2 om om2 ox ov1 ovN ob1 obN
   batch="$skivcrop --batch --rect $rect $extra --format $fmt --overwrite all --folder $in"
-  # One process per file (input and output keep the name: the extension is the format's).
-  printf 'cd %s && ls | xargs -P %s -I{} %s --rect %s %s {} ../../ox/{}\n' "$in" "$n" "$skivcrop" "$rect" "$extra" >per_file.sh
+  # One process per file (the output keeps the name, with the format's extension).
+  printf 'cd %s && ls | xargs -P %s -I{} sh -c '"'"'%s --rect %s %s "$1" "../../ox/${1%%.*}.%s"'"'"' _ {}\n' \
+    "$in" "$n" "$skivcrop" "$rect" "$extra" "$ext" >per_file.sh
   per_file="sh per_file.sh"
   mog="$mogrify -path om $magick -format $ext $in/*"
   peers=()
-  if [ "$case" = png ]; then
+  if [ "$fmt" = png ]; then
     peers+=(-n "vipsbatch 1 worker" "sh -c '$vipsbatch 1 ov1 480 270 960 540 $in/*'"
             -n "vipsbatch $n workers" "sh -c '$vipsbatch $n ovN 480 270 960 540 $in/*'")
   fi
@@ -142,7 +147,7 @@ for case in $cases; do
     else mismatches=$((mismatches + 1)); echo "$d: DIFFERENT bytes from o1" | tee -a "$out/batch-verify.txt"; fi
   done
   same o1 om; same o1 om2; same o1 ox
-  if [ "$case" = png ]; then
+  if [ "$fmt" = png ]; then
     same o1 ov1; same o1 ovN
     echo "$case | bytes of all outputs: skivcrop --jobs 1 $(cat o1/* | wc -c), --jobs $n $(cat oN/* | wc -c), vipsbatch $(cat ov1/* | wc -c)" | tee -a "$out/batch-verify.txt"
   fi
@@ -152,7 +157,7 @@ for case in $cases; do
   peak "skivcrop --batch --jobs 2" "$batch --out o2 --jobs 2"
   peak "mogrify" "$mog"
   peak "xargs -P $n skivcrop (one process)" "$per_file"
-  if [ "$case" = png ]; then
+  if [ "$fmt" = png ]; then
     peak "vipsbatch 1 worker" "$vipsbatch 1 ov1 480 270 960 540 $in/*"
     peak "vipsbatch $n workers" "$vipsbatch $n ovN 480 270 960 540 $in/*"
   fi
@@ -188,8 +193,9 @@ for case in cases:
     if not os.path.exists(path):
         continue
     r = {x["command"]: x["mean"] for x in json.load(open(path))["results"]}
-    for ours, other, label in (("skivcrop --batch --jobs 1", "vipsbatch 1 worker", "--jobs 1 / vipsbatch 1 worker (at most 0.90)"),
-                               (f"skivcrop --batch --jobs {n}", f"vipsbatch {n} workers", f"--jobs {n} / vipsbatch {n} workers (at most 0.90)"),
+    most = "0.80" if case == "jpg" else "0.90"
+    for ours, other, label in (("skivcrop --batch --jobs 1", "vipsbatch 1 worker", f"--jobs 1 / vipsbatch 1 worker (at most {most})"),
+                               (f"skivcrop --batch --jobs {n}", f"vipsbatch {n} workers", f"--jobs {n} / vipsbatch {n} workers (at most {most})"),
                                ("skivcrop --batch --jobs 1", "baseline --batch --jobs 1", "--jobs 1 / baseline"),
                                (f"skivcrop --batch --jobs {n}", f"baseline --batch --jobs {n}", f"--jobs {n} / baseline")):
         if other in r:

@@ -21,8 +21,12 @@
 #                    every case, so that a change is measured in one run.
 #
 # Cases: a 2000 x 1500 crop of a 4000 x 3000 photo as PNG (all processors, and on two
-# processors with taskset for skivcrop and libvips alike), a 960 x 540 crop of a
-# 1920 x 1080 screenshot as PNG, the photo crop as BMP, and trimming a border.
+# processors with taskset for skivcrop and libvips alike), the same crop of the photo
+# saved as a JPEG at quality 90 (through the program's own JPEG plug-in), a 960 x 540
+# crop of a 1920 x 1080 screenshot as PNG, the photo crop as BMP, and trimming a
+# border; when the Windows build is there, the JPEG's decoding under Wine beside the
+# native one (a batch of ten copies less a batch of ten tiny JPEGs, each of which
+# loads the plug-ins as well, over ten).
 #
 # The peers (hyperfine, libvips-tools, imagemagick) are installed here when missing;
 # they serve benchmarking only and are no part of setup.sh or the tests.
@@ -57,7 +61,7 @@ fi
 skivcrop="$top/build/native/skivcrop"
 
 missing=()
-for p in hyperfine libvips-tools imagemagick; do
+for p in hyperfine libvips-tools imagemagick libjpeg-turbo-progs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if ((${#missing[@]})); then
@@ -113,12 +117,14 @@ cd "$work"
 "$tools/mkphoto" 2180 3208 150 6 >scan.ppm
 $im photo.ppm -define png:compression-level=6 -define png:compression-filter=5 PNG24:in.png
 $im photo.ppm -type TrueColor BMP3:in.bmp
+cjpeg -quality 90 photo.ppm >in.jpg
+$im -size 8x8 xc:gray -quality 90 tiny.jpg
 $im border.ppm -type TrueColor BMP3:border.bmp
 $im scan.ppm -type TrueColor BMP3:scan.bmp
 # A 1920 x 1080 screenshot (flat areas, sharp small detail) as skivcrop writes it.
 "$tools/mkscreen" 1920 1080 1 >screen.bmp
 "$skivcrop" screen.bmp screen.png
-for f in in.png in.bmp border.bmp scan.bmp screen.png; do
+for f in in.png in.bmp in.jpg border.bmp scan.bmp screen.png; do
   echo "fixture $f: $("$skivcrop" --info $f) ($(stat -c %s $f) bytes)" >>"$out/env.txt"
 done
 
@@ -169,6 +175,36 @@ same s.png im.png; same s.png v.png; same s.png imd.png; same s.png vd.png
 [ -z "$baseline" ] || same s.png b.s.png
 python3 "$peers/pnginfo.py" in.png s.png im.png v.png imd.png vd.png | tee "$out/pngsettings.txt"
 
+echo "== JPEG (quality 90) crop 2000x1500 at (1000,750) to PNG"
+mapfile -t base < <(with_baseline skivcrop "--rect 1000,750,3000,2250 in.jpg" sj.png)
+bench jpeg-crop \
+  skivcrop "$skivcrop --rect 1000,750,3000,2250 in.jpg sj.png" \
+  "${base[@]}" \
+  "convert (level 6, adaptive)" "$im in.jpg -crop 2000x1500+1000+750 +repage ${im_png6[*]} imj.png" \
+  "vips (level 6, filter all)" "$vips crop in.jpg vj.png[compression=6,filter=all] 1000 750 2000 1500"
+same sj.png imj.png; same sj.png vj.png
+[ -z "$baseline" ] || same sj.png b.sj.png
+
+if [ -x "$top/build/windows/skivcrop.exe" ] && command -v wine >/dev/null; then
+  # Ten decodes a run, so that Wine's start-up (tens of ms, and noisy) is a small
+  # part of it; the same run over ten tiny JPEGs is taken off.
+  echo "== the JPEG's decoding under Wine and natively (10 files a run, one worker)"
+  mkdir -p open/big open/tiny open/out
+  for i in 0 1 2 3 4 5 6 7 8 9; do ln -f in.jpg open/big/p$i.jpg; ln -f tiny.jpg open/tiny/p$i.jpg; done
+  open_args="--batch --rect 0,0,8,8 --format bmp --overwrite all --out open/out --jobs 1 --folder"
+  (
+    . "$top/scripts/wine-env.sh"
+    trap skiv_cleanup EXIT
+    skiv_start_xvfb && skiv_wine_prefix >/dev/null 2>&1
+    wine_skivcrop="wine $top/build/windows/skivcrop.exe"
+    bench jpeg-open \
+      "Wine: 10 photos" "$wine_skivcrop $open_args open/big" \
+      "Wine: 10 tiny" "$wine_skivcrop $open_args open/tiny" \
+      "native: 10 photos" "$skivcrop $open_args open/big" \
+      "native: 10 tiny" "$skivcrop $open_args open/tiny"
+  )
+fi
+
 echo "== PNG crop 2000x1500 at (1000,750) on two processors"
 mapfile -t base < <(with_baseline "2 processors: skivcrop" "--rect 1000,750,3000,2250 in.png" s2.png "taskset -c 0,1")
 bench png-crop-2cpu \
@@ -189,7 +225,7 @@ same sc.png imc.png; same sc.png vc.png
 python3 "$peers/pnginfo.py" screen.png sc.png imc.png vc.png | tee -a "$out/pngsettings.txt"
 # Output sizes beside libvips's at the same settings.
 {
-  for pair in "photo s.png v.png" "photo-2cpu s2.png v2.png" "screenshot sc.png vc.png"; do
+  for pair in "photo s.png v.png" "photo-2cpu s2.png v2.png" "screenshot sc.png vc.png" "jpeg sj.png vj.png"; do
     set -- $pair
     a=$(stat -c %s "$2"); b=$(stat -c %s "$3")
     echo "$1 $a $b $( [ -n "$baseline" ] && [ -f "b.$2" ] && stat -c %s "b.$2" || echo -)"
@@ -238,7 +274,7 @@ same sts.bmp ims.bmp; same sts.bmp imr.bmp
 python3 - "$out" >"$out/results.md" <<'PY'
 import json, os, sys
 out = sys.argv[1]
-cases = ("png-crop", "png-crop-2cpu", "screen-crop", "bmp-crop", "trim", "trim-tolerance")
+cases = ("png-crop", "jpeg-crop", "png-crop-2cpu", "screen-crop", "bmp-crop", "trim", "trim-tolerance")
 print("| case | command | wall ms (mean ± sd) | user ms | sys ms | vs skivcrop |")
 print("|---|---|---|---|---|---|")
 found = {}
@@ -262,7 +298,8 @@ print("|---|---|---|---|---|---|")
 rows = (("photo crop, all processors", "png-crop", "skivcrop", "vips (level 6, filter all)", 0.45, "photo"),
         ("photo crop, 2 processors", "png-crop-2cpu", "2 processors: skivcrop",
          "2 processors: vips (level 6, filter all)", 0.75, "photo-2cpu"),
-        ("screenshot crop", "screen-crop", "skivcrop", "vips (level 6, filter all)", 0.40, "screenshot"))
+        ("screenshot crop", "screen-crop", "skivcrop", "vips (level 6, filter all)", 0.40, "screenshot"),
+        ("JPEG photo crop", "jpeg-crop", "skivcrop", "vips (level 6, filter all)", 0.60, "jpeg"))
 for label, case, ours, vips, target, size in rows:
     if case not in found:
         continue
@@ -277,6 +314,17 @@ if any("(baseline)" in k for c in found.values() for k in c):
         for k, v in r.items():
             if k.endswith(" (baseline)") and k[:-11] in r:
                 print(f"| {case} | {r[k[:-11]] / v:.2f} |")
+if "jpeg-crop" in found:
+    r = found["jpeg-crop"]
+    print(f"\njpeg-crop: skivcrop takes {r['skivcrop'] / r['convert (level 6, adaptive)']:.2f} of convert's time "
+          "(at most 0.60)")
+path = os.path.join(out, "jpeg-open.json")
+if os.path.exists(path):
+    r = {x["command"]: x["mean"] for x in json.load(open(path))["results"]}
+    wine = (r["Wine: 10 photos"] - r["Wine: 10 tiny"]) / 10
+    native = (r["native: 10 photos"] - r["native: 10 tiny"]) / 10
+    print(f"\njpeg-open: decoding the 4000 x 3000 JPEG takes {wine * 1e3:.1f} ms under Wine, {native * 1e3:.1f} ms "
+          f"natively: {wine / native:.2f} times (at most 1.50)")
 path = os.path.join(out, "trim-tolerance.json")
 if os.path.exists(path):
     a, b = json.load(open(path))["results"][:2]

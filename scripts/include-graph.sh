@@ -14,6 +14,8 @@
 #   formats    core, res
 #   core       res
 #   ui         core, res (the thin framework knows none of the program's parts)
+#   plugins    core, formats (the picture's layout and the plug-in interface, in
+#              headers: the plug-ins are libraries of their own, linking none of it)
 #   res        ui (resource.h checks the framework's own ids against its names)
 #
 # tests/ may include anything and is printed for the record only. "Portable"
@@ -38,9 +40,10 @@ declare -A allowed=(
   [formats]="core res"
   [core]="res"
   [ui]="core res"
+  [plugins]="core formats"
   [res]="ui"
 )
-folders="app cli batch view document folder formats core settings ui res tests"
+folders="app cli batch view document folder formats core settings ui res plugins tests"
 
 sources() {
   for d in $folders; do

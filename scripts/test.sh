@@ -35,10 +35,16 @@ required=(
   tests/cli/skivcrop_test.sh
   tests/cli/skivcrop_batch_test.sh
   tests/cli/skivcrop_files_test.sh
+  tests/cli/skivcrop_plugins_test.sh
   tests/dist/version_test.sh
   tests/dist/sse2_test.sh
   tests/data/pngsuite_golden.csv
+  tests/data/plugin_golden.csv
 )
+# The program's own import plug-ins, beside the programs of each build.
+for f in jpeg gif tiff webp; do
+  required+=("build/native/skiv_$f.spi" "build/native/sanitized/skiv_$f.spi" "build/windows/skiv_$f.spi")
+done
 # Every fuzz target the sources define, each with its seeds.
 fuzz_targets=()
 for f in tests/fuzz/fuzz_*.cpp; do
@@ -171,7 +177,8 @@ large_address_aware() {
   done
 }
 check large-address-aware large_address_aware
-# The Windows build is compiled for SSE2 and libpng's SSE2 row filters are in it.
+# The Windows build and the libraries cross-built for it are compiled for SSE2,
+# and libpng's SSE2 row filters are in it.
 check sse2 bash tests/dist/sse2_test.sh
 
 gtest native-unit 600 build/native/tests/skiv_tests
@@ -180,6 +187,7 @@ gtest native-sanitized 900 env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_s
 [ -e tests/cli/skivcrop_test.sh ] && check skivcrop-native bash tests/cli/skivcrop_test.sh build/native/skivcrop
 [ -e tests/cli/skivcrop_batch_test.sh ] && check skivcrop-batch-native bash tests/cli/skivcrop_batch_test.sh build/native/skivcrop
 check skivcrop-files-native bash tests/cli/skivcrop_files_test.sh build/native/skivcrop
+check skivcrop-plugins-native bash tests/cli/skivcrop_plugins_test.sh build/native/skivcrop
 for name in "${fuzz_targets[@]}"; do fuzz "$name"; done
 
 # Windows tests under Wine.
@@ -198,6 +206,7 @@ if [ -n "$have_display" ]; then
     fail dist-zip "no new Wine prefix for the download; see $logs/dist-prefix.log"
   fi
   check skivcrop-files-windows bash tests/cli/skivcrop_files_test.sh "wine build/windows/skivcrop.exe"
+  check skivcrop-plugins-windows bash tests/cli/skivcrop_plugins_test.sh "wine build/windows/skivcrop.exe"
 else
   fail xvfb "no X server for the Windows tests"
 fi

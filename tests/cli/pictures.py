@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Small pictures for the command-line checks, and a reader that prints any of
-them (24-bit or 8-bit BMP, 8-bit RGB or palette PNG) as "w h" and rows of
+them (1-, 4-, 8- or 24-bit BMP, 8-bit RGB or palette PNG) as "w h" and rows of
 "r,g,b" top-down, so outputs are compared pixel for pixel.
 
   pictures.py bmp FILE W H [border|plain] [X,Y=R,G,B ...]   a 24-bit BMP
   pictures.py bmp8 FILE W H                                  an 8-bit BMP, same pixels
   pictures.py dump FILE [L,T,R,B]                            the pixels (of a rectangle)
+  pictures.py hash FILE                                      "w h HASH": FNV-1a 32 over R, G, B, top row first,
+                                                             as the conformance tables of tests/data record it
   pictures.py pngs DIR FIRST COUNT                           8 x 6 PNGs DIR/sNNNN.png, each its own pixels
   pictures.py bmps DIR FIRST COUNT                           24-bit BMPs DIR/sNNNN.bmp, pixels other than the PNGs'
   pictures.py owners OUT EXT L,T,R,B LOG...                  of the runs' logs, exactly one says OK for each output
@@ -160,8 +162,9 @@ def read_bmp(d):
         r = off + (h - 1 - y) * stride
         if bpp == 24:
             rows.append([(d[r + 3 * x + 2], d[r + 3 * x + 1], d[r + 3 * x]) for x in range(w)])
-        elif bpp == 8:
-            rows.append([table[d[r + x]] for x in range(w)])
+        elif bpp in (1, 4, 8):
+            mask = (1 << bpp) - 1
+            rows.append([table[(d[r + x * bpp // 8] >> (8 - bpp - x * bpp % 8)) & mask] for x in range(w)])
         else:
             raise SystemExit("unsupported BMP depth %d" % bpp)
     return w, h, rows
@@ -243,6 +246,14 @@ def main():
         print(r - l, b - t)
         for y in range(t, b):
             print(" ".join("%d,%d,%d" % rows[y][x] for x in range(l, r)))
+    elif cmd == "hash":
+        w, h, rows = read_any(sys.argv[2])
+        v = 0x811C9DC5
+        for row in rows:
+            for px in row:
+                for c in px:
+                    v = ((v ^ c) * 0x01000193) & 0xFFFFFFFF
+        print(w, h, "%08x" % v)
     elif cmd == "flatpng":
         path, w, h = sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
         # Deflated row by row: the rows of a large picture are never held at once.

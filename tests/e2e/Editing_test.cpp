@@ -68,18 +68,6 @@ testing::AssertionResult ShowsOneFrame(const CSkiv& skiv, const ColorFn& color, 
     return res;
 }
 
-// Save As with the name typed into the dialog (the settings chose the type).
-testing::AssertionResult SaveAs(const CSkiv& skiv, const std::string& strPath) {
-    if (!skiv.Command(ID_FILE_SAVE_AS)) return testing::AssertionFailure() << "could not post Save As";
-    CDialogWindow dialog;
-    testing::AssertionResult r = skiv.WaitForDialog(&dialog);
-    if (!r) return r;
-    if (!dialog.SetItemText(edt1, strPath) && !dialog.SetItemText(cmb13, strPath))
-        return testing::AssertionFailure() << "the Save As dialog has no name field";
-    if (!dialog.Press(IDOK)) return testing::AssertionFailure() << "the Save As dialog has no OK button";
-    return dialog.WaitForClose();
-}
-
 TEST_F(SkivTest, RubberBandAdjustedByKeysIsSavedAsPng) {
     ASSERT_TRUE(Temp().Write("pic.bmp", MakeBmp24(200, 150, Pattern)));
     ASSERT_TRUE(SetSetting("SaveFilterIndex", 2));

@@ -196,6 +196,17 @@ int FileDialogNameField(const CDialogWindow& dialog) {
     return dialog.HasItem(edt1) && IsWindowVisible(GetDlgItem(dialog.Handle(), edt1)) ? edt1 : cmb13;
 }
 
+testing::AssertionResult SaveAs(const CSkiv& skiv, const std::string& strPath) {
+    if (!skiv.Command(ID_FILE_SAVE_AS)) return testing::AssertionFailure() << "could not post Save As";
+    CDialogWindow dialog;
+    testing::AssertionResult r = skiv.WaitForDialog(&dialog);
+    if (!r) return r;
+    if (!dialog.SetItemText(edt1, strPath) && !dialog.SetItemText(cmb13, strPath))
+        return testing::AssertionFailure() << "the Save As dialog has no name field";
+    if (!dialog.Press(IDOK)) return testing::AssertionFailure() << "the Save As dialog has no OK button";
+    return dialog.WaitForClose();
+}
+
 testing::AssertionResult SelectRangeByDialog(const CSkiv& skiv, int l, int t, int r, int b) {
     if (!skiv.Command(ID_EDIT_SELECT_RANGE)) return testing::AssertionFailure() << "could not post the range command";
     CDialogWindow range;

@@ -59,6 +59,10 @@ int FileDialogNameField(const CDialogWindow& dialog);
 // is typed at once.
 testing::AssertionResult OpenByDialog(const CSkiv& skiv, const std::string& strPath, bool bWholePath = false);
 
+// Save As with the name typed into the dialog (the settings chose the type);
+// returns once the dialog is gone.
+testing::AssertionResult SaveAs(const CSkiv& skiv, const std::string& strPath);
+
 // Chooses 選択範囲の指定, types the corners (l, t) - (r, b) inclusive and presses
 // OK; returns once the dialog is gone.
 testing::AssertionResult SelectRangeByDialog(const CSkiv& skiv, int l, int t, int r, int b);

@@ -6,7 +6,9 @@
 #include "tests/e2e/Fixtures.h"
 
 #include "SkivVersion.h"
+#include "folder/OpenFilter.h"
 #include "res/resource.h"
+#include "tests/unit/OwnPlugins.h"
 
 #include <set>
 
@@ -334,17 +336,25 @@ TEST_F(SkivTest, StoredTolerancesOutsideTheirRangeAreHeldToIt) {
     EXPECT_EQ(dwValue, 0u);
 }
 
-// Without plug-ins the Open filter has four entries: a stored entry number past
-// the all-files entry goes back to the first, the all-files entry stays.
+// With no plug-in of the user's, the Open filter has the built-in entries and
+// those of the program's own plug-ins beside skiv.exe: a stored entry number
+// past the all-files entry goes back to the first, the all-files entry stays.
 TEST_F(SkivTest, LoadFilterIndexPastTheLastEntryBecomesOne) {
-    for (DWORD dwStored : {4u, 5u}) {
+    size_t nTypes = 0;
+    {
+        skivtest::CLoadedPlugins own(skivtest::OwnPluginFolder());
+        nTypes = PluginFileTypes(g_apPlugins, g_nPlugins).size();
+    }
+    ASSERT_EQ(nTypes, 4u);
+    const DWORD dwLast = static_cast<DWORD>(AllFilesFilterIndex(nTypes));
+    for (DWORD dwStored : {dwLast, dwLast + 1}) {
         ASSERT_TRUE(DeleteSkivKey());
         ASSERT_TRUE(SetSetting("LoadFilterIndex", dwStored));
         ASSERT_TRUE(m_skiv.Start("", Temp().Path()));
         ASSERT_TRUE(m_skiv.CloseAndExpectExit(0));
         DWORD dwValue = 0;
         ASSERT_TRUE(GetSetting("LoadFilterIndex", &dwValue));
-        EXPECT_EQ(dwValue, dwStored == 5 ? 1u : 4u) << "stored " << dwStored;
+        EXPECT_EQ(dwValue, dwStored == dwLast ? dwLast : 1u) << "stored " << dwStored;
     }
 }
 

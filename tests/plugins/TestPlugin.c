@@ -10,22 +10,23 @@
 
 #include "res/resource.h"
 
-#define V_PNM 0      /* the plain decoder */
-#define V_LONGVER 1  /* API version "00IN" followed by more characters */
-#define V_ARCHIVE 2  /* an archive plug-in, "00AM" */
-#define V_NOGET 3    /* lacks the GetPicture export */
-#define V_PNG 4      /* first pattern "*.PNG" */
-#define V_TYPES40 5  /* reports 40 file types */
-#define V_FAIL2 6    /* recognises the file but its decoding answers 2 */
-#define V_BPP32 7    /* delivers a picture of 32 bits per pixel */
-#define V_SHORT 8    /* a pixel block smaller than its header says */
-#define V_PCX 9      /* described "PCX file" */
-#define V_JPEG 10    /* two types: "JPEG file", "JFIF file" */
-#define V_GIF 11     /* described "GIF file" */
-#define V_NOTYPES 12 /* no file types at all */
-#define V_WATCH 13   /* the plain decoder noting what the batch log window shows (SKIV_SPI_WATCH) */
-#define V_HOLD 14    /* the plain decoder holding the second picture until it is let go (SKIV_SPI_HOLD) */
-#define V_DEP 15     /* the plain decoder, importing skivdep.dll (PluginDep.c), a DLL of its own */
+#define V_PNM 0        /* the plain decoder */
+#define V_LONGVER 1    /* API version "00IN" followed by more characters */
+#define V_ARCHIVE 2    /* an archive plug-in, "00AM" */
+#define V_NOGET 3      /* lacks the GetPicture export */
+#define V_PNG 4        /* first pattern "*.PNG" */
+#define V_TYPES40 5    /* reports 40 file types */
+#define V_FAIL2 6      /* recognises the file but its decoding answers 2 */
+#define V_BPP32 7      /* delivers a picture of 32 bits per pixel */
+#define V_SHORT 8      /* a pixel block smaller than its header says */
+#define V_PCX 9        /* described "PCX file" */
+#define V_JPEG 10      /* two types: "JPEG file", "JFIF file" */
+#define V_GIF 11       /* described "GIF file" */
+#define V_NOTYPES 12   /* no file types at all */
+#define V_WATCH 13     /* the plain decoder noting what the batch log window shows (SKIV_SPI_WATCH) */
+#define V_HOLD 14      /* the plain decoder holding the second picture until it is let go (SKIV_SPI_HOLD) */
+#define V_DEP 15       /* the plain decoder, importing skivdep.dll (PluginDep.c), a DLL of its own */
+#define V_CLAIMJPEG 16 /* a user's JPEG plug-in: recognises JPEG files, its decoding answers 2 */
 
 #ifndef SPI_VARIANT
 #define SPI_VARIANT V_PNM
@@ -95,6 +96,9 @@ SPI_EXPORT int __stdcall GetPluginInfo(int infono, LPSTR buf, int buflen) {
     description = "PCX file";
 #elif SPI_VARIANT == V_GIF
     description = "GIF file";
+#elif SPI_VARIANT == V_CLAIMJPEG
+    pattern = "*.jpg";
+    description = "JPEG file (user)";
 #elif SPI_VARIANT == V_JPEG
     types = 2;
     if (infono == 2) return CopyText(buf, buflen, "*.JPG;*.JPEG");
@@ -113,6 +117,9 @@ SPI_EXPORT int __stdcall IsSupported(LPCSTR filename, DWORD dw) {
     const char* head = (const char*)(UINT_PTR)dw;
     (void)filename;
     if ((dw & 0xFFFF0000u) == 0) return 0; /* a file handle: not offered by this host */
+#if SPI_VARIANT == V_CLAIMJPEG
+    return (unsigned char)head[0] == 0xFF && (unsigned char)head[1] == 0xD8;
+#endif
     return head[0] == 'P' && (head[1] == '5' || head[1] == '6') && IsSpace(head[2]);
 }
 
@@ -307,7 +314,7 @@ SPI_EXPORT int __stdcall GetPicture(LPCSTR buf, long len, unsigned int flag, HAN
     unsigned char* dst;
     DWORD nInfo, nBits;
     if ((flag & 7) != 0) return -1;
-#if SPI_VARIANT == V_FAIL2
+#if SPI_VARIANT == V_FAIL2 || SPI_VARIANT == V_CLAIMJPEG
     (void)buf;
     (void)len;
     (void)pHBInfo;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -66,9 +67,11 @@ protected:
         StartApp();
         wchar_t szTemp[MAX_PATH];
         ASSERT_GT(GetTempPathW(MAX_PATH, szTemp), 0u);
-        static int s_nTest = 0;
-        m_strDir = std::wstring(szTemp) + L"skiv_doors_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                   std::to_wstring(++s_nTest);
+        m_strTemp = szTemp;
+        // Wine hands out the same process ids run after run: the name is
+        // random, so that a folder another run could not remove is no obstacle.
+        std::random_device rd;
+        m_strDir = m_strTemp + L"skiv_doors_" + std::to_wstring(rd()) + L"_" + std::to_wstring(rd());
         ASSERT_TRUE(CreateDirectoryW(m_strDir.c_str(), nullptr));
         std::string strDir;
         ASSERT_EQ(PathFromWide(m_strDir.c_str(), strDir), ENameProblem::kNone);
@@ -84,15 +87,27 @@ protected:
         }
     }
     void TearDown() override {
-        if (!m_strDir.empty()) {
-            for (const wchar_t* pszName : {L"e.png", L"\u00e9.png", L"b.png", L"b.png.", L"\u8868.bmp"})
-                DeleteFileW((L"\\\\?\\" + m_strDir + L"\\" + pszName).c_str());
-            RemoveDirectoryW((L"\\\\?\\" + m_strDir).c_str());
-        }
         StopApp();
+        if (!m_strDir.empty()) {
+            // An opened picture made the folder current, which keeps it from
+            // being removed; whatever a door wrote goes with it.
+            SetCurrentDirectoryW(m_strTemp.c_str());
+            const std::wstring strLong = L"\\\\?\\" + m_strDir;
+            WIN32_FIND_DATAW fd;
+            HANDLE hFind = FindFirstFileW((strLong + L"\\*").c_str(), &fd);
+            if (hFind != INVALID_HANDLE_VALUE) {
+                do {
+                    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                        DeleteFileW((strLong + L"\\" + fd.cFileName).c_str());
+                } while (FindNextFileW(hFind, &fd));
+                FindClose(hFind);
+            }
+            RemoveDirectoryW(strLong.c_str());
+        }
     }
     std::wstring Wide(const wchar_t* pszName) const { return m_strDir + L"\\" + pszName; }
 
+    std::wstring m_strTemp;  // the temporary folder, with its "\\"
     std::wstring m_strDir;
     std::string m_strDirAnsi;
 };

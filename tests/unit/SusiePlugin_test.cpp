@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -75,6 +79,8 @@ CFakePlugin* MakeFake(const FakeInfo& info) {
 class CFakeSource : public CPluginSource {
 public:
     std::string m_strFolder = "C:\\plugins";
+    std::string m_strOwnFolder;  // the program's own plug-ins: none unless a test names a folder
+    std::vector<std::pair<std::string, FakeInfo>> m_ownFiles;
     std::vector<std::pair<std::string, FakeInfo>> m_files;
     std::vector<std::string> m_paths;  // CreatePlugin calls
     std::string m_strPattern;
@@ -83,15 +89,18 @@ public:
     int m_nListings = 0;
 
     std::string ReadFolder() override { return m_strFolder; }
+    std::string OwnFolder() override { return m_strOwnFolder; }
     bool FindFirst(const char* pszPattern, std::string& strName) override {
         m_strPattern = pszPattern;
+        m_patterns.push_back(pszPattern);
         m_nListings++;
         m_nNext = 0;
+        m_pListed = m_strPattern == m_strFolder + "\\*.spi" ? &m_files : &m_ownFiles;
         return FindNext(strName);
     }
     bool FindNext(std::string& strName) override {
-        if (m_nNext >= m_files.size()) return false;
-        strName = m_files[m_nNext++].first;
+        if (m_nNext >= m_pListed->size()) return false;
+        strName = (*m_pListed)[m_nNext++].first;
         return true;
     }
     void FindClose() override { m_nListings--; }
@@ -100,6 +109,9 @@ public:
         std::string strPath = pszPath;
         for (auto& file : m_files) {
             if (m_strFolder + "\\" + file.first == strPath) return MakeFake(file.second);
+        }
+        for (auto& file : m_ownFiles) {
+            if (m_strOwnFolder + "\\" + file.first == strPath) return MakeFake(file.second);
         }
         return nullptr;
     }
@@ -111,6 +123,14 @@ public:
         info.types.push_back({strPattern, strDescription});
         m_files.push_back({strName, info});
     }
+    void AddOwn(const std::string& strName, const std::string& strDescription) {
+        FakeInfo info;
+        info.types.push_back({"*.x", strDescription});
+        m_ownFiles.push_back({strName, info});
+    }
+
+    std::vector<std::string> m_patterns;  // every listing's pattern, in order
+    std::vector<std::pair<std::string, FakeInfo>>* m_pListed = &m_files;
 };
 
 std::vector<std::string> ListedDescriptions() {
@@ -229,6 +249,52 @@ TEST_F(SusiePluginList, SkipsNamesWhosePathIsTooLong) {
     EXPECT_EQ(LoadAllPluginsFrom(source), 2);
     EXPECT_EQ(source.m_paths.size(), 2u);
     for (const std::string& s : source.m_paths) EXPECT_LE(s.size(), 259u);
+}
+
+TEST_F(SusiePluginList, OwnPluginsComeAfterAllOfTheUsersSortedAmongThemselves) {
+    CFakeSource source;
+    source.m_strOwnFolder = "C:\\skiv";
+    source.Add("pcx.spi", "PCX file");
+    source.Add("jpeg.spi", "JPEG file");
+    source.AddOwn("skiv_jpeg.spi", "JPEG 画像");
+    source.AddOwn("skiv_gif.spi", "GIF 画像");
+    EXPECT_EQ(LoadAllPluginsFrom(source), 4);
+    EXPECT_EQ(ListedDescriptions(), (std::vector<std::string>{"JPEG file", "PCX file", "GIF 画像", "JPEG 画像"}));
+    // Only the program's own are called side by side.
+    for (int i = 0; i < 4; i++) EXPECT_EQ(g_apPlugins[i]->m_bOwn, i >= 2) << i;
+    EXPECT_EQ(source.m_patterns, (std::vector<std::string>{"C:\\plugins\\*.spi", "C:\\skiv\\*.spi"}));
+    EXPECT_EQ(source.m_nCursor, 0);
+    EXPECT_EQ(source.m_nListings, 0);
+}
+
+TEST_F(SusiePluginList, OwnPluginsWithoutAUserFolderAndBeyondTheUsersSixtyFour) {
+    CFakeSource none;
+    none.m_strFolder.clear();
+    none.m_strOwnFolder = "C:\\skiv";
+    none.AddOwn("skiv_tiff.spi", "TIFF 画像");
+    EXPECT_EQ(LoadAllPluginsFrom(none), 1);
+    UnloadAllPlugins();
+
+    CFakeSource full;
+    full.m_strOwnFolder = "C:\\skiv";
+    for (int i = 0; i < 70; i++) full.Add("p" + std::to_string(i) + ".spi", "user");
+    for (int i = 0; i < 10; i++) full.AddOwn("own" + std::to_string(i) + ".spi", "own");
+    EXPECT_EQ(LoadAllPluginsFrom(full), kMaxPlugins + kMaxOwnPlugins);
+    EXPECT_EQ(g_apPlugins[kMaxPlugins - 1]->GetTypeDescription(0), "user");
+    EXPECT_EQ(g_apPlugins[kMaxPlugins]->GetTypeDescription(0), "own");
+}
+
+// A user who points the plug-in folder at the program's own folder gets its
+// plug-ins once, as the user's.
+TEST_F(SusiePluginList, TheOwnFolderNamedAsTheUsersIsListedOnce) {
+    for (const char* pszOwn : {"C:\\plugins", "c:\\PLUGINS\\"}) {
+        CFakeSource source;
+        source.m_strOwnFolder = pszOwn;
+        source.Add("jpeg.spi", "JPEG file");
+        EXPECT_EQ(LoadAllPluginsFrom(source), 1) << pszOwn;
+        EXPECT_EQ(source.m_patterns.size(), 1u) << pszOwn;
+        UnloadAllPlugins();
+    }
 }
 
 TEST(SusiePluginPlatform, NativeBuildFindsNoPlugins) {
@@ -497,6 +563,41 @@ TEST_F(SusiePluginBranch, SuccessWithoutBlocksIsRefused) {
     EXPECT_EQ(dib.LoadFromPlugin("x", head, sizeof(head), -1, -1, -1), 4);
     EXPECT_TRUE(dib.IsEmpty());
     EXPECT_EQ(dib.m_hInfoMem, nullptr);
+}
+
+// Two loads meet inside the decoding: each waits until both are in it. A host
+// that let only one in at a time would keep the second out; the bound on the
+// wait turns that into a failed test rather than a hang.
+std::mutex g_meeting;
+std::condition_variable g_arrived;
+int g_nInside = 0;
+int SUSIE_API DecodeWhenBothAreInside(const char*, intptr_t, unsigned int, void** phInfo, void** phBits,
+                                      SusieProgressCallback, intptr_t) {
+    std::unique_lock<std::mutex> lock(g_meeting);
+    g_nInside++;
+    g_arrived.notify_all();
+    const bool bMet = g_arrived.wait_for(lock, std::chrono::seconds(20), [] { return g_nInside >= 2; });
+    *phInfo = nullptr;
+    *phBits = nullptr;
+    return bMet ? 2 : 3;
+}
+
+TEST_F(SusiePluginBranch, TheProgramsOwnPluginsDecodeSideBySide) {
+    Add(reinterpret_cast<void*>(&SupportsQAtStart), reinterpret_cast<void*>(&DecodeWhenBothAreInside));
+    g_apPlugins[0]->m_bOwn = true;
+    g_nInside = 0;
+    int32_t anCodes[2] = {0, 0};
+    std::thread other([&] {
+        uint8_t head[kHeadBufferSize] = {'Q'};
+        CDib dib;
+        anCodes[1] = dib.LoadFromPlugin("y", head, sizeof(head), -1, -1, -1);
+    });
+    uint8_t head[kHeadBufferSize] = {'Q'};
+    CDib dib;
+    anCodes[0] = dib.LoadFromPlugin("x", head, sizeof(head), -1, -1, -1);
+    other.join();
+    EXPECT_EQ(anCodes[0], 22);
+    EXPECT_EQ(anCodes[1], 22);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include "BatchFixture.h"
 #include "InProcessShell.h"
+#include "OwnPlugins.h"
+#include "folder/OpenFilter.h"
 #include "formats/Dib.h"
 #include "formats/SusiePlugin.h"
 
@@ -245,6 +247,30 @@ TEST_F(SusiePluginDll, NoPluginMeansUnsupported) {
     std::string strPath = Picture("grey.pgm", kPgm);
     CDib dib;
     EXPECT_EQ(dib.Load(strPath.c_str()), 4);
+}
+
+// The program's own plug-ins come after the user's: a user's plug-in that reads
+// JPEG files keeps reading them, though ours would read them as well.
+TEST_F(SusiePluginDll, AUsersPluginForAFormatWinsOverTheProgramsOwn) {
+    Install("claimjpeg", "userjpeg.spi");
+    const std::string strJpeg = skivtest::GoldenFilePath("tests/data/plugins/baseline.jpg");
+    const std::string strGif = skivtest::GoldenFilePath("tests/data/plugins/interlaced.gif");
+    skivtest::CFolderPluginSource both(m_strFolder, skivtest::OwnPluginFolder());
+    ASSERT_EQ(LoadAllPluginsFrom(both), 5);
+    EXPECT_EQ(Descriptions(),
+              (std::vector<std::string>{"JPEG file (user)", "GIF 画像", "JPEG 画像", "TIFF 画像", "WebP 画像"}));
+    CDib dib;
+    EXPECT_EQ(dib.Load(strJpeg.c_str()), 22);  // the user's plug-in took it and answered 2
+    EXPECT_EQ(dib.Load(strGif.c_str()), 0);    // a format only ours reads
+    // The Open filter lists the user's types first, as the list asks them.
+    std::vector<CPluginFileType> types = PluginFileTypes(g_apPlugins, g_nPlugins);
+    ASSERT_EQ(types.size(), 5u);
+    EXPECT_EQ(types[0].strDescription, "JPEG file (user)");
+    EXPECT_EQ(types[2].strDescription, "JPEG 画像");
+
+    skivtest::CFolderPluginSource ownOnly("", skivtest::OwnPluginFolder());
+    ASSERT_EQ(LoadAllPluginsFrom(ownOnly), 4);
+    EXPECT_EQ(dib.Load(strJpeg.c_str()), 0);
 }
 
 }  // namespace

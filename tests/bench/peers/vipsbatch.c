@@ -29,8 +29,11 @@ static void* Work(void* unused) {
         if (i >= g_count) break;
         const char* name = strrchr(g_files[i], '/');
         name = name ? name + 1 : g_files[i];
+        // The output is a PNG of the input's name (a JPEG's too).
+        const char* dot = strrchr(name, '.');
+        int stem = dot ? (int)(dot - name) : (int)strlen(name);
         char path[4096];
-        snprintf(path, sizeof path, "%s/%s", g_out, name);
+        snprintf(path, sizeof path, "%s/%.*s.png", g_out, stem, name);
         VipsImage* in = vips_image_new_from_file(g_files[i], "access", VIPS_ACCESS_SEQUENTIAL, NULL);
         VipsImage* crop = NULL;
         if (in == NULL || vips_crop(in, &crop, g_left, g_top, g_width, g_height, NULL) != 0 ||
