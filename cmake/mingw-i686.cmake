@@ -10,8 +10,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Every processor a supported 32-bit Windows runs on has SSE2 (the download
-# says so): the compiler may use it for floating point and for vectors, in our
-# code and in every library built with this file.
-set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+
+# The compiler's own default is a Pentium Pro with x87 arithmetic. Every
+# processor that runs a 32-bit Windows still supported has SSE2 (Windows 8 and
+# later will not install without it, Windows 7's updates since 2018 need it):
+# vector code, and doubles computed in SSE registers. Everything built with
+# this file gets these flags (our targets, GoogleTest, the libraries the set-up
+# cross-builds); what is built without CMake asks for them with
+# toolchain-value.cmake. Where SSE code needs a 16-byte stack, the
+# compiler realigns it (-mstackrealign is on with SSE for this target), since
+# Windows keeps only 4 bytes in callbacks and new threads.
+set(skiv_cpu_flags "-msse2 -mfpmath=sse")
+set(CMAKE_C_FLAGS_INIT "${skiv_cpu_flags}")
+set(CMAKE_CXX_FLAGS_INIT "${skiv_cpu_flags}")

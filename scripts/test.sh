@@ -37,6 +37,7 @@ required=(
   tests/cli/skivcrop_files_test.sh
   tests/cli/skivcrop_plugins_test.sh
   tests/dist/version_test.sh
+  tests/dist/sse2_test.sh
   tests/data/pngsuite_golden.csv
   tests/data/plugin_golden.csv
 )
@@ -176,6 +177,9 @@ large_address_aware() {
   done
 }
 check large-address-aware large_address_aware
+# The Windows build and the libraries cross-built for it are compiled for SSE2,
+# and libpng's SSE2 row filters are in it.
+check sse2 bash tests/dist/sse2_test.sh
 
 gtest native-unit 600 build/native/tests/skiv_tests
 gtest native-sanitized 900 env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
