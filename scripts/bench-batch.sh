@@ -129,9 +129,13 @@ for case in $cases; do
     peers+=(-n "vipsbatch 1 worker" "sh -c '$vipsbatch 1 ov1 480 270 960 540 $in/*'"
             -n "vipsbatch $n workers" "sh -c '$vipsbatch $n ovN 480 270 960 540 $in/*'"
             -n "1 processor: skivcrop --batch --jobs 1" "taskset -c 0 $batch --out o1p --jobs 1"
-            -n "1 processor: vipsbatch 1 worker" "taskset -c 0 env VIPS_CONCURRENCY=1 $vipsbatch 1 ov1p 480 270 960 540 $in/*")
+            -n "1 processor: vipsbatch 1 worker" "sh -c 'taskset -c 0 env VIPS_CONCURRENCY=1 $vipsbatch 1 ov1p 480 270 960 540 $in/*'")
   fi
-  if [ -n "$baseline" ]; then
+  # A baseline from before the JPEG plug-in reads no JPEG: it sits that case out.
+  with_base=$baseline
+  pictures=("$in"/*)
+  [ -z "$baseline" ] || "$baseline" --info "${pictures[0]}" >/dev/null 2>&1 || with_base=
+  if [ -n "$with_base" ]; then
     base="$baseline --batch --rect $rect $extra --format $fmt --overwrite all --folder $in"
     peers+=(-n "baseline --batch --jobs 1" "$base --out ob1 --jobs 1"
             -n "baseline --batch --jobs $n" "$base --out obN --jobs $n")
@@ -157,7 +161,7 @@ for case in $cases; do
     same o1 ov1; same o1 ovN; same o1 ov1p
     echo "$case | bytes of all outputs: skivcrop --jobs 1 $(cat o1/* | wc -c), --jobs $n $(cat oN/* | wc -c), vipsbatch $(cat ov1/* | wc -c)" | tee -a "$out/batch-verify.txt"
   fi
-  if [ -n "$baseline" ]; then same o1 ob1; same o1 obN; fi
+  if [ -n "$with_base" ]; then same o1 ob1; same o1 obN; fi
   peak "skivcrop --batch --jobs 1" "$batch --out o1 --jobs 1"
   peak "skivcrop --batch --jobs $n" "$batch --out oN --jobs $n"
   peak "skivcrop --batch --jobs 2" "$batch --out o2 --jobs 2"

@@ -92,7 +92,9 @@ grep -q 'Sam Leffler' "$folder/LICENSE-libtiff.txt" 2>/dev/null || fail "LICENSE
 # ---- The system DLLs each program imports; anything else would have to lie beside it.
 imports() { i686-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr a-z A-Z | LC_ALL=C sort | tr '\n' ' '; }
 want_skiv="ADVAPI32.DLL COMCTL32.DLL COMDLG32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL OLE32.DLL SHELL32.DLL USER32.DLL "
-want_skivcrop="ADVAPI32.DLL KERNEL32.DLL MSVCRT.DLL USER32.DLL "
+# skivcrop.exe has no window and links no USER32: Wine would take some 30 ms
+# to load it at every start.
+want_skivcrop="ADVAPI32.DLL KERNEL32.DLL MSVCRT.DLL "
 got_skiv=$(imports "$folder/skiv.exe")
 got_skivcrop=$(imports "$folder/skivcrop.exe")
 echo "skiv.exe imports: $got_skiv"
