@@ -52,10 +52,12 @@ public:
         if (hUser == nullptr) return;
         const auto pLoadCursor = reinterpret_cast<HCURSOR(WINAPI*)(HINSTANCE, LPCSTR)>(
             reinterpret_cast<void*>(GetProcAddress(hUser, "LoadCursorA")));
-        m_pSetCursor = reinterpret_cast<HCURSOR(WINAPI*)(HCURSOR)>(
-            reinterpret_cast<void*>(GetProcAddress(hUser, "SetCursor")));
-        if (pLoadCursor != nullptr && m_pSetCursor != nullptr) m_hOldCursor = m_pSetCursor(pLoadCursor(nullptr, IDC_WAIT));
-        else m_pSetCursor = nullptr;
+        m_pSetCursor =
+            reinterpret_cast<HCURSOR(WINAPI*)(HCURSOR)>(reinterpret_cast<void*>(GetProcAddress(hUser, "SetCursor")));
+        if (pLoadCursor != nullptr && m_pSetCursor != nullptr)
+            m_hOldCursor = m_pSetCursor(pLoadCursor(nullptr, IDC_WAIT));
+        else
+            m_pSetCursor = nullptr;
     }
     void EndWaitCursor() override {
         if (m_pSetCursor != nullptr) m_pSetCursor(m_hOldCursor);
