@@ -12,6 +12,7 @@
 #include "core/Rect.h"
 
 class CDib;
+class CProcessorPool;
 
 // What is written: the values are the batch dialog's format radio index.
 enum class EBatchFormat : int32_t {
@@ -33,9 +34,8 @@ struct CBatchConditions {
 
 // How a step that needs nothing but the rectangle reads its picture.
 enum class EBatchCropPath {
-    kAuto,          // streamed where a second processor is the worker's to overlap reading and writing
-    kWholePicture,  // loaded whole, then cropped
-    kStreamed,      // streamed wherever it can be (the tests' choice)
+    kStreamed,      // streamed wherever it can be
+    kWholePicture,  // loaded whole, then cropped (the tests' other way)
 };
 
 // The per-file inputs of a run; read only while the run goes on.
@@ -51,7 +51,10 @@ struct CBatchOptions {
     const CDib* pPicture = nullptr;  // the picture on screen, borrowed; needed only by the conditions
     CRect rcSelection;               // right and bottom exclusive
     bool bDryRun = false;            // write nothing; the log still shows what would be written
-    EBatchCropPath nCropPath = EBatchCropPath::kAuto;
+    EBatchCropPath nCropPath = EBatchCropPath::kStreamed;
+    // The processors the workers hold and the saves take helpers from: the
+    // machine's when null.
+    CProcessorPool* pProcessors = nullptr;
 };
 
 // How a run with several workers keeps its pictures within memory: a file starts

@@ -4,9 +4,9 @@
 
 #include "batch/BatchOutputName.h"
 #include "batch/BatchTargets.h"
-#include "core/ProcessorPool.h"
 #include "formats/Dib.h"
 #include "formats/PngStreamCrop.h"
+#include "formats/PngOptions.h"
 
 const char kBatchIllegalFormat[] = "Illegal save file type.";
 
@@ -25,18 +25,22 @@ std::string Format(const char* pszFormat, const char* pszText) {
 int32_t CompareMode(int32_t nImageRegion) { return nImageRegion == 1 ? 2 : 1; }
 const char* RegionText(int32_t nImageRegion) { return nImageRegion == 1 ? "選択範囲外" : "選択範囲の周囲1ドット分"; }
 
-// The rectangle alone, into a PNG, with nothing to ask: reading and writing can
-// overlap on two processors, and the rows below the rectangle are never read.
-// On a worker whose share of the machine is one processor that overlap only
-// competes with the other workers, so the whole picture is no slower there.
+// The rectangle alone, into a PNG, with nothing to ask: reading and writing
+// overlap, and the picture is never held whole.
 bool MayStream(const CBatchOptions& options, bool bRequiredValues, const CBatchRunState& state, IBatchHost& host,
                const std::string& strOutput) {
     if (options.nCropPath == EBatchCropPath::kWholePicture) return false;
-    if (options.nCropPath == EBatchCropPath::kAuto && CProcessorPool::Machine().PlannedThreads() < 2) return false;
     if (options.nFormat != EBatchFormat::kPng || options.bExcludeMargins || bRequiredValues || options.bDryRun)
         return false;
     // The question comes after a load that worked and before anything is written.
     return state.bOverwriteAll || !host.PathExists(strOutput);
+}
+
+// What the PNG code is told: the run's processors.
+PngOptions PngOptionsOf(const CBatchOptions& options) {
+    PngOptions png;
+    png.pPool = options.pProcessors;
+    return png;
 }
 
 // The output's name, before anything is asked or written.
@@ -119,8 +123,8 @@ CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::strin
         const CRect& rc = options.rcSelection;
         // Whatever it does not save, a file to keep among it, goes the whole
         // picture's way, which looks again and asks.
-        if (StreamCropPng(strSourcePath.c_str(), strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom, nTarget) ==
-            kDibOk) {
+        if (StreamCropPng(strSourcePath.c_str(), strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom,
+                          PngOptionsOf(options), nTarget) == kDibOk) {
             LogOutput(log, strOutput);
             result.bStreamed = true;
             return saved(kDibOk);
@@ -180,9 +184,10 @@ CBatchStepResult ProcessBatchFile(const CBatchOptions& options, const std::strin
 
     int32_t nSave = 0;
     if (!options.bDryRun) {
-        nSave = options.nFormat == EBatchFormat::kBmp
-                    ? dib.SaveBmp(strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom, nTarget)
-                    : dib.SavePng(strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom, nTarget);
+        nSave =
+            options.nFormat == EBatchFormat::kBmp
+                ? dib.SaveBmp(strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom, nTarget)
+                : dib.SavePng(strOutput.c_str(), rc.left, rc.top, rc.right, rc.bottom, PngOptionsOf(options), nTarget);
     }
     // The file another program saved meanwhile stays: the skip it would have been
     // had it come a moment sooner.

@@ -83,25 +83,15 @@ public:
         std::vector<std::thread> workers;
         for (int i = 0; i < m_nWorkers; ++i) {
             try {
-                // Each worker's processor is its own, and the saves of a worker
-                // plan their deflate bands for its share of the machine. Every
-                // worker holds its processor from before the first file to after
-                // the last, so each file's share, and with it its bytes, is the
-                // same however the workers come and go.
+                // Each worker's processor is its own: the saves' helpers take
+                // only those the workers leave idle.
                 workers.emplace_back([this] {
-                    CWorkerProcessor processor;
-                    AllWorkers([this] { ++m_nRegistered; }, [this] { return m_nRegistered; });
+                    COwnProcessor processor(m_options.pProcessors ? *m_options.pProcessors : CProcessorPool::Machine());
                     Work();
-                    AllWorkers([this] { ++m_nLeft; }, [this] { return m_nLeft; });
                 });
             } catch (const std::system_error&) {
                 break;  // fewer workers then
             }
-        }
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_nThreads = workers.size();
-            m_wake.notify_all();
         }
         if (workers.empty()) return false;
         Print(run, nFinished);
@@ -135,15 +125,6 @@ private:
         CWorkerRun& m_run;
         size_t m_k;
     };
-
-    // Counts this worker in, then waits until every worker that was started is.
-    template <class Arrive, class Count>
-    void AllWorkers(Arrive arrive, Count count) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        arrive();
-        m_wake.notify_all();
-        m_wake.wait(lock, [&] { return m_nThreads != 0 && count() == m_nThreads; });
-    }
 
     bool EarlierDone(size_t k) const {
         for (size_t j : {m_earlier.afterOutput[k], m_earlier.afterSource[k]})
@@ -285,9 +266,6 @@ private:
     size_t m_nStoppedAt = kNoEarlierTarget;
     bool m_bOverwriteAll = false;
     bool m_bCancelled = false;
-    size_t m_nThreads = 0;     // workers started; 0 while they are being started
-    size_t m_nRegistered = 0;  // workers holding their processor
-    size_t m_nLeft = 0;        // workers done with their files
     const uint64_t m_nMemoryBudget;
     uint64_t m_nInMemory = 0;  // the pictures of the files in flight
     size_t m_nAdmitted = 0;    // every target below has started

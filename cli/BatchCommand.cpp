@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "batch/BatchRun.h"
 #include "batch/BatchTargets.h"
@@ -135,7 +134,8 @@ int RunCommand(const CProgramArguments& args, CCommandLine& cmd) {
     InstallStopRequest(&g_bStopRequest);
     CConsoleLog log(IsTerminal(ConsoleStream::kError), g_bStopRequest);
     CConsoleHost host(nMode, log, g_bStopRequest);
-    int nJobs = cmd.nJobs > 0 ? cmd.nJobs : static_cast<int>(std::thread::hardware_concurrency());
+    // By default a worker for each processor the process may run on.
+    int nJobs = cmd.nJobs > 0 ? cmd.nJobs : PlatformProcessorCount();
     if (nJobs < 1) nJobs = 1;
     // The questions are typed in the order of the files.
     if (nMode == EOverwriteMode::kAsk) nJobs = 1;

@@ -1,27 +1,11 @@
-// The processors this process may run on, as one pool of tokens, so that work
-// which can spread over threads (the deflate bands of a PNG save) runs only on
+// The processors this process may run on, as a count of those idle, so that work
+// which can spread over threads (the deflate bands of a PNG save) takes only
 // processors nothing else of ours is using and never crowds the machine.
 //
-// Who holds what:
-// - A batch worker thread holds a CWorkerProcessor for as long as it works on
-//   files. Its own processor leaves the pool, and the workers' count sets each
-//   worker's share of the machine.
-// - A piece of work plans with PlannedThreads() (on a thread that is no worker,
-//   every processor; while workers are registered, processors / workers, at least
-//   one) and then takes its threads with a CBorrowedProcessors: the caller's own
-//   thread and at most the rest of the plan from the processors idle right now,
-//   given back when the object goes out of scope.
-//
-// The plan follows only the processors and the registered workers, never what is
-// idle at the moment: work that shapes its output by the plan (the bands of a
-// PNG) writes the same bytes however busy the process is; only the number of
-// threads it runs on follows what is idle.
-//
-// Without registration, workers still take no more than the pool holds: a save
-// borrows only idle processors, and its own thread counts as one held while it
-// works, so the threads of saves at once never exceed the processors by more
-// than one each (saves that found none idle), and workers between saves are the
-// only others.
+// A batch worker holds one processor for as long as it works on files; a save
+// takes helpers for its bands from those idle when it starts and gives them back
+// when it ends. How many it gets decides only how fast it goes: what it writes
+// comes from the picture alone.
 #pragma once
 #include <mutex>
 
@@ -35,50 +19,43 @@ public:
     static CProcessorPool& Machine();
 
     int Processors() const { return m_nProcessors; }
-    // The threads one piece of work may plan for: every processor, or a
-    // registered worker's share.
-    int PlannedThreads() const;
-    // Processors that no worker and no borrower holds now.
+    // Processors that nothing holds now.
     int Idle() const;
 
 private:
-    friend class CWorkerProcessor;
-    friend class CBorrowedProcessors;
+    friend class CHeldProcessors;
+    friend class COwnProcessor;
 
     mutable std::mutex m_mutex;
     const int m_nProcessors;
-    int m_nWorkers = 0;
-    int m_nHeld = 0;  // by workers and borrowers; beyond m_nProcessors when more want one than there are
+    int m_nHeld = 0;  // beyond m_nProcessors when more insisted on one than there are
 };
 
-// A batch worker's own processor, held by the worker thread from before its
-// first file to after its last: construct it at the top of the thread's
-// function. One per thread.
-class CWorkerProcessor {
+// Helpers for a piece of work: as many processors as are idle, up to nWanted
+// (none when none is idle), taken for as long as the object lives.
+class CHeldProcessors {
 public:
-    explicit CWorkerProcessor(CProcessorPool& pool = CProcessorPool::Machine());
-    ~CWorkerProcessor();
-    CWorkerProcessor(const CWorkerProcessor&) = delete;
-    CWorkerProcessor& operator=(const CWorkerProcessor&) = delete;
+    CHeldProcessors(CProcessorPool& pool, int nWanted);
+    ~CHeldProcessors();
+    CHeldProcessors(const CHeldProcessors&) = delete;
+    CHeldProcessors& operator=(const CHeldProcessors&) = delete;
+
+    int Count() const { return m_nCount; }
 
 private:
     CProcessorPool& m_pool;
+    int m_nCount;
 };
 
-// The threads one piece of work on the calling thread runs on: its own and as
-// many idle processors as it may have, up to nWanted in all.
-class CBorrowedProcessors {
+// The processor of a thread that works anyway (a batch worker's), held whether
+// one is idle or not, so that other work's helpers leave it alone.
+class COwnProcessor {
 public:
-    CBorrowedProcessors(int nWanted, CProcessorPool& pool = CProcessorPool::Machine());
-    ~CBorrowedProcessors();
-    CBorrowedProcessors(const CBorrowedProcessors&) = delete;
-    CBorrowedProcessors& operator=(const CBorrowedProcessors&) = delete;
-
-    // The caller's thread included: at least 1, at most nWanted.
-    int Threads() const { return m_nThreads; }
+    explicit COwnProcessor(CProcessorPool& pool);
+    ~COwnProcessor();
+    COwnProcessor(const COwnProcessor&) = delete;
+    COwnProcessor& operator=(const COwnProcessor&) = delete;
 
 private:
     CProcessorPool& m_pool;
-    int m_nTaken = 0;
-    int m_nThreads = 1;
 };

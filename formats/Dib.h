@@ -8,6 +8,8 @@
 
 #include "core/Dib.h"
 
+struct PngOptions;
+
 class CDib : public CDibCore {
 public:
     // Loading pipeline: recognises the file by its content (formats/LoadPipeline.cpp).
@@ -17,14 +19,22 @@ public:
     // it; the BMP branch is CDibCore::LoadBmp.
     int32_t LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRead, int32_t nBitCount, int32_t nWidth,
                     int32_t nHeight);  // formats/PngFile.cpp
+    // The same with options; of them only the read limit (for tests) matters.
+    int32_t LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRead, int32_t nBitCount, int32_t nWidth,
+                    int32_t nHeight, const PngOptions& options);
     int32_t LoadFromPlugin(const char* pszPath, const uint8_t* pHead, size_t nHeadRead, int32_t nBitCount,
                            int32_t nWidth, int32_t nHeight);  // formats/PluginLoad.cpp
 
-    // formats/PngFile.cpp
+    // formats/PngFile.cpp; the options (the processors for its helpers, for
+    // tests a band size or a fault) change no byte of a good file but by the
+    // band size.
     int32_t SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom,
                     ETargetFile nTarget = ETargetFile::kReplace) const;
+    int32_t SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                    const PngOptions& options, ETargetFile nTarget = ETargetFile::kReplace) const;
 
 private:
     // LoadPng's reading; LoadPng frees what a failure leaves behind.
-    int32_t ReadPngFile(const char* pszPath, const uint8_t* pHead, int32_t nBitCount, int32_t nWidth, int32_t nHeight);
+    int32_t ReadPngFile(const char* pszPath, const uint8_t* pHead, int32_t nBitCount, int32_t nWidth, int32_t nHeight,
+                        const PngOptions& options);
 };

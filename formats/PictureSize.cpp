@@ -9,6 +9,7 @@
 #include "core/ScopedFile.h"
 #include "formats/HeadSignatures.h"
 #include "formats/PngGuards.h"
+#include "formats/PngImageDataReader.h"
 
 namespace {
 
@@ -27,6 +28,9 @@ bool FromPng(const uint8_t* pHead, size_t nRead, size_t nAt, CPictureSize& size)
     size.nWidth = static_cast<int32_t>(ihdr.w);
     size.nHeight = static_cast<int32_t>(ihdr.h);
     size.nBitCount = nBits;
+    const uint64_t nFiltered =
+        ((uint64_t{ihdr.w} * static_cast<uint64_t>(nChannels * ihdr.nDepth) + 7) / 8 + 1) * ihdr.h;
+    if (ihdr.nInterlace == 0 && nFiltered <= kPngInflateAtOnceBytes) size.nInflatedBytes = nFiltered;
     return true;
 }
 
@@ -81,9 +85,11 @@ uint64_t GuessLoadedBytes(const char* pszPath) {
     CScopedFile file(PlatformOpenForReading(pszPath));
     if (!file) return 0;
     CPictureSize size;
-    if (PeekOpenFile(file.Get(), size)) return PictureBytes(size);
+    const bool bPeeked = PeekOpenFile(file.Get(), size);
     const long nSize = std::fseek(file.Get(), 0, SEEK_END) == 0 ? std::ftell(file.Get()) : -1;
-    return nSize > 0 ? 4 * static_cast<uint64_t>(nSize) : 0;
+    const uint64_t nFile = nSize > 0 ? static_cast<uint64_t>(nSize) : 0;
+    if (bPeeked) return PictureBytes(size) + (size.nInflatedBytes ? size.nInflatedBytes + nFile : 0);
+    return 4 * nFile;
 }
 
 bool IsSlowLoad(const char* pszPath) { return GuessLoadedBytes(pszPath) >= kSlowLoadBytes; }

@@ -1,17 +1,18 @@
-// PNG reading and writing through libpng: which libpng calls are made in which
-// order, how colour types map to the picture's depths, and how text chunks travel
-// from a read file into every PNG saved from the picture. libpng writes every
-// chunk; the image data of a picture that is not interlaced is filtered and
-// deflated in bands on the idle processors (formats/PngBandedDeflate.h) and goes
-// through libpng's chunk writer, or in one band goes row by row through libpng's
-// row writer, which never holds the stream whole.
+// PNG reading and writing: how colour types map to the picture's depths, and
+// how text chunks travel from a read file into every PNG saved from the
+// picture. libpng reads every chunk before the image data (formats/PngHeader.h)
+// and writes every chunk before it; the image data of a picture that is not
+// interlaced is read by formats/PngImageDataReader.h, as the streaming crop
+// reads it, and written by the one writer (formats/PngWriter.h), as the
+// streaming crop writes it. An interlaced picture's rows go through libpng.
 //
 // libpng reports damaged data and write failures by calling its error handler,
 // which must not return. Ours (formats/PngGuards.cpp) jumps back to a recovery
-// point. The functions that
-// set that point hold no object with a destructor, and everything they change
-// that the recovery code looks at lives in a job record outside their frame: a
-// longjmp then loses nothing and skips no destructor.
+// point. The functions that set that point hold no object with a destructor,
+// and everything they change that the recovery code looks at lives in a job
+// record outside their frame: a longjmp then loses nothing and skips no
+// destructor.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -21,21 +22,23 @@
 
 #include "formats/Dib.h"
 #include "core/Platform.h"
-#include "core/ProcessorPool.h"
 #include "core/SafeFile.h"
 #include "core/ScopedFile.h"
-#include "formats/PngBandedDeflate.h"
 #include "formats/PngGuards.h"
+#include "formats/PngHeader.h"
+#include "formats/PngImageDataReader.h"
 #include "formats/PngTexts.h"
+#include "formats/PngWriter.h"
 
 namespace {
 
 struct PngReadJob {
     CDib* pDib;
-    FILE* pFile;
+    PngFileReader reader;
     uint64_t nDataBytes;                 // file bytes from the signature on
     PngAllocGuard guard;                 // libpng's memory pointer
     int32_t nBitCount, nWidth, nHeight;  // required values, -1 for any
+    uint64_t nAtOnceBytes;               // the largest image data inflated at once
     png_structp png;
     png_infop info;
     png_bytepp ppRows;
@@ -60,13 +63,52 @@ void Widen2To4(uint8_t* pBits, int32_t nWidth, int32_t nHeight, int32_t nStride)
             uint8_t v = (pRow[x / 4] >> (6 - 2 * (x % 4))) & 3;
             uint8_t& out = pRow[x / 2];
             if (x == nWidth - 1 && x % 2 == 0) {
-                out = static_cast<uint8_t>(v << 4);  // no stale bits after the last pixel
+                out = static_cast<uint8_t>(v << 4);
             } else if (x % 2 == 0) {
                 out = static_cast<uint8_t>((out & 0x0F) | (v << 4));
             } else {
                 out = static_cast<uint8_t>((out & 0xF0) | v);
             }
         }
+    }
+}
+
+// Clears every stored row past its last pixel (the bits left in its last byte
+// and the pad bytes), which neither the file nor libpng fills: whatever lay in
+// the memory there would otherwise reach every file saved from the picture.
+void ClearRowEnds(uint8_t* pBits, uint32_t nWidth, uint32_t nHeight, size_t nStride, int nBits) {
+    const uint64_t nRowBits = static_cast<uint64_t>(nWidth) * nBits;
+    const size_t nUsed = static_cast<size_t>((nRowBits + 7) / 8);
+    const uint8_t nMask = nRowBits % 8 ? static_cast<uint8_t>(0xFF00 >> (nRowBits % 8)) : 0xFF;
+    for (uint32_t r = 0; r < nHeight; ++r) {
+        uint8_t* pRow = pBits + static_cast<size_t>(r) * nStride;
+        pRow[nUsed - 1] &= nMask;
+        std::memset(pRow + nUsed, 0, nStride - nUsed);
+    }
+}
+
+// One unfiltered row of the file into a stored row of the picture: red, green
+// and blue exchanged, alpha dropped, packed samples as they are.
+void StoreRow(const uint8_t* pIn, uint8_t* pOut, uint32_t nWidth, int nColorType, size_t nRowBytes) {
+    switch (nColorType) {
+    case PNG_COLOR_TYPE_RGB:
+        for (uint32_t x = 0; x < nWidth; ++x, pIn += 3, pOut += 3) {
+            pOut[0] = pIn[2];
+            pOut[1] = pIn[1];
+            pOut[2] = pIn[0];
+        }
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        for (uint32_t x = 0; x < nWidth; ++x, pIn += 4, pOut += 3) {
+            pOut[0] = pIn[2];
+            pOut[1] = pIn[1];
+            pOut[2] = pIn[0];
+        }
+        break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        for (uint32_t x = 0; x < nWidth; ++x) pOut[x] = pIn[2 * x];
+        break;
+    default: std::memcpy(pOut, pIn, nRowBytes); break;
     }
 }
 
@@ -84,28 +126,71 @@ int32_t CheckImageHeader(const PngReadJob& job, png_uint_32 w, png_uint_32 h, in
     return CheckPngSizes(w, h, nBits, nChannels, nDepth, job.nDataBytes, nStride);
 }
 
-// Reads the stream behind pJob->pFile into the picture. Returns 0 or a refusal;
-// a libpng error arrives at the setjmp branch as 11. Cleans up nothing itself.
-int32_t ReadPngInto(PngReadJob* pJob) {
+// The rows of a picture that is not interlaced, through the image data reader
+// the streaming crop reads with too. 0, 6 or 11.
+int32_t ReadPlainRows(PngReadJob* pJob, const PngFileHeader& header, int nChannels) {
+    CDib* pDib = pJob->pDib;
+    const size_t nRowBytes = static_cast<size_t>((static_cast<uint64_t>(header.w) * nChannels * header.nDepth + 7) / 8);
+    const size_t nPixelBytes = std::max(1, nChannels * header.nDepth / 8);
+    CPngImageDataReader reader(pJob->reader.pFile, header.nFirstIdatLength, nRowBytes, nPixelBytes, header.h, nRowBytes,
+                               pJob->nAtOnceBytes);
+    const int32_t nStart = reader.Start();
+    if (nStart != kDibOk) return nStart;
+    const size_t nStride = static_cast<size_t>(pDib->m_nStride);
+    for (png_uint_32 i = 0; i < header.h; ++i) {
+        const uint8_t* pRow = reader.NextRow();
+        if (pRow == nullptr) return kDibBroken;
+        StoreRow(pRow, pDib->m_pBits + static_cast<size_t>(header.h - 1 - i) * nStride, header.w, header.nColorType,
+                 nRowBytes);
+    }
+    return reader.Finish();
+}
+
+// An interlaced picture's rows, through libpng, which resolves the passes. A
+// libpng error arrives at the setjmp branch as 11.
+int32_t ReadInterlacedRows(PngReadJob* pJob) {
     if (setjmp(png_jmpbuf(pJob->png))) return kDibBroken;
 
     png_structp png = pJob->png;
     png_infop info = pJob->info;
     CDib* pDib = pJob->pDib;
+    const png_uint_32 h = static_cast<png_uint_32>(pDib->Height());
+    const size_t nStride = static_cast<size_t>(pDib->m_nStride);
+    png_set_bgr(png);
+    if (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    // The rows libpng will write must fit the stored rows.
+    if (png_get_rowbytes(png, info) > nStride) return kDibUnsupported;
+    pJob->ppRows = static_cast<png_bytepp>(std::malloc(sizeof(png_bytep) * (h ? h : 1)));
+    if (pJob->ppRows == nullptr) return kDibNoMemory;
+    // libpng combines the passes' pixels into the rows bit by bit below 8 bits,
+    // keeping bits it does not set as they were: they must be zero to begin with.
+    std::memset(pDib->m_pBits, 0, nStride * h);
+    for (png_uint_32 i = 0; i < h; ++i) pJob->ppRows[i] = pDib->m_pBits + static_cast<size_t>(h - 1 - i) * nStride;
+    png_read_image(png, pJob->ppRows);
+    png_read_end(png, nullptr);
+    return kDibOk;
+}
 
-    StartPngRead(png, pJob->pFile);
-    png_read_info(png, info);
+// Reads the stream behind the job's file into the picture. Returns 0 or a
+// refusal, 11 for damaged data. Cleans up nothing itself.
+int32_t ReadPngInto(PngReadJob* pJob) {
+    png_structp png = pJob->png;
+    png_infop info = pJob->info;
+    CDib* pDib = pJob->pDib;
 
-    png_uint_32 w = 0, h = 0;
-    int nDepth = 0, nColorType = 0, nInterlace = 0;
-    png_get_IHDR(png, info, &w, &h, &nDepth, &nColorType, &nInterlace, nullptr, nullptr);
-    pDib->m_nInterlace = nInterlace;
+    PngFileHeader header;
+    int32_t nResult = ReadPngHeader(png, info, &pJob->reader, header);
+    if (nResult != kDibOk) return nResult;
+    const png_uint_32 w = header.w, h = header.h;
+    pDib->m_nInterlace = header.nInterlace;
 
     int nBits = 0, nChannels = 0;
     uint64_t nStride = 0;
-    int32_t nCheck = CheckImageHeader(*pJob, w, h, nDepth, nColorType, nBits, nChannels, nStride);
-    if (nCheck != kDibOk) return nCheck;
-    uint64_t nPixelBytes = nStride * h;
+    nResult = CheckImageHeader(*pJob, w, h, header.nDepth, header.nColorType, nBits, nChannels, nStride);
+    if (nResult != kDibOk) return nResult;
+    const uint64_t nPixelBytes = nStride * h;
 
     AllowPngRowBlocks(pJob->guard, w);
 
@@ -126,188 +211,102 @@ int32_t ReadPngInto(PngReadJob* pJob) {
     if (pDib->m_pBits == nullptr) return kDibNoMemory;
 
     DibRgbQuad* pTable = reinterpret_cast<DibRgbQuad*>(pHeader + 1);
-    if (nColorType == PNG_COLOR_TYPE_PALETTE) {
+    if (header.nColorType == PNG_COLOR_TYPE_PALETTE) {
         png_colorp pPalette = nullptr;
         int nPalette = 0;
         if (png_get_PLTE(png, info, &pPalette, &nPalette) & PNG_INFO_PLTE) {
-            int nMax = 1 << nDepth;
+            int nMax = 1 << header.nDepth;
             for (int i = 0; i < nPalette && i < nMax; ++i) {
                 pTable[i] = DibRgbQuad{pPalette[i].blue, pPalette[i].green, pPalette[i].red, 0};
             }
         }
-    } else if (nColorType == PNG_COLOR_TYPE_GRAY || nColorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
-        FillGreyRamp(pTable, nDepth);
+    } else if (header.nColorType == PNG_COLOR_TYPE_GRAY || header.nColorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        FillGreyRamp(pTable, header.nDepth);
     }
 
     // Only the text chunks seen so far, those before the image data, stay with
     // the picture.
     if (CopyPngTexts(png, info, pDib->m_pTexts, pDib->m_nTextCount) != kDibOk) return kDibNoMemory;
 
-    png_set_bgr(png);
-    if (nColorType & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    // The rows libpng will write must fit the stored rows. It writes each row
-    // whole, so only the pad bytes after it are cleared here.
-    size_t nRowBytes = png_get_rowbytes(png, info);
-    if (nRowBytes > nStride) return kDibUnsupported;
-    if (nRowBytes < nStride) {
-        for (png_uint_32 r = 0; r < h; ++r)
-            std::memset(pDib->m_pBits + static_cast<size_t>(r) * nStride + nRowBytes, 0, nStride - nRowBytes);
-    }
-
-    pJob->ppRows = static_cast<png_bytepp>(std::malloc(sizeof(png_bytep) * (h ? h : 1)));
-    if (pJob->ppRows == nullptr) return kDibNoMemory;
-    for (png_uint_32 i = 0; i < h; ++i) { pJob->ppRows[i] = pDib->m_pBits + static_cast<size_t>(h - 1 - i) * nStride; }
-    png_read_image(png, pJob->ppRows);
-    png_read_end(png, nullptr);
-
-    if (nDepth == 2) { Widen2To4(pDib->m_pBits, static_cast<int32_t>(w), static_cast<int32_t>(h), pDib->m_nStride); }
+    nResult =
+        header.nInterlace == PNG_INTERLACE_NONE ? ReadPlainRows(pJob, header, nChannels) : ReadInterlacedRows(pJob);
+    if (nResult != kDibOk) return nResult;
+    if (header.nDepth == 2) Widen2To4(pDib->m_pBits, static_cast<int32_t>(w), static_cast<int32_t>(h), pDib->m_nStride);
+    ClearRowEnds(pDib->m_pBits, w, h, static_cast<size_t>(nStride), nBits);
     return kDibOk;
 }
 
-struct PngWriteJob {
-    const CDib* pDib;
-    FILE* pFile;
-    png_structp png;
-    png_infop info;
-    int32_t left, top, w, h;
-    png_textp pTexts;  // handed to libpng, freed by the caller
-    png_colorp pPalette;
-    png_bytepp ppRows;
-    uint8_t* pShifted;  // one buffer for all re-aligned 1- and 4-bit rows
-};
-
-// Every chunk before the image data, written by libpng.
-int32_t WritePngHead(PngWriteJob* pJob) {
-    if (setjmp(png_jmpbuf(pJob->png))) return kDibFileError;
-
-    png_structp png = pJob->png;
-    png_infop info = pJob->info;
-    const CDib* pDib = pJob->pDib;
-    const int nBits = static_cast<int>(pDib->BitCount());
-
-    png_init_io(png, pJob->pFile);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(pJob->w), static_cast<png_uint_32>(pJob->h),
-                 nBits == 24 ? 8 : nBits, nBits == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE,
-                 pDib->m_nInterlace == 1 ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-
-    if (SetPngTexts(png, info, pDib->m_pTexts.get(), pDib->m_nTextCount, pJob->pTexts) != kDibOk) return kDibNoMemory;
-
-    if (nBits <= 8) {
-        int nEntries = 1 << nBits;
-        pJob->pPalette = static_cast<png_colorp>(std::malloc(sizeof(png_color) * nEntries));
-        if (pJob->pPalette == nullptr) return kDibNoMemory;
-        const DibRgbQuad* pTable = pDib->ColorTable();
-        for (int i = 0; i < nEntries; ++i) {
-            pJob->pPalette[i] = png_color{pTable[i].rgbRed, pTable[i].rgbGreen, pTable[i].rgbBlue};
-        }
-        png_set_PLTE(png, info, pJob->pPalette, nEntries);
-    }
-    png_write_info(png, info);
-    png_set_bgr(png);
-    return kDibOk;
-}
-
-// One pointer per output row. Rows that begin on a byte boundary are the
-// picture's own; only 1- and 4-bit rows cut mid-byte are shifted, all into one
-// buffer.
-int32_t PointRows(PngWriteJob* pJob) {
-    const CDib* pDib = pJob->pDib;
-    const int nBits = static_cast<int>(pDib->BitCount());
-    const int32_t nHeight = pDib->Height();
-    const int32_t w = pJob->w, h = pJob->h, left = pJob->left, top = pJob->top;
-
-    pJob->ppRows = static_cast<png_bytepp>(std::malloc(sizeof(png_bytep) * h));
-    if (pJob->ppRows == nullptr) return kDibNoMemory;
-
-    bool bShift = (nBits == 1 && left % 8 != 0) || (nBits == 4 && left % 2 != 0);
-    size_t nOutRow = (static_cast<size_t>(nBits) * w + 7) / 8;
-    if (bShift) {
-        pJob->pShifted = static_cast<uint8_t*>(std::malloc(nOutRow * h));
-        if (pJob->pShifted == nullptr) return kDibNoMemory;
-    }
-    const uint8_t* pBits = pDib->m_pBits;
-    for (int32_t k = 0; k < h; ++k) {
-        const uint8_t* pRow = pBits + static_cast<size_t>(nHeight - 1 - top - k) * pDib->m_nStride;
-        if (!bShift) {
-            size_t nOffset = static_cast<size_t>(left) * nBits / 8;
-            pJob->ppRows[k] = const_cast<png_bytep>(pRow + nOffset);
-            continue;
-        }
-        uint8_t* pOut = pJob->pShifted + nOutRow * k;
-        std::memset(pOut, 0, nOutRow);
-        if (nBits == 1) {
-            for (int32_t j = 0; j < w; ++j) {
-                int32_t x = left + j;
-                if ((pRow[x / 8] >> (7 - x % 8)) & 1) pOut[j / 8] |= static_cast<uint8_t>(0x80 >> (j % 8));
-            }
-        } else {
-            for (int32_t j = 0; j < w; ++j) {
-                int32_t x = left + j;
-                uint8_t v = (x % 2 == 0) ? (pRow[x / 2] >> 4) : (pRow[x / 2] & 0x0F);
-                pOut[j / 2] |= static_cast<uint8_t>(j % 2 == 0 ? v << 4 : v);
-            }
-        }
-        pJob->ppRows[k] = pOut;
-    }
-    return kDibOk;
-}
-
-// An interlaced picture is written by libpng whole, in one stream: its passes
-// would need a filter and band layout of their own, and such pictures are rare.
-int32_t WritePngInterlaced(PngWriteJob* pJob) {
-    if (setjmp(png_jmpbuf(pJob->png))) return kDibFileError;
-    // libpng copies each row before transforming it.
-    png_write_image(pJob->png, pJob->ppRows);
-    png_write_end(pJob->png, pJob->info);
-    return kDibOk;
-}
-
-// The rows as the pointers give them.
-class CPointedRows : public IPngRowSource {
+// The rectangle's rows as the writer takes them, top first. Rows that begin on a
+// byte boundary are the picture's own; only 1- and 4-bit rows cut mid-byte are
+// shifted, all into one buffer.
+class CPictureRows : public IPngRowSource {
 public:
-    explicit CPointedRows(const png_bytepp ppRows) : m_ppRows(ppRows) {}
-    const uint8_t* Row(uint32_t k) override { return m_ppRows[k]; }
+    CPictureRows(const CDib& dib, int32_t left, int32_t top, int32_t w, int32_t h)
+        : m_dib(dib), m_nLeft(left), m_nTop(top), m_nWidth(w), m_nHeight(h) {}
+    ~CPictureRows() override { std::free(m_pShifted); }
+    CPictureRows(const CPictureRows&) = delete;
+    CPictureRows& operator=(const CPictureRows&) = delete;
+
+    // 0 or kDibNoMemory.
+    int32_t Prepare() {
+        const int nBits = static_cast<int>(m_dib.BitCount());
+        m_nOutRow = (static_cast<size_t>(nBits) * m_nWidth + 7) / 8;
+        if (!((nBits == 1 && m_nLeft % 8 != 0) || (nBits == 4 && m_nLeft % 2 != 0))) return kDibOk;
+        m_pShifted = static_cast<uint8_t*>(std::calloc(m_nOutRow, static_cast<size_t>(m_nHeight)));
+        if (m_pShifted == nullptr) return kDibNoMemory;
+        for (int32_t k = 0; k < m_nHeight; ++k) {
+            const uint8_t* pRow = PictureRow(k);
+            uint8_t* pOut = m_pShifted + m_nOutRow * k;
+            if (nBits == 1) {
+                for (int32_t j = 0; j < m_nWidth; ++j) {
+                    const int32_t x = m_nLeft + j;
+                    if ((pRow[x / 8] >> (7 - x % 8)) & 1) pOut[j / 8] |= static_cast<uint8_t>(0x80 >> (j % 8));
+                }
+            } else {
+                for (int32_t j = 0; j < m_nWidth; ++j) {
+                    const int32_t x = m_nLeft + j;
+                    const uint8_t v = (x % 2 == 0) ? (pRow[x / 2] >> 4) : (pRow[x / 2] & 0x0F);
+                    pOut[j / 2] |= static_cast<uint8_t>(j % 2 == 0 ? v << 4 : v);
+                }
+            }
+        }
+        return kDibOk;
+    }
+
+    const uint8_t* Row(uint32_t k) override {
+        if (m_pShifted) return m_pShifted + m_nOutRow * k;
+        return PictureRow(static_cast<int32_t>(k)) + static_cast<size_t>(m_nLeft) * m_dib.BitCount() / 8;
+    }
 
 private:
-    const png_bytepp m_ppRows;
-};
-
-// Deflates the rows in bands on the idle processors, then writes them; a large
-// image in one band is written by libpng as it goes.
-int32_t WritePngBands(PngWriteJob& job) {
-    const int nBits = static_cast<int>(job.pDib->BitCount());
-    const PngImageRows rows{static_cast<uint32_t>(job.w), static_cast<uint32_t>(job.h), nBits == 24 ? 8 : nBits,
-                            nBits == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, nBits == 24};
-    CPointedRows source(job.ppRows);
-    const int nBands = PngSaveBandCount(rows);
-    if (PngOneBandGoesThroughLibpng(rows, nBands))
-        return WritePngRowsInOneBand(job.png, job.info, source, rows.nHeight);
-    CPngImageData image;
-    int32_t nResult = kDibOk;
-    {
-        CBorrowedProcessors threads(nBands);
-        nResult = DeflatePngRows(rows, source, nBands, threads.Threads(), image);
+    const uint8_t* PictureRow(int32_t k) const {
+        return m_dib.m_pBits + static_cast<size_t>(m_dib.Height() - 1 - m_nTop - k) * m_dib.m_nStride;
     }
-    if (nResult != kDibOk) return nResult;
-    return WritePngImageData(job.png, image);
-}
+
+    const CDib& m_dib;
+    const int32_t m_nLeft, m_nTop, m_nWidth, m_nHeight;
+    size_t m_nOutRow = 0;
+    uint8_t* m_pShifted = nullptr;
+};
 
 }  // namespace
 
 int32_t CDib::LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRead, int32_t nBitCount, int32_t nWidth,
                       int32_t nHeight) {
+    return LoadPng(pszPath, pHead, nHeadRead, nBitCount, nWidth, nHeight, PngOptions());
+}
+
+int32_t CDib::LoadPng(const char* pszPath, const uint8_t* pHead, size_t nHeadRead, int32_t nBitCount, int32_t nWidth,
+                      int32_t nHeight, const PngOptions& options) {
     (void)nHeadRead;  // zero-filled past the end, so the header test below is safe
-    const int32_t nResult = ReadPngFile(pszPath, pHead, nBitCount, nWidth, nHeight);
+    const int32_t nResult = ReadPngFile(pszPath, pHead, nBitCount, nWidth, nHeight, options);
     // A failure leaves an empty picture, whatever the reading had made of it.
     if (nResult != kDibOk) Free();
     return nResult;
 }
 
-int32_t CDib::ReadPngFile(const char* pszPath, const uint8_t* pHead, int32_t nBitCount, int32_t nWidth,
-                          int32_t nHeight) {
+int32_t CDib::ReadPngFile(const char* pszPath, const uint8_t* pHead, int32_t nBitCount, int32_t nWidth, int32_t nHeight,
+                          const PngOptions& options) {
     CScopedFile file(PlatformOpenForReading(pszPath));
     if (!file) return kDibCannotOpen;
     FILE* pFile = file.Get();
@@ -320,10 +319,11 @@ int32_t CDib::ReadPngFile(const char* pszPath, const uint8_t* pHead, int32_t nBi
 
     PngReadJob job{};
     job.pDib = this;
-    job.pFile = pFile;
+    job.reader.pFile = pFile;
     job.nBitCount = nBitCount;
     job.nWidth = nWidth;
     job.nHeight = nHeight;
+    job.nAtOnceBytes = options.nInflateAtOnceBytes;
 
     job.nDataBytes = PngDataBytes(pFile, nSkip);
     if (std::fseek(pFile, static_cast<long>(nSkip), SEEK_SET) != 0) return kDibFileError;
@@ -353,36 +353,33 @@ int32_t CDib::ReadPngFile(const char* pszPath, const uint8_t* pHead, int32_t nBi
 
 int32_t CDib::SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom,
                       ETargetFile nTarget) const {
+    return SavePng(pszPath, left, top, right, bottom, PngOptions(), nTarget);
+}
+
+int32_t CDib::SavePng(const char* pszPath, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                      const PngOptions& options, ETargetFile nTarget) const {
     if (m_pBits == nullptr || m_pInfo == nullptr) return kDibNotLoaded;
     // An empty rectangle would make libpng refuse the header after the file was
     // begun; it holds no picture either.
     if (!ClipToPicture(Width(), Height(), left, top, right, bottom)) return kDibNoSelection;
-    uint32_t nBits = BitCount();
+    const uint32_t nBits = BitCount();
     if (nBits != 1 && nBits != 4 && nBits != 8 && nBits != 24) return kDibUnsupported;
 
+    CPictureRows rows(*this, left, top, right - left, bottom - top);
+    if (rows.Prepare() != kDibOk) return kDibNoMemory;
     CSafeFileWriter writer;
     if (!writer.Open(pszPath, nTarget)) return writer.TargetTaken() ? kDibTargetTaken : kDibCannotOpen;
 
-    PngWriteJob job{};
-    job.pDib = this;
-    job.pFile = writer.Stream();
-    job.left = left;
-    job.top = top;
-    job.w = right - left;
-    job.h = bottom - top;
-
-    int32_t nCreate = CreatePngWriter(job.png, job.info);
-    if (nCreate != kDibOk) return nCreate;
-
-    int32_t nResult = WritePngHead(&job);
-    if (nResult == kDibOk) nResult = PointRows(&job);
-    if (nResult == kDibOk) nResult = m_nInterlace == 1 ? WritePngInterlaced(&job) : WritePngBands(job);
-
-    png_destroy_write_struct(&job.png, &job.info);
-    std::free(job.ppRows);
-    std::free(job.pShifted);
-    std::free(job.pPalette);
-    std::free(job.pTexts);
+    PngPictureHead head;
+    head.nWidth = static_cast<uint32_t>(right - left);
+    head.nHeight = static_cast<uint32_t>(bottom - top);
+    head.nBits = static_cast<int>(nBits);
+    head.bInterlace = m_nInterlace == 1;
+    head.bBgr = nBits == 24;
+    head.pColorTable = ColorTable();
+    head.pTexts = m_pTexts.get();
+    head.nTextCount = m_nTextCount;
+    int32_t nResult = WritePngFile(writer.Stream(), head, rows, options);
     if (nResult == kDibOk && !writer.Commit()) nResult = writer.TargetTaken() ? kDibTargetTaken : kDibFileError;
     // On failure the writer's destructor drops the temporary; the target stays.
     return nResult;

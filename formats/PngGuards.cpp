@@ -33,6 +33,14 @@ png_voidp PNGCBAPI OnPngMalloc(png_structp png, png_alloc_size_t nSize) {
 
 void PNGCBAPI OnPngFree(png_structp, png_voidp p) { std::free(p); }
 
+// libpng's own read function, which also keeps a read of eight bytes: libpng
+// reads each chunk header in one such call.
+void PNGCBAPI OnPngRead(png_structp png, png_bytep p, size_t n) {
+    auto* pReader = static_cast<PngFileReader*>(png_get_io_ptr(png));
+    if (std::fread(p, 1, n, pReader->pFile) != n) png_error(png, "Read Error");
+    if (n == 8) std::memcpy(pReader->aLastHeader, p, 8);
+}
+
 bool IsSignatureAt(const uint8_t* pHead, size_t nOffset) {
     return png_sig_cmp(const_cast<png_bytep>(pHead + nOffset), 0, 8) == 0;
 }
@@ -88,8 +96,8 @@ void AllowPngRowBlocks(PngAllocGuard& guard, png_uint_32 nWidth) {
     if (nRowLimit > guard.nLimit) guard.nLimit = static_cast<size_t>(nRowLimit);
 }
 
-void StartPngRead(png_structp png, FILE* pFile) {
-    png_init_io(png, pFile);
+void StartPngRead(png_structp png, PngFileReader* pReader) {
+    png_set_read_fn(png, pReader, OnPngRead);
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
 }
 

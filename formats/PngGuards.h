@@ -48,8 +48,17 @@ void LimitPngBlocksToFile(PngAllocGuard& guard, uint64_t nDataBytes);
 // header has passed CheckPngSizes.
 void AllowPngRowBlocks(PngAllocGuard& guard, png_uint_32 nWidth);
 
-// Points libpng at the file and sets the user limits. Call after setjmp.
-void StartPngRead(png_structp png, FILE* pFile);
+// The file libpng reads, through a read function that keeps the last eight
+// bytes read in one call: after png_read_info, whose last read is the first
+// IDAT's chunk header, that header.
+struct PngFileReader {
+    FILE* pFile;
+    uint8_t aLastHeader[8];
+};
+
+// Points libpng at the reader (which must outlive the read struct) and sets the
+// user limits. Call after setjmp.
+void StartPngRead(png_structp png, PngFileReader* pReader);
 
 // The image header as it stands in the head bytes.
 struct PngHeadIhdr {

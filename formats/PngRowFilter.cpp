@@ -14,15 +14,6 @@ inline size_t Weight(uint8_t v) {
     return v < n ? v : n;
 }
 
-inline uint8_t PaethPredictor(int a, int b, int c) {
-    const int p = b - c;
-    const int q = a - c;
-    const int pa = p < 0 ? -p : p;
-    const int pb = q < 0 ? -q : q;
-    const int pc = p + q < 0 ? -(p + q) : p + q;
-    return static_cast<uint8_t>((pa <= pb && pa <= pc) ? a : (pb <= pc) ? b : c);
-}
-
 // The byte filter kType makes of row byte i: x less its prediction from the
 // left neighbour a, the byte above b and the one above-left c. The first nPixel
 // bytes have no left neighbour, which counts as zero.
@@ -36,7 +27,7 @@ inline uint8_t Filtered(const uint8_t* pRow, const uint8_t* pAbove, size_t i, si
     case PNG_FILTER_VALUE_SUB: return static_cast<uint8_t>(x - a);
     case PNG_FILTER_VALUE_UP: return static_cast<uint8_t>(x - b);
     case PNG_FILTER_VALUE_AVG: return static_cast<uint8_t>(x - (a + b) / 2);
-    case PNG_FILTER_VALUE_PAETH: return static_cast<uint8_t>(x - PaethPredictor(a, b, c));
+    case PNG_FILTER_VALUE_PAETH: return static_cast<uint8_t>(x - PngPaethPredictor(a, b, c));
     default: return static_cast<uint8_t>(x);
     }
 }

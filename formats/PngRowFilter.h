@@ -1,5 +1,5 @@
 // libpng's choice of row filter, made outside libpng so that the rows of one
-// picture can be filtered on several threads (formats/PngBandedDeflate.cpp) and
+// picture can be filtered on several threads (formats/PngBandDeflate.cpp) and
 // still come out byte for byte as libpng's own writer filters them: the same
 // filters tried for the same pictures, the same measure (the sum of the filtered
 // bytes taken as signed, "minimum sum of absolute differences"), and ties going
@@ -7,6 +7,18 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+// The Paeth filter's prediction of a byte from the one to its left (a), above
+// it (b) and above-left (c): whichever of them is nearest to a + b - c, ties
+// going to a, then b.
+inline uint8_t PngPaethPredictor(int a, int b, int c) {
+    const int p = b - c;
+    const int q = a - c;
+    const int pa = p < 0 ? -p : p;
+    const int pb = q < 0 ? -q : q;
+    const int pc = p + q < 0 ? -(p + q) : p + q;
+    return static_cast<uint8_t>((pa <= pb && pa <= pc) ? a : (pb <= pc) ? b : c);
+}
 
 // The filters libpng's writer tries for a picture, as PNG_FILTER_* bits: none
 // alone for palette pictures and depths below 8, all five otherwise, less those

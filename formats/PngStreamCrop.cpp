@@ -1,36 +1,30 @@
 // The cropper's streaming PNG path. The whole-picture path decodes every row into
-// the picture and only then encodes the rectangle; here a reader (the calling
-// thread) decodes rows top-down and stops after the rectangle's bottom row, while
-// a writer thread encodes the rectangle's rows as they arrive. Encoding dominates,
-// so decoding costs almost nothing. Rows encoded in one band pass through a small
-// ring of row buffers into libpng's own row writer, which writes the image data
-// as it goes; in several bands (formats/PngBandedDeflate.h), each band's
-// thread starts on its rows as soon as they have arrived, so the rectangle's rows
-// are kept until the end.
+// the picture and only then encodes the rectangle; here the writer's bands
+// (formats/PngImageDataWriter.h) decode the rectangle's rows themselves as they
+// need them, into a bounded ring: a band that finds its rows missing decodes
+// them, unless another band's thread is decoding, and then waits to be woken
+// when its rows are there. On one thread that is decode a band, deflate it,
+// decode the next; on several, one thread decodes while the others deflate.
+// Once the writer is done the calling thread reads the rest of the file.
 //
-// The output must not differ by a byte from CDib::Load + CDib::SavePng, so every
-// choice that shapes the bytes follows formats/PngFile.cpp: the same libpng
-// handlers, allocation limits and user limits on the read side (PngGuards.h);
-// the same header, text records (PngTexts.h), bands and deflate on the write
-// side (PngBandedDeflate.h); the same safe write. Where only the whole-picture path can tell the
-// outcome (sizes it refuses, a target that cannot be created), the answer is
-// kStreamCropNotApplicable and the caller goes that way.
-//
-// libpng's error handler longjmps. As in PngFile.cpp, the functions that set a
-// recovery point hold no object with a destructor and keep what the recovery
-// code looks at in job records; the ring's locks are taken and released inside
-// its own calls, never across a libpng call.
+// The output must not differ by a byte from CDib::Load + CDib::SavePng, nor the
+// outcome for a damaged file, so both sides are the whole-picture path's own:
+// the same header reading (PngHeader.h) and image data reading
+// (PngImageDataReader.h), the same writer (PngWriter.h), the same safe write.
+// Where only the whole-picture path can tell the outcome (sizes it refuses, a
+// target that cannot be created), the answer is kStreamCropNotApplicable and the
+// caller goes that way.
 #include "formats/PngStreamCrop.h"
 
+#include <algorithm>
 #include <condition_variable>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
+#include <new>
+#include <set>
 
 #include <png.h>
 
@@ -39,140 +33,164 @@
 #include "core/ProcessorPool.h"
 #include "core/SafeFile.h"
 #include "core/ScopedFile.h"
-#include "formats/PngBandedDeflate.h"
+#include "formats/PngBandPlan.h"
 #include "formats/PngGuards.h"
+#include "formats/PngHeader.h"
+#include "formats/PngImageDataReader.h"
+#include "formats/PngImageDataWriter.h"
 #include "formats/PngTexts.h"
+#include "formats/PngWriter.h"
 
 namespace {
 
-// Rows in flight between reader and writer. Enough to ride out the writer's
-// uneven pace (deflate flushes), small enough to be a few megabytes at most for
-// any width the size limits allow in practice.
-constexpr int32_t kRingRows = 32;
+// Reads the file's rows from nFrom on without unfiltering them, then its end.
+// 0 or 11.
+int32_t ReadTheRest(CPngImageDataReader& reader, uint32_t nFrom, uint32_t nHeight) {
+    for (uint32_t r = nFrom; r < nHeight; ++r)
+        if (!reader.SkipRow()) return kDibBroken;
+    return reader.Finish();
+}
 
-// The rectangle's rows on their way from the reader to the encoder. The reader
-// decodes each row of the file's width into SlotToFill() and calls Filled();
-// the encoder's bands take row k of the rectangle with Row(k). Either side may
-// stop early; the other then neither waits for it nor blocks it.
-class CArrivingRows : public IPngRowSource {
+// The rectangle's rows, decoded on demand by the thread of the band that needs
+// them into a ring of nCapacity rows, whose slots are reused once the bands
+// have released the rows in them; or, where the image data was read at once and
+// holds red, green and blue as the file does, left where the reader unfilters
+// them, each row pointed to. One thread decodes at a time.
+class CDecodedRows : public IPngRowSource {
 public:
-    virtual uint8_t* SlotToFill() = 0;
-    virtual void Filled() = 0;
-    // The reader will fill no more rows (done, or stopped by damaged data).
-    void ReaderDone() {
-        Change([this] { m_bReaderDone = true; });
-    }
-    // The encoder takes no more rows; the reader goes on without waiting, so it
-    // still learns whether the rectangle's data is damaged.
-    void WriterGone() {
-        Change([this] { m_bWriterGone = true; });
-    }
+    CDecodedRows(CPngImageDataReader& reader, uint8_t* pBlock, uint32_t nCapacity, const uint8_t** ppRows,
+                 const PngFileHeader& header, int32_t left, int32_t top, int32_t right, int32_t bottom)
+        : m_reader(reader),
+          m_pBlock(pBlock),
+          m_ppRows(ppRows),
+          m_nRowBytes(static_cast<size_t>(right - left) * 3),
+          m_nCapacity(nCapacity),
+          m_nChannels(header.nColorType == PNG_COLOR_TYPE_RGB ? 3 : 4),
+          m_nTop(static_cast<uint32_t>(top)),
+          m_nLeft(left),
+          m_nRight(right),
+          m_nRectRows(static_cast<uint32_t>(bottom - top)),
+          m_nFileHeight(header.h) {}
 
-protected:
-    // A change of the shared counts under the lock, then a wake-up for the other side.
-    template <class F>
-    void Change(F f) {
+    bool WaitForRows(uint32_t nEnd) override {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_nFilled < nEnd && !m_bFailed) {
+            const auto it = m_waits.insert(nEnd);
+            m_arrived.wait(lock, [&] { return m_nFilled >= nEnd || m_bFailed || !m_bDecoding; });
+            m_waits.erase(it);
+            if (m_nFilled < nEnd && !m_bFailed) Decode(lock, nEnd);
+        }
+        return m_nFilled >= nEnd;
+    }
+    const uint8_t* Row(uint32_t k) override { return m_ppRows ? m_ppRows[k] : Slot(k); }
+    void ReleaseRowsBelow(uint32_t nRow) override {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            f();
+            if (nRow <= m_nReleased) return;
+            m_nReleased = nRow;
         }
-        m_cv.notify_all();
-    }
-    // Waits until row k has arrived or never will; whether it has.
-    bool WaitForRow(uint32_t k) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait(lock, [this, k] { return m_nFilled > k || m_bReaderDone; });
-        return m_nFilled > k;
+        m_room.notify_all();
     }
 
+    // Once the rectangle's rows are all decoded, the rest of the file, while the
+    // writer's last bands deflate.
+    void AllBandsTaken() override {
+        if (WaitForRows(m_nRectRows)) m_nRest = ReadTheRest(m_reader, m_nFileRows, m_nFileHeight);
+    }
+
+    // After the writer: whether the data was damaged, else the result of reading
+    // the rest of the file, read now if the writer stopped early.
+    int32_t ReadResult() {
+        if (m_bFailed) return kDibBroken;
+        if (m_nRest == kNotRead) m_nRest = ReadTheRest(m_reader, m_nFileRows, m_nFileHeight);
+        return m_nRest;
+    }
+
+private:
+    uint8_t* Slot(uint32_t k) const { return m_pBlock + static_cast<size_t>(k % m_nCapacity) * m_nRowBytes; }
+
+    // Decodes rows up to nEnd, the lock held but while a row is decoded. Others
+    // waiting for rows are woken when theirs are there, and when the decoding
+    // ends, so that one of them may go on with it.
+    void Decode(std::unique_lock<std::mutex>& lock, uint32_t nEnd) {
+        m_bDecoding = true;
+        while (m_nFilled < nEnd && !m_bFailed) {
+            if (m_ppRows == nullptr) m_room.wait(lock, [&] { return m_nFilled < m_nReleased + m_nCapacity; });
+            const uint32_t k = m_nFilled;
+            lock.unlock();
+            const bool bRow = DecodeRow(k);
+            lock.lock();
+            if (!bRow) {
+                m_bFailed = true;
+            } else {
+                ++m_nFilled;
+                if (!m_waits.empty() && m_nFilled >= *m_waits.begin()) m_arrived.notify_all();
+            }
+        }
+        m_bDecoding = false;
+        m_arrived.notify_all();
+    }
+
+    // Row k of the rectangle (red, green and blue, alpha dropped), after the
+    // file's rows above it.
+    bool DecodeRow(uint32_t k) {
+        const uint8_t* pRow = nullptr;
+        do {
+            pRow = m_reader.NextRow();
+            if (pRow == nullptr) return false;
+        } while (m_nFileRows++ < m_nTop);
+        const uint8_t* pIn = pRow + static_cast<size_t>(m_nLeft) * m_nChannels;
+        if (m_ppRows) {
+            m_ppRows[k] = pIn;
+            return true;
+        }
+        uint8_t* pSlot = Slot(k);
+        if (m_nChannels == 3) {
+            std::memcpy(pSlot, pIn, m_nRowBytes);
+        } else {
+            for (int32_t x = m_nLeft; x < m_nRight; ++x, pIn += 4, pSlot += 3) {
+                pSlot[0] = pIn[0];
+                pSlot[1] = pIn[1];
+                pSlot[2] = pIn[2];
+            }
+        }
+        return true;
+    }
+
+    CPngImageDataReader& m_reader;
+    uint8_t* const m_pBlock;
+    const uint8_t** const m_ppRows;
+    const size_t m_nRowBytes;  // of the rectangle
+    const uint32_t m_nCapacity;
+    const size_t m_nChannels;
+    const uint32_t m_nTop;
+    const int32_t m_nLeft, m_nRight;
+    const uint32_t m_nRectRows, m_nFileHeight;
+    static constexpr int32_t kNotRead = -1;
+    int32_t m_nRest = kNotRead;  // the rest of the file, once read
     std::mutex m_mutex;
-    std::condition_variable m_cv;
+    std::condition_variable m_arrived;  // rows a band waits for, a failure, or the decoding ended
+    std::condition_variable m_room;     // rows released
+    std::multiset<uint32_t> m_waits;    // the rows each waiting band waits for
     uint32_t m_nFilled = 0;
     uint32_t m_nReleased = 0;
-    bool m_bReaderDone = false;
-    bool m_bWriterGone = false;
+    uint32_t m_nFileRows = 0;  // the decoder's alone
+    bool m_bDecoding = false;
+    bool m_bFailed = false;
 };
 
-// One band: a bounded ring of row buffers. The reader fills slot k % kRingRows
-// with row k of the rectangle, the encoder copies it and gives the slot back.
-class CRowRing : public CArrivingRows {
-public:
-    CRowRing(uint8_t* pBlock, size_t nRowBytes, size_t nOffset)
-        : m_pBlock(pBlock), m_nRowBytes(nRowBytes), m_nOffset(nOffset) {}
-
-    // The slot for the reader's next row, once the encoder has released it.
-    uint8_t* SlotToFill() override {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait(lock, [this] { return m_nFilled - m_nReleased < static_cast<uint32_t>(kRingRows) || m_bWriterGone; });
-        return Slot(m_nFilled);
-    }
-    void Filled() override {
-        Change([this] { ++m_nFilled; });
-    }
-    const uint8_t* Row(uint32_t k) override { return WaitForRow(k) ? Slot(k) + m_nOffset : nullptr; }
-    void Done(uint32_t) override {
-        Change([this] { ++m_nReleased; });
-    }
-
-private:
-    uint8_t* Slot(uint32_t k) const { return m_pBlock + static_cast<size_t>(k % kRingRows) * m_nRowBytes; }
-
-    uint8_t* m_pBlock;
-    size_t m_nRowBytes;
-    size_t m_nOffset;  // bytes from a ring row's start to the rectangle's left edge
-};
-
-// Several bands: every row of the rectangle kept, since the bands' threads take
-// rows from all over it at once. The reader decodes into one row of the file's
-// width and keeps the rectangle's part.
-class CRectangleRows : public CArrivingRows {
-public:
-    CRectangleRows(uint8_t* pScratch, uint8_t* pRows, size_t nRowBytes, size_t nOffset)
-        : m_pScratch(pScratch), m_pRows(pRows), m_nRowBytes(nRowBytes), m_nOffset(nOffset) {}
-
-    uint8_t* SlotToFill() override { return m_pScratch; }
-    void Filled() override {
-        // Only the reader writes rows, and only rows not yet handed out.
-        std::memcpy(m_pRows + static_cast<size_t>(m_nFilled) * m_nRowBytes, m_pScratch + m_nOffset, m_nRowBytes);
-        Change([this] { ++m_nFilled; });
-    }
-    const uint8_t* Row(uint32_t k) override {
-        return WaitForRow(k) ? m_pRows + static_cast<size_t>(k) * m_nRowBytes : nullptr;
-    }
-
-private:
-    uint8_t* m_pScratch;
-    uint8_t* m_pRows;
-    size_t m_nRowBytes;  // of the rectangle
-    size_t m_nOffset;
-};
-
-struct StreamReadJob {
-    FILE* pFile;
+struct StreamJob {
+    std::FILE* pFile;
+    PngFileReader reader;
     PngAllocGuard guard;  // libpng's memory pointer
     png_structp png;
     png_infop info;
+    PngFileHeader header;
     png_uint_32 w, h;  // the file's header, as read at its head
     int nColorType;
     int32_t left, top, right, bottom;  // asked for; clipped once the header is read
     std::unique_ptr<CDibText[]> pTexts;
     int32_t nTextCount;
-    uint8_t* pRing;  // kRingRows rows of the whole width, or one and the rectangle's rows
-    CArrivingRows* pRows;
-};
-
-struct StreamWriteJob {
-    FILE* pFile;
-    png_structp png;
-    png_infop info;
-    int32_t w, h;
-    const CDibText* pTexts;
-    int32_t nTextCount;
-    png_textp pPngTexts;  // handed to libpng, freed by the thread
-    CArrivingRows* pRows;
-    int nBands, nThreads;
-    int32_t nResult;
-    bool bComplete;  // every row written and the stream ended
 };
 
 // Whether the head (kHeadBufferSize bytes, zero-filled past the end) is a file
@@ -195,189 +213,77 @@ bool TakesHead(const uint8_t* pHead, uint64_t nDataBytes, png_uint_32& w, png_ui
     return CheckPngSizes(w, h, 24, nChannels, 8, nDataBytes, nStride) == kDibOk;
 }
 
-// Reads the file's chunks up to the image data and sets the transformations.
-// 0, 11 for damaged data, 6, or kStreamCropNotApplicable.
-int32_t ReadHeader(StreamReadJob* pJob) {
-    if (setjmp(png_jmpbuf(pJob->png))) return kDibBroken;
-
-    png_structp png = pJob->png;
-    png_infop info = pJob->info;
-    StartPngRead(png, pJob->pFile);
-    png_read_info(png, info);
-
-    png_uint_32 w = 0, h = 0;
-    int nDepth = 0, nColorType = 0, nInterlace = 0;
-    png_get_IHDR(png, info, &w, &h, &nDepth, &nColorType, &nInterlace, nullptr, nullptr);
-    if (w != pJob->w || h != pJob->h || nDepth != 8 || nColorType != pJob->nColorType ||
-        nInterlace != PNG_INTERLACE_NONE) {
+// The chunks up to the image data, with the text records the picture would
+// carry. 0, 11 for damaged data, 6, or kStreamCropNotApplicable.
+int32_t ReadHead(StreamJob& job) {
+    const int32_t nResult = ReadPngHeader(job.png, job.info, &job.reader, job.header);
+    if (nResult != kDibOk) return nResult;
+    const PngFileHeader& header = job.header;
+    if (header.w != job.w || header.h != job.h || header.nDepth != 8 || header.nColorType != job.nColorType ||
+        header.nInterlace != PNG_INTERLACE_NONE)
         return kStreamCropNotApplicable;
-    }
-
-    AllowPngRowBlocks(pJob->guard, w);
-
-    // The text records the picture would carry: those seen so far, before the
-    // image data, copied as the picture copies them.
-    if (CopyPngTexts(png, info, pJob->pTexts, pJob->nTextCount) != kDibOk) return kDibNoMemory;
-
-    // The whole-picture path reads BGR and writes with the swap undone, which
-    // leaves the file's own RGB bytes; here they pass through unswapped.
-    if (nColorType & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 3) return kStreamCropNotApplicable;
-    return kDibOk;
+    AllowPngRowBlocks(job.guard, header.w);
+    // Those seen so far, before the image data, copied as the picture copies them.
+    return CopyPngTexts(job.png, job.info, job.pTexts, job.nTextCount);
 }
 
-// Decodes the rows down to the rectangle's bottom one into the ring. A file
-// whose data is damaged only below the rectangle is not found out: those rows
-// are never read (nor the chunks after the image data, whose text would be
-// dropped anyway), so the result is what a reader stopping there sees. When the
-// rectangle reaches the last row the file is read to its end, as the
-// whole-picture reader does.
-int32_t ReadRows(StreamReadJob* pJob) {
-    if (setjmp(png_jmpbuf(pJob->png))) return kDibBroken;
-
-    png_structp png = pJob->png;
-    // Rows above the rectangle go through the first slot, not yet handed out.
-    for (int32_t r = 0; r < pJob->top; ++r) png_read_row(png, pJob->pRing, nullptr);
-    for (int32_t r = pJob->top; r < pJob->bottom; ++r) {
-        png_read_row(png, pJob->pRows->SlotToFill(), nullptr);
-        pJob->pRows->Filled();
-    }
-    if (static_cast<png_uint_32>(pJob->bottom) == pJob->h) png_read_end(png, nullptr);
-    return kDibOk;
-}
-
-// Writes every chunk before the image data as SavePng does for a 24-bit picture
-// that is not interlaced. 0, 6, 1, or 5 for a write failure.
-int32_t WriteHead(StreamWriteJob* pJob) {
-    if (setjmp(png_jmpbuf(pJob->png))) return kDibFileError;
-
-    png_structp png = pJob->png;
-    png_infop info = pJob->info;
-    png_init_io(png, pJob->pFile);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(pJob->w), static_cast<png_uint_32>(pJob->h), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-
-    if (SetPngTexts(png, info, pJob->pTexts, pJob->nTextCount, pJob->pPngTexts) != kDibOk) return kDibNoMemory;
-    png_write_info(png, info);
-    return kDibOk;
-}
-
-// The rows as they arrive, in the bands and on the threads the reader chose; 11
-// when the reader stopped first.
-int32_t WriteRows(StreamWriteJob* pJob) {
-    // The whole-picture path reads BGR and writes with the swap undone, which
-    // leaves the file's own RGB bytes; here they pass through unswapped.
-    const PngImageRows rows{static_cast<uint32_t>(pJob->w), static_cast<uint32_t>(pJob->h), 8, PNG_COLOR_TYPE_RGB,
-                            false};
-    int32_t nResult = kDibOk;
-    if (PngOneBandGoesThroughLibpng(rows, pJob->nBands)) {
-        nResult = WritePngRowsInOneBand(pJob->png, pJob->info, *pJob->pRows, rows.nHeight);
-        pJob->pRows->WriterGone();
-    } else {
-        CPngImageData image;
-        nResult = DeflatePngRows(rows, *pJob->pRows, pJob->nBands, pJob->nThreads, image);
-        // Rows no band will take are no reason for the reader to wait.
-        pJob->pRows->WriterGone();
-        if (nResult == kDibOk) nResult = WritePngImageData(pJob->png, image);
-    }
-    pJob->bComplete = nResult == kDibOk;
-    return nResult;
-}
-
-void WriterThread(StreamWriteJob* pJob) {
-    pJob->nResult = CreatePngWriter(pJob->png, pJob->info);
-    if (pJob->nResult == kDibOk) {
-        pJob->nResult = WriteHead(pJob);
-        if (pJob->nResult == kDibOk) pJob->nResult = WriteRows(pJob);
-        png_destroy_write_struct(&pJob->png, &pJob->info);
-    }
-    std::free(pJob->pPngTexts);
-    pJob->pPngTexts = nullptr;
-    pJob->pRows->WriterGone();
-}
-
-// Everything after the header: the target, the writer thread, the rows.
-int32_t CropRows(StreamReadJob& job, const char* pszOutput, ETargetFile nTarget) {
-    const size_t nRowBytes = static_cast<size_t>(job.w) * 3;
-    if (nRowBytes > SIZE_MAX / kRingRows) return kStreamCropNotApplicable;
-
+// Everything after the header: the target, the writer and its rows, the rest.
+int32_t CropRows(StreamJob& job, const char* pszOutput, const PngOptions& options, ETargetFile nTarget) {
+    const PngFileHeader& header = job.header;
+    const size_t nChannels = header.nColorType == PNG_COLOR_TYPE_RGB ? 3 : 4;
     // The same cut as SavePng's, so both paths save the same rectangle.
-    if (!ClipToPicture(static_cast<int32_t>(job.w), static_cast<int32_t>(job.h), job.left, job.top, job.right,
-                       job.bottom)) {
+    const bool bInside = ClipToPicture(static_cast<int32_t>(job.w), static_cast<int32_t>(job.h), job.left, job.top,
+                                       job.right, job.bottom);
+    // Rows above and in the rectangle are needed up to its right edge only.
+    CPngImageDataReader reader(job.reader.pFile, header.nFirstIdatLength, header.w * nChannels, nChannels, header.h,
+                               bInside ? static_cast<size_t>(job.right) * nChannels : 0, options.nInflateAtOnceBytes);
+    const int32_t nStart = reader.Start();
+    // Image data read at once may be found damaged here already.
+    if (nStart != kDibOk) return nStart == kDibBroken ? kDibBroken : kStreamCropNotApplicable;
+    if (!bInside) {
         // The other path reports a damaged file before a rectangle that misses
         // the picture, so the whole file is read (nothing written) to tell which.
-        job.pRing = static_cast<uint8_t*>(std::malloc(nRowBytes));
-        if (job.pRing == nullptr) return kStreamCropNotApplicable;
-        job.top = job.bottom = static_cast<int32_t>(job.h);
-        int32_t nRead = ReadRows(&job);
+        const int32_t nRead = ReadTheRest(reader, 0, header.h);
         return nRead != kDibOk ? nRead : kDibNoSelection;
     }
 
-    // The bands SavePng would plan for the rectangle, so both paths write the
-    // same bytes. Should the rectangle's rows not fit in memory, one band through
-    // the ring still crops it (SavePng could not hold the picture either).
-    const int32_t w = job.right - job.left, h = job.bottom - job.top;
-    const PngImageRows rows{static_cast<uint32_t>(w), static_cast<uint32_t>(h), 8, PNG_COLOR_TYPE_RGB, false};
-    int nBands = PngSaveBandCount(rows);
-    const size_t nOffset = static_cast<size_t>(job.left) * 3;
-    const size_t nRectRow = static_cast<size_t>(w) * 3;
-    uint8_t* pRect = nullptr;
-    if (nBands > 1) {
-        job.pRing = static_cast<uint8_t*>(std::malloc(nRowBytes));
-        if (static_cast<uint64_t>(nRectRow) * h <= SIZE_MAX)
-            pRect = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(nRectRow * h)));
-        if (job.pRing == nullptr || pRect == nullptr) {
-            std::free(job.pRing);
-            std::free(pRect);
-            pRect = job.pRing = nullptr;
-            nBands = 1;
-        }
-    }
-    if (nBands == 1) {
-        job.pRing = static_cast<uint8_t*>(std::malloc(nRowBytes * kRingRows));
-        if (job.pRing == nullptr) return kStreamCropNotApplicable;
-    }
+    // A ring for the rows of the bands the writer may have in flight at once:
+    // two per thread, a thread per processor at most.
+    const uint32_t w = static_cast<uint32_t>(job.right - job.left), h = static_cast<uint32_t>(job.bottom - job.top);
+    const PngBandPlan plan = PlanPngBands(PngImageRows{w, h, 8, PNG_COLOR_TYPE_RGB, false}, options.nBandBytes);
+    CProcessorPool& pool = options.pPool ? *options.pPool : CProcessorPool::Machine();
+    const uint64_t nThreads = std::min<uint64_t>(plan.nBands, static_cast<uint64_t>(pool.Processors()));
+    const uint64_t nCapacity =
+        std::min<uint64_t>(h, static_cast<uint64_t>(plan.nRowsPerBand) * (kPngBandsPerThread * nThreads + 1) + 2);
+    const size_t nRowBytes = static_cast<size_t>(w) * 3;
+    const bool bPoint = reader.ReadsAtOnce() && nChannels == 3;
+    if (nCapacity > SIZE_MAX / nRowBytes) return kStreamCropNotApplicable;
+    std::unique_ptr<uint8_t, decltype(&std::free)> pBlock(
+        bPoint ? nullptr : static_cast<uint8_t*>(std::malloc(static_cast<size_t>(nCapacity) * nRowBytes)), &std::free);
+    std::unique_ptr<const uint8_t*[]> ppRows(bPoint ? new (std::nothrow) const uint8_t*[h] : nullptr);
+    if (bPoint ? !ppRows : !pBlock) return kStreamCropNotApplicable;
 
     // A target that cannot be created is reported after the whole file has been
     // read on the other path (a damaged file gives 11 first): that path tells.
     CSafeFileWriter writer;
-    if (!writer.Open(pszOutput, nTarget)) {
-        std::free(pRect);
-        return writer.TargetTaken() ? kDibTargetTaken : kStreamCropNotApplicable;
-    }
+    if (!writer.Open(pszOutput, nTarget)) return writer.TargetTaken() ? kDibTargetTaken : kStreamCropNotApplicable;
 
-    CRowRing ring(job.pRing, nRowBytes, nOffset);
-    CRectangleRows rect(job.pRing, pRect, nRectRow, nOffset);
-    CArrivingRows& arriving = nBands == 1 ? static_cast<CArrivingRows&>(ring) : rect;
-    job.pRows = &arriving;
-    CBorrowedProcessors threads(nBands);
-    StreamWriteJob wjob{};
-    wjob.pFile = writer.Stream();
-    wjob.w = w;
-    wjob.h = h;
-    wjob.pTexts = job.pTexts.get();
-    wjob.nTextCount = job.nTextCount;
-    wjob.pRows = &arriving;
-    wjob.nBands = nBands;
-    wjob.nThreads = threads.Threads();
-
-    std::thread thread;
-    try {
-        thread = std::thread(WriterThread, &wjob);
-    } catch (const std::system_error&) {
-        std::free(pRect);
-        return kStreamCropNotApplicable;  // the writer drops its temporary file
-    }
-    int32_t nRead = ReadRows(&job);
-    arriving.ReaderDone();
-    thread.join();
-    std::free(pRect);
+    CDecodedRows rows(reader, pBlock.get(), static_cast<uint32_t>(nCapacity), ppRows.get(), header, job.left, job.top,
+                      job.right, job.bottom);
+    PngPictureHead head;
+    head.nWidth = w;
+    head.nHeight = h;
+    // The whole-picture path reads BGR and writes with the swap undone, which
+    // leaves the file's own RGB bytes; here they pass through unswapped.
+    head.nBits = 24;
+    head.pTexts = job.pTexts.get();
+    head.nTextCount = job.nTextCount;
+    const int32_t nWritten = WritePngFile(writer.Stream(), head, rows, options);
 
     // Damaged data comes first, as the whole-picture path reads before it writes.
+    const int32_t nRead = rows.ReadResult();
     if (nRead != kDibOk) return nRead;
-    if (wjob.nResult != kDibOk) return wjob.nResult;
-    if (!wjob.bComplete) return kDibFileError;
+    if (nWritten != kDibOk) return nWritten;
     if (!writer.Commit()) return writer.TargetTaken() ? kDibTargetTaken : kDibFileError;
     return kDibOk;
 }
@@ -386,19 +292,25 @@ int32_t CropRows(StreamReadJob& job, const char* pszOutput, ETargetFile nTarget)
 
 int32_t StreamCropPng(const char* pszInput, const char* pszOutput, int32_t left, int32_t top, int32_t right,
                       int32_t bottom, ETargetFile nTarget) {
+    return StreamCropPng(pszInput, pszOutput, left, top, right, bottom, PngOptions(), nTarget);
+}
+
+int32_t StreamCropPng(const char* pszInput, const char* pszOutput, int32_t left, int32_t top, int32_t right,
+                      int32_t bottom, const PngOptions& options, ETargetFile nTarget) {
     if (pszInput == nullptr || pszOutput == nullptr) return kStreamCropNotApplicable;
     CScopedFile file(PlatformOpenForReading(pszInput));
     if (!file) return kStreamCropNotApplicable;
-    FILE* pFile = file.Get();
+    std::FILE* pFile = file.Get();
 
     // One read of the head, as the loading pipeline makes it.
     uint8_t aHead[kHeadBufferSize];
     std::memset(aHead, 0, sizeof aHead);
-    size_t nRead = std::fread(aHead, 1, sizeof aHead, pFile);
-    bool bReadError = std::ferror(pFile) != 0;
-    uint64_t nDataBytes = PngDataBytes(pFile, 0);
-    StreamReadJob job{};
+    const size_t nRead = std::fread(aHead, 1, sizeof aHead, pFile);
+    const bool bReadError = std::ferror(pFile) != 0;
+    const uint64_t nDataBytes = PngDataBytes(pFile, 0);
+    StreamJob job{};
     job.pFile = pFile;
+    job.reader.pFile = pFile;
     job.left = left;
     job.top = top;
     job.right = right;
@@ -408,13 +320,12 @@ int32_t StreamCropPng(const char* pszInput, const char* pszOutput, int32_t left,
         return kStreamCropNotApplicable;
 
     LimitPngBlocksToFile(job.guard, nDataBytes);
-    int32_t nCreate = CreatePngReader(&job.guard, job.png, job.info);
+    const int32_t nCreate = CreatePngReader(&job.guard, job.png, job.info);
     if (nCreate != kDibOk) return nCreate;
 
-    int32_t nResult = ReadHeader(&job);
-    if (nResult == kDibOk) nResult = CropRows(job, pszOutput, nTarget);
+    int32_t nResult = ReadHead(job);
+    if (nResult == kDibOk) nResult = CropRows(job, pszOutput, options, nTarget);
 
     png_destroy_read_struct(&job.png, &job.info, nullptr);
-    std::free(job.pRing);
     return nResult;
 }

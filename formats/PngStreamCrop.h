@@ -1,12 +1,13 @@
-// Cropping an 8-bit RGB or RGBA PNG file straight into a PNG file, row by row on
-// a reader thread and the encoder's, without holding the picture: the cropper's
-// fast path. What it
-// writes is byte for byte what CDib::Load followed by CDib::SavePng writes for
-// the same rectangle.
+// Cropping an 8-bit RGB or RGBA PNG file straight into a PNG file, its rows
+// decoded on the calling thread while the writer deflates those of the
+// rectangle as they arrive, without holding the picture: the cropper's fast
+// path. What it writes, and how it fails, is byte for byte what CDib::Load
+// followed by CDib::SavePng does for the same rectangle.
 #pragma once
 #include <cstdint>
 
 #include "core/SafeFile.h"
+#include "formats/PngOptions.h"
 
 // StreamCropPng's answer when the file is not one it takes, or when only the
 // whole-picture path can tell the outcome for sure: nothing has been written and
@@ -20,8 +21,10 @@ constexpr int32_t kStreamCropNotApplicable = -1;
 // result code; on failure no output file is left and an existing one is kept.
 // nTarget as for CDib::SavePng: kDibTargetTaken when a file to keep is there.
 //
-// The reader stops at the rectangle's bottom row: data after it is not read, so
-// a file damaged only below the rectangle is cropped where the whole-picture path
-// would report it broken.
+// The file is read to its end and checked as the whole-picture load checks it
+// (formats/PngImageDataReader.h), the rows below the rectangle without being
+// unfiltered: a damaged file gives 11 however far from the rectangle the damage.
 int32_t StreamCropPng(const char* pszInput, const char* pszOutput, int32_t left, int32_t top, int32_t right,
                       int32_t bottom, ETargetFile nTarget = ETargetFile::kReplace);
+int32_t StreamCropPng(const char* pszInput, const char* pszOutput, int32_t left, int32_t top, int32_t right,
+                      int32_t bottom, const PngOptions& options, ETargetFile nTarget = ETargetFile::kReplace);

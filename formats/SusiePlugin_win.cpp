@@ -44,11 +44,29 @@ public:
         return strExe.empty() ? std::string() : MbcsFolderPart(strExe);
     }
 
-    void BeginWaitCursor() override { m_hOldCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT)); }
-    void EndWaitCursor() override { SetCursor(m_hOldCursor); }
+    // Only the window program has a cursor to show. USER32 is taken from the
+    // process when it is loaded there, never linked: loading it would cost every
+    // start of skivcrop.exe some 30 ms under Wine, for no window at all.
+    void BeginWaitCursor() override {
+        const HMODULE hUser = GetModuleHandleW(L"user32.dll");
+        if (hUser == nullptr) return;
+        const auto pLoadCursor = reinterpret_cast<HCURSOR(WINAPI*)(HINSTANCE, LPCSTR)>(
+            reinterpret_cast<void*>(GetProcAddress(hUser, "LoadCursorA")));
+        m_pSetCursor =
+            reinterpret_cast<HCURSOR(WINAPI*)(HCURSOR)>(reinterpret_cast<void*>(GetProcAddress(hUser, "SetCursor")));
+        if (pLoadCursor != nullptr && m_pSetCursor != nullptr)
+            m_hOldCursor = m_pSetCursor(pLoadCursor(nullptr, IDC_WAIT));
+        else
+            m_pSetCursor = nullptr;
+    }
+    void EndWaitCursor() override {
+        if (m_pSetCursor != nullptr) m_pSetCursor(m_hOldCursor);
+        m_pSetCursor = nullptr;
+    }
 
 private:
     HANDLE m_hFind = INVALID_HANDLE_VALUE;
+    HCURSOR(WINAPI* m_pSetCursor)(HCURSOR) = nullptr;
     HCURSOR m_hOldCursor = nullptr;
 };
 

@@ -12,7 +12,9 @@
 #   jpg   crop 960 x 540 at (480, 270) of JPEG screenshots (cjpeg -quality 90) to PNG,
 #         through the program's own JPEG plug-in
 # Each case also runs on two processors (taskset) for skivcrop --jobs 2 and mogrify,
-# and records every command's peak resident memory (/usr/bin/time; for xargs that of
+# the PNG-writing ones on one processor (taskset -c 0) for skivcrop --jobs 1 and the
+# libvips batch with one worker and VIPS_CONCURRENCY=1; every output of skivcrop
+# must be byte for byte that of --jobs 1. It records every command's peak resident memory (/usr/bin/time; for xargs that of
 # its largest single skivcrop, of which nproc run at once).
 # Results: build/bench/batch.md and build/bench/batch-<case>.json.
 #
@@ -113,7 +115,7 @@ for case in $cases; do
     trim) in=src/border; fmt=bmp; ext=bmp; rect=0,0,1920,1080; extra="--trim 0"; magick="-trim +repage" ;;
     jpg) in=src/jpg; fmt=png; ext=png; rect=480,270,1440,810; extra=; magick="-crop 960x540+480+270 +repage" ;;
   esac
-  rm -rf o1 oN o2 om om2 ox ov1 ovN ob1 obN; mkdir o1 oN o2 om om2 ox ov1 ovN ob1 obN
+  rm -rf o1 oN o2 o1p om om2 ox ov1 ovN ov1p ob1 obN; mkdir o1 oN o2 o1p om om2 ox ov1 ovN ov1p ob1 obN
   batch="$skivcrop --batch --rect $rect $extra --format $fmt --overwrite all --folder $in"
   # One process per file (the output keeps the name, with the format's extension).
   printf 'cd %s && ls | xargs -P %s -I{} sh -c '"'"'%s --rect %s %s "$1" "../../ox/${1%%.*}.%s"'"'"' _ {}\n' \
@@ -122,10 +124,18 @@ for case in $cases; do
   mog="$mogrify -path om $magick -format $ext $in/*"
   peers=()
   if [ "$fmt" = png ]; then
+    # On one processor both, vips told so too: the work itself, not the borrowing of
+    # idle processors, compared.
     peers+=(-n "vipsbatch 1 worker" "sh -c '$vipsbatch 1 ov1 480 270 960 540 $in/*'"
-            -n "vipsbatch $n workers" "sh -c '$vipsbatch $n ovN 480 270 960 540 $in/*'")
+            -n "vipsbatch $n workers" "sh -c '$vipsbatch $n ovN 480 270 960 540 $in/*'"
+            -n "1 processor: skivcrop --batch --jobs 1" "taskset -c 0 $batch --out o1p --jobs 1"
+            -n "1 processor: vipsbatch 1 worker" "sh -c 'taskset -c 0 env VIPS_CONCURRENCY=1 $vipsbatch 1 ov1p 480 270 960 540 $in/*'")
   fi
-  if [ -n "$baseline" ]; then
+  # A baseline from before the JPEG plug-in reads no JPEG: it sits that case out.
+  with_base=$baseline
+  pictures=("$in"/*)
+  [ -z "$baseline" ] || "$baseline" --info "${pictures[0]}" >/dev/null 2>&1 || with_base=
+  if [ -n "$with_base" ]; then
     base="$baseline --batch --rect $rect $extra --format $fmt --overwrite all --folder $in"
     peers+=(-n "baseline --batch --jobs 1" "$base --out ob1 --jobs 1"
             -n "baseline --batch --jobs $n" "$base --out obN --jobs $n")
@@ -139,19 +149,19 @@ for case in $cases; do
     -n "2 processors: skivcrop --batch --jobs 2" "taskset -c 0,1 $batch --out o2 --jobs 2" \
     -n "2 processors: mogrify" "taskset -c 0,1 $mogrify -path om2 $magick -format $ext $in/*" \
     "${peers[@]}"
-  # A PNG's bytes depend on how many bands its image data was deflated in, which
-  # follows the processors each worker has; its pixels never do.
-  for d in oN o2; do
+  # The bytes never follow the processors or the workers.
+  dirs=(oN o2)
+  [ "$fmt" = png ] && dirs+=(o1p)
+  for d in "${dirs[@]}"; do
     if diff -r -q o1 $d >/dev/null; then echo "$d: byte for byte as o1" | tee -a "$out/batch-verify.txt"
-    elif [ "$fmt" = png ]; then same o1 $d
     else mismatches=$((mismatches + 1)); echo "$d: DIFFERENT bytes from o1" | tee -a "$out/batch-verify.txt"; fi
   done
   same o1 om; same o1 om2; same o1 ox
   if [ "$fmt" = png ]; then
-    same o1 ov1; same o1 ovN
+    same o1 ov1; same o1 ovN; same o1 ov1p
     echo "$case | bytes of all outputs: skivcrop --jobs 1 $(cat o1/* | wc -c), --jobs $n $(cat oN/* | wc -c), vipsbatch $(cat ov1/* | wc -c)" | tee -a "$out/batch-verify.txt"
   fi
-  if [ -n "$baseline" ]; then same o1 ob1; same o1 obN; fi
+  if [ -n "$with_base" ]; then same o1 ob1; same o1 obN; fi
   peak "skivcrop --batch --jobs 1" "$batch --out o1 --jobs 1"
   peak "skivcrop --batch --jobs $n" "$batch --out oN --jobs $n"
   peak "skivcrop --batch --jobs 2" "$batch --out o2 --jobs 2"
@@ -194,7 +204,9 @@ for case in cases:
         continue
     r = {x["command"]: x["mean"] for x in json.load(open(path))["results"]}
     most = "0.80" if case == "jpg" else "0.90"
-    for ours, other, label in (("skivcrop --batch --jobs 1", "vipsbatch 1 worker", f"--jobs 1 / vipsbatch 1 worker (at most {most})"),
+    for ours, other, label in (("1 processor: skivcrop --batch --jobs 1", "1 processor: vipsbatch 1 worker",
+                                "one processor: --jobs 1 / vipsbatch 1 worker, VIPS_CONCURRENCY=1 (at most 0.75)"),
+                               ("skivcrop --batch --jobs 1", "vipsbatch 1 worker", f"--jobs 1 / vipsbatch 1 worker (at most {most})"),
                                (f"skivcrop --batch --jobs {n}", f"vipsbatch {n} workers", f"--jobs {n} / vipsbatch {n} workers (at most {most})"),
                                ("skivcrop --batch --jobs 1", "baseline --batch --jobs 1", "--jobs 1 / baseline"),
                                (f"skivcrop --batch --jobs {n}", f"baseline --batch --jobs {n}", f"--jobs {n} / baseline")):

@@ -23,10 +23,14 @@
 # Cases: a 2000 x 1500 crop of a 4000 x 3000 photo as PNG (all processors, and on two
 # processors with taskset for skivcrop and libvips alike), the same crop of the photo
 # saved as a JPEG at quality 90 (through the program's own JPEG plug-in), a 960 x 540
-# crop of a 1920 x 1080 screenshot as PNG, the photo crop as BMP, and trimming a
-# border; when the Windows build is there, the JPEG's decoding under Wine beside the
-# native one (a batch of ten copies less a batch of ten tiny JPEGs, each of which
-# loads the plug-ins as well, over ten).
+# crop of a 1920 x 1080 screenshot as PNG, a 1920 x 1200 crop of a 3840 x 2400
+# wallpaper as PNG, the photo crop as BMP, and trimming a border off a BMP and off a
+# PNG; on one processor (taskset -c 0 for every program) the photo and wallpaper
+# crops and the PNG trim, and the screenshot crop on one, two and all processors;
+# when the Windows build is there, the photo crop under Wine beside the native one
+# (on all processors and on one, with Wine's start-up alone beside) and the JPEG's
+# decoding under Wine beside the native one (a batch of ten copies less a batch of
+# ten tiny JPEGs, each of which loads the plug-ins as well, over ten).
 #
 # The peers (hyperfine, libvips-tools, imagemagick) are installed here when missing;
 # they serve benchmarking only and are no part of setup.sh or the tests.
@@ -87,7 +91,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 peers="$top/tests/bench/peers"
-for t in mkphoto mkscreen; do
+for t in mkphoto mkscreen mkwallpaper; do
   if [ ! -x "$tools/$t" ] || [ "$peers/$t.cpp" -nt "$tools/$t" ]; then
     g++ -O2 -std=c++17 -o "$tools/$t" "$peers/$t.cpp"
   fi
@@ -106,6 +110,12 @@ done
   echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 } >"$out/env.txt"
 
+# PNG writers compared at the same settings: libpng's defaults as skivcrop uses them
+# (zlib level 6, adaptive filtering). ImageMagick's own default is level 7 (quality
+# 75) and vips's is level 6 without row filters, so both get them spelled out; their
+# defaults are timed too, beside.
+im_png6=(-define png:compression-level=6 -define png:compression-filter=5)
+
 # Fixtures: a 4000 x 3000 photo-like picture (gradients plus noise), as PNG written
 # at libpng's default settings (zlib level 6, adaptive filters) and as 24-bit BMP;
 # the same picture inside a 200-pixel white border, for trimming; and an A4 page
@@ -120,19 +130,18 @@ $im photo.ppm -type TrueColor BMP3:in.bmp
 cjpeg -quality 90 photo.ppm >in.jpg
 $im -size 8x8 xc:gray -quality 90 tiny.jpg
 $im border.ppm -type TrueColor BMP3:border.bmp
+$im border.ppm "${im_png6[@]}" PNG24:border.png
 $im scan.ppm -type TrueColor BMP3:scan.bmp
-# A 1920 x 1080 screenshot (flat areas, sharp small detail) as skivcrop writes it.
+# A 1920 x 1080 screenshot (flat areas, sharp small detail) as skivcrop writes it,
+# and a 3840 x 2400 wallpaper (wide gradients, soft shapes, no noise).
 "$tools/mkscreen" 1920 1080 1 >screen.bmp
 "$skivcrop" screen.bmp screen.png
-for f in in.png in.bmp in.jpg border.bmp scan.bmp screen.png; do
+"$tools/mkwallpaper" 3840 2400 >wallpaper.ppm
+$im wallpaper.ppm "${im_png6[@]}" PNG24:wallpaper.png
+for f in in.png in.bmp in.jpg border.bmp border.png scan.bmp screen.png wallpaper.png; do
   echo "fixture $f: $("$skivcrop" --info $f) ($(stat -c %s $f) bytes)" >>"$out/env.txt"
 done
 
-# PNG writers compared at the same settings: libpng's defaults as skivcrop uses them
-# (zlib level 6, adaptive filtering). ImageMagick's own default is level 7 (quality
-# 75) and vips's is level 6 without row filters, so both get them spelled out; their
-# defaults are timed too, beside.
-im_png6=(-define png:compression-level=6 -define png:compression-filter=5)
 
 # The same cases with the baseline skivcrop, when one was given: "LABEL COMMAND" pairs
 # for bench, the baseline's output named as ours with "b." in front.
@@ -177,13 +186,15 @@ python3 "$peers/pnginfo.py" in.png s.png im.png v.png imd.png vd.png | tee "$out
 
 echo "== JPEG (quality 90) crop 2000x1500 at (1000,750) to PNG"
 mapfile -t base < <(with_baseline skivcrop "--rect 1000,750,3000,2250 in.jpg" sj.png)
+# A baseline from before the JPEG plug-in reads no JPEG: it sits this one out.
+[ -z "$baseline" ] || "$baseline" --info in.jpg >/dev/null 2>&1 || base=()
 bench jpeg-crop \
   skivcrop "$skivcrop --rect 1000,750,3000,2250 in.jpg sj.png" \
   "${base[@]}" \
   "convert (level 6, adaptive)" "$im in.jpg -crop 2000x1500+1000+750 +repage ${im_png6[*]} imj.png" \
   "vips (level 6, filter all)" "$vips crop in.jpg vj.png[compression=6,filter=all] 1000 750 2000 1500"
 same sj.png imj.png; same sj.png vj.png
-[ -z "$baseline" ] || same sj.png b.sj.png
+[ -z "$baseline" ] || [ ! -f b.sj.png ] || same sj.png b.sj.png
 
 if [ -x "$top/build/windows/skivcrop.exe" ] && command -v wine >/dev/null; then
   # Ten decodes a run, so that Wine's start-up (tens of ms, and noisy) is a small
@@ -223,9 +234,81 @@ bench screen-crop \
 same sc.png imc.png; same sc.png vc.png
 [ -z "$baseline" ] || same sc.png b.sc.png
 python3 "$peers/pnginfo.py" screen.png sc.png imc.png vc.png | tee -a "$out/pngsettings.txt"
+echo "== PNG crop of a wallpaper, 1920x1200 at (960,600) of 3840x2400"
+mapfile -t base < <(with_baseline skivcrop "--rect 960,600,2880,1800 wallpaper.png" sw.png)
+bench wallpaper-crop \
+  skivcrop "$skivcrop --rect 960,600,2880,1800 wallpaper.png sw.png" \
+  "${base[@]}" \
+  "vips (level 6, filter all)" "$vips crop wallpaper.png vw.png[compression=6,filter=all] 960 600 1920 1200"
+same sw.png vw.png
+
+# On one processor, taskset -c 0 for every program: the work itself, not the
+# processors borrowed. The screenshot crop also on two, beside all of them.
+echo "== on one processor: the photo, wallpaper and screenshot crops, and the PNG trim"
+mapfile -t base < <(with_baseline "1 processor: skivcrop" "--rect 1000,750,3000,2250 in.png" s1.png "taskset -c 0")
+bench png-crop-1cpu \
+  "1 processor: skivcrop" "taskset -c 0 $skivcrop --rect 1000,750,3000,2250 in.png s1.png" \
+  "${base[@]}" \
+  "1 processor: vips (level 6, filter all)" "taskset -c 0 $vips crop in.png v1.png[compression=6,filter=all] 1000 750 2000 1500"
+same s1.png v1.png
+mapfile -t base < <(with_baseline "1 processor: skivcrop" "--rect 960,600,2880,1800 wallpaper.png" sw1.png "taskset -c 0")
+bench wallpaper-crop-1cpu \
+  "1 processor: skivcrop" "taskset -c 0 $skivcrop --rect 960,600,2880,1800 wallpaper.png sw1.png" \
+  "${base[@]}" \
+  "1 processor: vips (level 6, filter all)" "taskset -c 0 $vips crop wallpaper.png vw1.png[compression=6,filter=all] 960 600 1920 1200"
+same sw1.png vw1.png
+mapfile -t base < <(with_baseline "1 processor: skivcrop" "--rect 480,270,1440,810 screen.png" sc1.png "taskset -c 0")
+bench screen-crop-cpus \
+  "1 processor: skivcrop" "taskset -c 0 $skivcrop --rect 480,270,1440,810 screen.png sc1.png" \
+  "${base[@]}" \
+  "2 processors: skivcrop" "taskset -c 0,1 $skivcrop --rect 480,270,1440,810 screen.png sc2.png" \
+  "all processors: skivcrop" "$skivcrop --rect 480,270,1440,810 screen.png scn.png"
+cmp -s sc1.png sc2.png && cmp -s sc1.png scn.png && cmp -s sc1.png sc.png ||
+  { mismatches=$((mismatches + 1)); echo "screenshot crops on 1, 2 and all processors: DIFFERENT bytes" | tee -a "$out/verify.txt"; }
+mapfile -t base < <(with_baseline "1 processor: skivcrop" "--trim 0 border.png" stp1.png "taskset -c 0")
+bench png-trim-1cpu \
+  "1 processor: skivcrop" "taskset -c 0 $skivcrop --trim 0 border.png stp1.png" \
+  "${base[@]}" \
+  "1 processor: convert (level 6, adaptive)" "taskset -c 0 env MAGICK_THREAD_LIMIT=1 $im border.png -trim +repage ${im_png6[*]} imtp1.png" \
+  "1 processor: convert (its default)" "taskset -c 0 env MAGICK_THREAD_LIMIT=1 $im border.png -trim +repage imtpd1.png"
+same stp1.png imtp1.png; same stp1.png in.png
+echo "== PNG trim of the 200-pixel white border on all processors"
+mapfile -t base < <(with_baseline skivcrop "--trim 0 border.png" stp.png)
+bench png-trim \
+  skivcrop "$skivcrop --trim 0 border.png stp.png" \
+  "${base[@]}" \
+  "convert (level 6, adaptive)" "$im border.png -trim +repage ${im_png6[*]} imtp.png"
+same stp.png imtp.png
+cmp -s stp.png stp1.png ||
+  { mismatches=$((mismatches + 1)); echo "PNG trims on 1 and all processors: DIFFERENT bytes" | tee -a "$out/verify.txt"; }
+
+if [ -x "$top/build/windows/skivcrop.exe" ] && command -v wine >/dev/null; then
+  # The photo crop as a whole process under Wine and natively, on all processors
+  # and on one; Wine's start-up alone (a crop of a tiny BMP) beside.
+  echo "== the photo crop under Wine and natively"
+  "$skivcrop" --rect 0,0,8,8 screen.bmp tiny.bmp
+  (
+    . "$top/scripts/wine-env.sh"
+    trap skiv_cleanup EXIT
+    skiv_start_xvfb && skiv_wine_prefix >/dev/null 2>&1
+    wine_skivcrop="wine $top/build/windows/skivcrop.exe"
+    bench png-crop-wine \
+      "Wine: skivcrop.exe" "$wine_skivcrop --rect 1000,750,3000,2250 in.png swin.png" \
+      "native: skivcrop" "$skivcrop --rect 1000,750,3000,2250 in.png snat.png" \
+      "Wine, 1 processor: skivcrop.exe" "taskset -c 0 $wine_skivcrop --rect 1000,750,3000,2250 in.png swin1.png" \
+      "native, 1 processor: skivcrop" "taskset -c 0 $skivcrop --rect 1000,750,3000,2250 in.png snat1.png" \
+      "Wine: start-up (a tiny BMP)" "$wine_skivcrop --rect 0,0,4,4 tiny.bmp stiny.bmp"
+  )
+  for f in swin.png swin1.png snat1.png; do
+    cmp -s snat.png "$f" ||
+      { mismatches=$((mismatches + 1)); echo "$f: DIFFERENT bytes from snat.png" | tee -a "$out/verify.txt"; }
+  done
+fi
+
 # Output sizes beside libvips's at the same settings.
 {
-  for pair in "photo s.png v.png" "photo-2cpu s2.png v2.png" "screenshot sc.png vc.png" "jpeg sj.png vj.png"; do
+  for pair in "photo s.png v.png" "photo-2cpu s2.png v2.png" "screenshot sc.png vc.png" "jpeg sj.png vj.png" \
+              "wallpaper sw.png vw.png"; do
     set -- $pair
     a=$(stat -c %s "$2"); b=$(stat -c %s "$3")
     echo "$1 $a $b $( [ -n "$baseline" ] && [ -f "b.$2" ] && stat -c %s "b.$2" || echo -)"
@@ -274,7 +357,9 @@ same sts.bmp ims.bmp; same sts.bmp imr.bmp
 python3 - "$out" >"$out/results.md" <<'PY'
 import json, os, sys
 out = sys.argv[1]
-cases = ("png-crop", "jpeg-crop", "png-crop-2cpu", "screen-crop", "bmp-crop", "trim", "trim-tolerance")
+cases = ("png-crop", "jpeg-crop", "png-crop-2cpu", "screen-crop", "wallpaper-crop", "png-crop-1cpu",
+         "wallpaper-crop-1cpu", "screen-crop-cpus", "png-trim-1cpu", "png-trim", "png-crop-wine", "bmp-crop", "trim",
+         "trim-tolerance")
 print("| case | command | wall ms (mean ± sd) | user ms | sys ms | vs skivcrop |")
 print("|---|---|---|---|---|---|")
 found = {}
@@ -299,6 +384,11 @@ rows = (("photo crop, all processors", "png-crop", "skivcrop", "vips (level 6, f
         ("photo crop, 2 processors", "png-crop-2cpu", "2 processors: skivcrop",
          "2 processors: vips (level 6, filter all)", 0.75, "photo-2cpu"),
         ("screenshot crop", "screen-crop", "skivcrop", "vips (level 6, filter all)", 0.40, "screenshot"),
+        ("wallpaper crop", "wallpaper-crop", "skivcrop", "vips (level 6, filter all)", 0.45, "wallpaper"),
+        ("photo crop, one processor", "png-crop-1cpu", "1 processor: skivcrop", "1 processor: vips (level 6, filter all)",
+         0.60, "photo"),
+        ("wallpaper crop, one processor", "wallpaper-crop-1cpu", "1 processor: skivcrop",
+         "1 processor: vips (level 6, filter all)", 0.86, "wallpaper"),
         ("JPEG photo crop", "jpeg-crop", "skivcrop", "vips (level 6, filter all)", 0.60, "jpeg"))
 for label, case, ours, vips, target, size in rows:
     if case not in found:
@@ -314,6 +404,22 @@ if any("(baseline)" in k for c in found.values() for k in c):
         for k, v in r.items():
             if k.endswith(" (baseline)") and k[:-11] in r:
                 print(f"| {case} | {r[k[:-11]] / v:.2f} |")
+if "png-trim-1cpu" in found:
+    r = found["png-trim-1cpu"]
+    print(f"\npng-trim, one processor: skivcrop takes {r['1 processor: skivcrop'] / r['1 processor: convert (level 6, adaptive)']:.2f}"
+          f" of convert's time at level 6, {r['1 processor: skivcrop'] / r['1 processor: convert (its default)']:.2f} "
+          "at its default (at most 0.60)")
+if "screen-crop-cpus" in found:
+    r = found["screen-crop-cpus"]
+    print(f"\nscreen-crop: all processors take {r['all processors: skivcrop'] / r['2 processors: skivcrop']:.2f} of the "
+          f"time on two (at most 1.00), one {r['1 processor: skivcrop'] * 1e3:.1f} ms")
+if "png-crop-wine" in found:
+    r = found["png-crop-wine"]
+    up = r["Wine: start-up (a tiny BMP)"]
+    for label, wine, native in (("all processors", "Wine: skivcrop.exe", "native: skivcrop"),
+                                ("one processor", "Wine, 1 processor: skivcrop.exe", "native, 1 processor: skivcrop")):
+        print(f"\npng-crop under Wine, {label}: {r[wine] / r[native]:.2f} times the native time, "
+              f"{(r[wine] - up) / r[native]:.2f} without Wine's start-up of {up * 1e3:.0f} ms")
 if "jpeg-crop" in found:
     r = found["jpeg-crop"]
     print(f"\njpeg-crop: skivcrop takes {r['skivcrop'] / r['convert (level 6, adaptive)']:.2f} of convert's time "

@@ -9,9 +9,9 @@
 # and the notices of what is linked into the programs: libpng's LICENSE from the
 # source it was built from, zlib's from the opening comment of the zlib.h it was
 # built with, the copyright file of the mingw-w64 runtime and winpthreads, and
-# the plug-ins' libraries' from the sources in THIRD_PARTY they were built from
-# (libjpeg-turbo's LICENSE.md with the IJG's README, libwebp's COPYING with
-# PATENTS, giflib's COPYING, libtiff's LICENSE.md).
+# libdeflate's COPYING and the plug-ins' libraries' from the sources in
+# THIRD_PARTY they were built from (libjpeg-turbo's LICENSE.md with the IJG's
+# README, libwebp's COPYING with PATENTS, giflib's COPYING, libtiff's LICENSE.md).
 # Text files get CR LF; one that is not ASCII gets a UTF-8 byte-order mark, so
 # every Notepad reads it right. The entries carry one time (SOURCE_DATE_EPOCH,
 # else the last commit's), so the same inputs make the same zip.
@@ -28,8 +28,9 @@ case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
 # The notice files of each plug-in library's source, joined into one.
 source_of() { ls -d "$third/$1"-[0-9]*/ 2>/dev/null | head -1; }
 jpeg_src=$(source_of libjpeg-turbo) webp_src=$(source_of libwebp) gif_src=$(source_of giflib) tiff_src=$(source_of tiff)
+deflate_src=$(source_of libdeflate)
 notices=("${jpeg_src}LICENSE.md" "${jpeg_src}README.ijg" "${webp_src}COPYING" "${webp_src}PATENTS" "${gif_src}COPYING"
-         "${tiff_src}LICENSE.md")
+         "${tiff_src}LICENSE.md" "${deflate_src}COPYING")
 for f in "$skiv" "$skivcrop" "$html" "$libpng" "$zlib" "$mingw" "$top/res/readme.txt" "$top/LICENSE" "${spis[@]}" \
          "${notices[@]}"; do
   [ -f "$f" ] || { echo "make-zip: $f is missing" >&2; exit 1; }
@@ -71,6 +72,7 @@ joined LICENSE-libjpeg-turbo.txt "${notices[0]}" "${notices[1]}"
 joined LICENSE-libwebp.txt "${notices[2]}" "${notices[3]}"
 joined LICENSE-giflib.txt "${notices[4]}"
 joined LICENSE-libtiff.txt "${notices[5]}"
+joined LICENSE-libdeflate.txt "${notices[6]}"
 plugins=()
 for f in "${spis[@]}"; do
   cp "$f" "$stage/"
@@ -79,7 +81,8 @@ done
 
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$top" log -1 --format=%ct 2>/dev/null || date +%s)}
 entries=(skiv.exe skivcrop.exe "${plugins[@]}" skiv.html readme.txt LICENSE.txt LICENSE-libpng.txt LICENSE-zlib.txt
-         LICENSE-mingw-w64.txt LICENSE-libjpeg-turbo.txt LICENSE-libwebp.txt LICENSE-giflib.txt LICENSE-libtiff.txt)
+         LICENSE-mingw-w64.txt LICENSE-libjpeg-turbo.txt LICENSE-libwebp.txt LICENSE-giflib.txt LICENSE-libtiff.txt
+         LICENSE-libdeflate.txt)
 (cd "$stage" && TZ=UTC touch -d "@$epoch" "${entries[@]}")
 mkdir -p "$(dirname "$out")"
 rm -f "$out.tmp"

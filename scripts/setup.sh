@@ -8,7 +8,7 @@ third="$top/build/third_party"
 need=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev
       g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
       locales zip unzip libz-mingw-w64-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
-      wine wine32 fonts-wine xvfb xauth fonts-ipafont-gothic x11-utils imagemagick python3-png dpkg-dev strace parallel
+      wine wine32 fonts-wine xvfb xauth fonts-ipafont-gothic x11-utils imagemagick python3-png dpkg-dev strace parallel valgrind
       nasm libjpeg62-turbo-dev libwebp-dev libgif-dev libtiff-dev)
 
 missing=()
@@ -178,3 +178,47 @@ build_libjpeg_win32
 build_libwebp_win32
 build_giflib_win32
 build_libtiff_win32
+
+# libdeflate, built from Debian's own source package for both builds, so that
+# the native and the Windows program compress with the very same code. Its
+# Makefile builds beside the
+# sources, so each build has a copy of them; the Windows one is stamped and
+# lists its compilations like the libraries above.
+build_libdeflate() {
+  local src out cc cflags stamp
+  src=$(debian_source libdeflate) || return 1
+  out="$third/libdeflate-native"
+  if [ ! -f "$out/lib/libdeflate.a" ]; then
+    rm -rf "$out-build" "$out"
+    cp -r "$src" "$out-build"
+    mkdir -p "$out/lib" "$out/include"
+    make -s -C "$out-build" CFLAGS="-fPIC" libdeflate.a >/dev/null
+    cp "$out-build/libdeflate.a" "$out/lib/"
+    cp "$out-build/libdeflate.h" "$out/include/"
+  fi
+  out="$third/libdeflate-win32"
+  cc=$(toolchain_value CMAKE_C_COMPILER)
+  cflags=$(toolchain_value CMAKE_C_FLAGS_INIT)
+  stamp=$(win32_stamp "$src" libdeflatestatic.lib)
+  win32_current libdeflate "$stamp" && return 0
+  cp -r "$src" "$out-build"
+  mkdir -p "$out/lib" "$out/include"
+  make -C "$out-build" V=1 CC="$cc" AR=i686-w64-mingw32-ar CFLAGS="$cflags" libdeflatestatic.lib \
+    >"$out-build/make.log"
+  # The archive goes by the name the other libraries have, so the tests that
+  # look through build/third_party/*-win32/lib/*.a look through it as well.
+  cp "$out-build/libdeflatestatic.lib" "$out/lib/libdeflate.a"
+  cp "$out-build/libdeflate.h" "$out/include/"
+  python3 - "$out-build" <<'PY'
+import json, shlex, sys
+build = sys.argv[1]
+entries = []
+for line in open(f"{build}/make.log"):
+    words = shlex.split(line)
+    if "-c" in words and words[-1].endswith(".c"):
+        entries.append({"directory": build, "file": f"{build}/{words[-1]}", "command": line.strip()})
+json.dump(entries, open(f"{build}/compile_commands.json", "w"), indent=1)
+PY
+  echo "$stamp" >"$out/build-stamp"
+}
+build_libdeflate

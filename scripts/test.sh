@@ -184,6 +184,9 @@ check sse2 bash tests/dist/sse2_test.sh
 gtest native-unit 600 build/native/tests/skiv_tests
 gtest native-sanitized 900 env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   build/native/sanitized/tests/skiv_tests
+# No byte a load or a save leaves undefined reaches a file (or a decision).
+gtest native-valgrind-saves 900 valgrind -q --error-exitcode=99 --track-origins=yes build/native/tests/skiv_tests \
+  --gtest_filter='Png*:Bmp*:Dib*:LoadPipeline*:BatchCropPath*'
 [ -e tests/cli/skivcrop_test.sh ] && check skivcrop-native bash tests/cli/skivcrop_test.sh build/native/skivcrop
 [ -e tests/cli/skivcrop_batch_test.sh ] && check skivcrop-batch-native bash tests/cli/skivcrop_batch_test.sh build/native/skivcrop
 check skivcrop-files-native bash tests/cli/skivcrop_files_test.sh build/native/skivcrop

@@ -70,8 +70,8 @@ def reg_quote(text):
 def main():
     held = held_values(sys.argv[1])
     missing = {}
-    for spec in sys.argv[2:]:
-        key, name, data = spec.split("|")
+    for value in sys.argv[2:]:
+        key, name, data = value.split("|")
         if (key.lower(), name.lower(), data) not in held:
             missing.setdefault(key, []).append((name, data))
     if not missing:

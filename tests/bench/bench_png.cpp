@@ -1,7 +1,8 @@
 // PNG speed beside libpng's own plain decode and encode of the same data (the
 // floor): loading a 4000 x 3000 photo-like RGB file, and saving a 2000 x 1500
-// rectangle of it, in the bands the idle processors allow and in one band on
-// one thread (the work of a batch worker on every processor).
+// rectangle of it on every processor and on one (the work of a batch worker on
+// every processor), in the writer's bands, in bands of other sizes (what the
+// band size costs in time and bytes), and in one band.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <unistd.h>
@@ -14,7 +15,8 @@
 #include <vector>
 
 #include "formats/Dib.h"
-#include "tests/unit/PngBandBytes.h"
+#include "core/ProcessorPool.h"
+#include "formats/PngOptions.h"
 
 namespace {
 
@@ -91,33 +93,48 @@ void BM_LibpngDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_LibpngDecode)->Unit(benchmark::kMillisecond);
 
-void BM_SavePngRect(benchmark::State& state) {
+// Saves the rectangle on nProcessors (0: the machine's) in bands of nBandBytes,
+// the file's size as a counter.
+void SaveRect(benchmark::State& state, int nProcessors, uint64_t nBandBytes, const char* pszName) {
     CDib dib;
     if (dib.Load(PhotoPng().c_str()) != kDibOk) {
         state.SkipWithError("load failed");
         return;
     }
-    std::string strOut = TempPath("_out.png");
+    CProcessorPool pool(nProcessors);
+    PngOptions options;
+    if (nProcessors > 0) options.pPool = &pool;
+    options.nBandBytes = nBandBytes;
+    const std::string strOut = TempPath(pszName);
     for (auto _ : state) {
-        if (dib.SavePng(strOut.c_str(), kLeft, kTop, kRight, kBottom) != kDibOk) state.SkipWithError("save failed");
+        if (dib.SavePng(strOut.c_str(), kLeft, kTop, kRight, kBottom, options) != kDibOk)
+            state.SkipWithError("save failed");
+    }
+    FILE* f = std::fopen(strOut.c_str(), "rb");
+    if (f) {
+        std::fseek(f, 0, SEEK_END);
+        state.counters["bytes"] = static_cast<double>(std::ftell(f));
+        std::fclose(f);
     }
     std::remove(strOut.c_str());
 }
+
+void BM_SavePngRect(benchmark::State& state) { SaveRect(state, 0, kPngBandBytes, "_out.png"); }
 BENCHMARK(BM_SavePngRect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_SavePngRectOneBand(benchmark::State& state) {
-    CDib dib;
-    if (dib.Load(PhotoPng().c_str()) != kDibOk) {
-        state.SkipWithError("load failed");
-        return;
-    }
-    const skivtest::CBandBytes oneBand(UINT64_MAX);
-    std::string strOut = TempPath("_one.png");
-    for (auto _ : state) {
-        if (dib.SavePng(strOut.c_str(), kLeft, kTop, kRight, kBottom) != kDibOk) state.SkipWithError("save failed");
-    }
-    std::remove(strOut.c_str());
+void BM_SavePngRectOneProcessor(benchmark::State& state) { SaveRect(state, 1, kPngBandBytes, "_one.png"); }
+BENCHMARK(BM_SavePngRectOneProcessor)->Unit(benchmark::kMillisecond);
+
+// Bands of state.range(0) KiB on state.range(1) processors (0: the machine's).
+void BM_SavePngRectBands(benchmark::State& state) {
+    SaveRect(state, static_cast<int>(state.range(1)), static_cast<uint64_t>(state.range(0)) * 1024, "_bands.png");
 }
+BENCHMARK(BM_SavePngRectBands)
+    ->ArgsProduct({{64, 128, 256, 512, 1024}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_SavePngRectOneBand(benchmark::State& state) { SaveRect(state, 1, UINT64_MAX, "_oneband.png"); }
 BENCHMARK(BM_SavePngRectOneBand)->Unit(benchmark::kMillisecond);
 
 // The floor: libpng writing the same rows (picture rows, BGR) into a file.

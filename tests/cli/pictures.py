@@ -14,6 +14,7 @@ them (1-, 4-, 8- or 24-bit BMP, 8-bit RGB or palette PNG) as "w h" and rows of
                                                              (the others Skip), and the output holds its source's crop
   pictures.py crops OUT EXT L,T,R,B SOURCES...               every source's crop is OUT/NAME.EXT, nothing else is in OUT
   pictures.py flatpng FILE W H                               an RGB PNG of one colour: large pictures in small files
+  pictures.py photo FILE W H                                 an RGB PNG of gradients with noise, as a photo compresses
   pictures.py scan FILE W H L,T,R,B SEED                     a scanned page as a 24-bit BMP: paper white 249 with up
                                                              to 6 of noise a channel, a grey photograph in L,T,R,B
 """
@@ -260,6 +261,17 @@ def main():
         c = zlib.compressobj(1)
         row = b"\0" + bytes((90, 140, 200)) * w
         write_png_of_data(path, w, h, b"".join([c.compress(row) for _ in range(h)] + [c.flush()]))
+    elif cmd == "photo":
+        path, w, h = sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+        seed, rows = 1, []
+        for y in range(h):
+            row = bytearray(b"\0")
+            for x in range(w):
+                seed = (seed * 1103515245 + 12345) & 0xFFFFFFFF
+                n = (seed >> 16) & 15
+                row += bytes(((x * 255 // w + n) & 255, (y * 255 // h + n) & 255, ((x + y) * 128 // (w + h) + n) & 255))
+            rows.append(bytes(row))
+        write_png_of_data(path, w, h, zlib.compress(b"".join(rows)))
     elif cmd == "scan":
         path, w, h = sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
         rect, seed = tuple(map(int, sys.argv[5].split(","))), int(sys.argv[6])

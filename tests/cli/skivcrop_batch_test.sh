@@ -520,6 +520,54 @@ done
 
 # ---- on a terminal (natively, through a pty): the question, and the progress line on standard error
 # (Wine's console sees the pty but never hands the typed answer to the program)
+# ---- the same bytes whatever the processors and --jobs: a picture of several
+# deflate bands, cropped alone and in batches of 1, 4 and 15 workers, on one
+# processor and on all
+mkdir bands
+$pictures photo bands/photo.png 700 450
+for n in 2 3 4 5; do cp bands/photo.png bands/photo$n.png; done
+one=$(taskset -pc $$ 2>/dev/null | sed 's/.*: *//; s/[,-].*//')
+[ -n "$one" ] || one=0
+sums=()
+for cpus in "$one" all; do
+  on=(); [ "$cpus" = all ] || on=(taskset -c "$cpus")
+  check
+  timeout -k 5 "$limit" "${on[@]}" $cmd --rect 3,2,697,449 bands/photo.png bands/single-$cpus.png >/dev/null 2>&1 ||
+    fail "same bytes: the single-file crop on $cpus"
+  sums+=("$(md5sum <bands/single-$cpus.png)")
+  for jobs in 1 4 15; do
+    check
+    rm -rf bands/out; mkdir bands/out
+    timeout -k 5 "$limit" "${on[@]}" $cmd --batch --rect 3,2,697,449 --format png --out bands/out --jobs "$jobs" \
+      bands/photo.png bands/photo2.png bands/photo3.png bands/photo4.png bands/photo5.png >/dev/null 2>&1 ||
+      fail "same bytes: --batch --jobs $jobs on $cpus"
+    for f in bands/out/*.png; do sums+=("$(md5sum <"$f")"); done
+  done
+done
+check
+[ "${#sums[@]}" = 32 ] && [ "$(printf '%s\n' "${sums[@]}" | sort -u | wc -l)" = 1 ] ||
+  fail "same bytes: $(printf '%s\n' "${sums[@]}" | sort | uniq -c | tr '\n' ' ')"
+
+# ---- the default --jobs: the processors the process may run on. Started on one,
+# the run starts no thread; on several it starts its workers.
+if [ -z "$windows" ] && command -v strace >/dev/null && [ "$(nproc)" -ge 2 ]; then
+  for cpus in "$one" all; do
+    check
+    on=(); [ "$cpus" = all ] || on=(taskset -c "$cpus")
+    rm -f out/*
+    timeout -k 5 "$limit" "${on[@]}" strace -f -qq -e trace=clone,clone3 -o clones.txt \
+      $cmd --batch --rect $sel --out out in/a.bmp in/b.bmp in/c.bmp >/dev/null 2>&1
+    threads=$(grep -c clone clones.txt)
+    if [ "$cpus" = all ]; then
+      [ "$threads" -ge 2 ] || fail "--jobs by default on $(nproc) processors: $threads threads started"
+    else
+      [ "$threads" = 0 ] || fail "--jobs by default on one processor: $threads threads started"
+    fi
+  done
+else
+  not_run "the default --jobs on one processor (strace natively, two processors)"
+fi
+
 if [ -n "$windows" ]; then
   not_run "ask y n c on a terminal"; not_run "ask all on a terminal"; not_run "ask, Enter on a terminal"
   not_run "the progress line on a terminal"

@@ -194,4 +194,32 @@ if [ -n "$windows" ]; then
   fi
 fi
 
+# A damaged PNG is damaged whether its crop is written as PNG (streamed) or as
+# BMP (loaded whole), and however far below the rectangle the damage lies: a
+# file cut in the middle of its image data, and one whose last byte of image
+# data (the Adler-32's) was changed, its chunk's CRC made right.
+$pictures photo photo.png 300 200
+python3 - photo.png <<'PY'
+import struct, sys, zlib
+d = open(sys.argv[1], "rb").read()
+at = 8
+while d[at + 4:at + 8] != b"IDAT":
+    at += 12 + struct.unpack(">I", d[at:at + 4])[0]
+n = struct.unpack(">I", d[at:at + 4])[0]
+open("cut.png", "wb").write(d[:at + 8 + n // 2])
+body = bytearray(d[at + 4:at + 8 + n])
+body[-1] ^= 1
+fixed = d[:at + 4] + bytes(body) + struct.pack(">I", zlib.crc32(bytes(body))) + d[at + 12 + n:]
+open("adler.png", "wb").write(fixed)
+PY
+for f in cut.png adler.png; do
+  for out in x.png x.bmp; do
+    check
+    rm -f "$out"
+    run --rect 0,0,10,10 "$f" "$out"
+    [ "$(rc)" = 11 ] && grep -q 'データが壊れています' err.txt && [ ! -e "$out" ] ||
+      fail "damaged $f to $out: exit $(rc), $(cat err.txt)"
+  done
+done
+
 summary

@@ -39,6 +39,7 @@ folder="$work/新しいフォルダー"
 mkdir "$folder"
 (cd "$folder" && unzip -q "$zip") || fail "unzip $zip"
 want="LICENSE-giflib.txt
+LICENSE-libdeflate.txt
 LICENSE-libjpeg-turbo.txt
 LICENSE-libpng.txt
 LICENSE-libtiff.txt
@@ -71,13 +72,15 @@ if [ -f "$readme" ]; then
   text=$(iconv -f CP932 -t UTF-8 "$readme" 2>/dev/null) || fail "readme.txt is not Shift-JIS"
   for phrase in "skiv $version" "起動のしかた" "HKEY_CURRENT_USER\\Software\\Vaskerol\\Susie\\Plug-in" \
                 "skivcrop --rect" "skivcrop --trim" "skivcrop --batch" "LICENSE.txt" "skiv_jpeg.spi" \
-                "LICENSE-libjpeg-turbo.txt" "LICENSE-giflib.txt" "LICENSE-libtiff.txt" "LICENSE-libwebp.txt"; do
+                "LICENSE-libjpeg-turbo.txt" "LICENSE-giflib.txt" "LICENSE-libtiff.txt" "LICENSE-libwebp.txt" \
+                "LICENSE-libdeflate.txt" "SSE2"; do
     grep -qF -- "$phrase" <<<"$text" || fail "readme.txt does not say \"$phrase\""
   done
 fi
 grep -q 'MIT License' "$folder/LICENSE.txt" 2>/dev/null || fail "LICENSE.txt is not the MIT license"
 grep -q 'PNG Reference Library License' "$folder/LICENSE-libpng.txt" 2>/dev/null || fail "LICENSE-libpng.txt"
 grep -q 'Jean-loup Gailly and Mark Adler' "$folder/LICENSE-zlib.txt" 2>/dev/null || fail "LICENSE-zlib.txt"
+grep -q 'Eric Biggers' "$folder/LICENSE-libdeflate.txt" 2>/dev/null || fail "LICENSE-libdeflate.txt"
 grep -q 'winpthreads' "$folder/LICENSE-mingw-w64.txt" 2>/dev/null || fail "LICENSE-mingw-w64.txt"
 grep -q 'Independent JPEG Group' "$folder/LICENSE-libjpeg-turbo.txt" 2>/dev/null &&
   grep -q 'libjpeg-turbo' "$folder/LICENSE-libjpeg-turbo.txt" || fail "LICENSE-libjpeg-turbo.txt"
@@ -89,7 +92,9 @@ grep -q 'Sam Leffler' "$folder/LICENSE-libtiff.txt" 2>/dev/null || fail "LICENSE
 # ---- The system DLLs each program imports; anything else would have to lie beside it.
 imports() { i686-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr a-z A-Z | LC_ALL=C sort | tr '\n' ' '; }
 want_skiv="ADVAPI32.DLL COMCTL32.DLL COMDLG32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL OLE32.DLL SHELL32.DLL USER32.DLL "
-want_skivcrop="ADVAPI32.DLL KERNEL32.DLL MSVCRT.DLL USER32.DLL "
+# skivcrop.exe has no window and links no USER32: Wine would take some 30 ms
+# to load it at every start.
+want_skivcrop="ADVAPI32.DLL KERNEL32.DLL MSVCRT.DLL "
 got_skiv=$(imports "$folder/skiv.exe")
 got_skivcrop=$(imports "$folder/skivcrop.exe")
 echo "skiv.exe imports: $got_skiv"

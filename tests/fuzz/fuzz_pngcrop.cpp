@@ -1,10 +1,8 @@
 // The streaming PNG crop against the whole-picture path on fuzzed files and
 // rectangles: whenever StreamCropPng takes a file, it must write the very bytes
 // CDib::Load + CDib::SavePng write for the rectangle, or fail with the same code
-// and leave no file. Its one licensed difference: damage below the rectangle,
-// which it never reads, while the whole-picture path reports the file broken.
-// Whatever it declines must leave nothing behind. What both write must decode
-// to the rectangle of the picture.
+// and leave no file, wherever the damage lies. Whatever it declines must leave
+// nothing behind. What both write must decode to the rectangle of the picture.
 //
 // Input: a five-byte head, then the file.
 //   [0] left, [1] top      signed bytes
@@ -13,7 +11,9 @@
 //              decoder rather than only the CRC check); bit 1: right edge at
 //              INT32_MAX; bit 2: bottom edge at INT32_MAX (the cropper's
 //              "whole picture"); bit 3: deflate bands of at least 64 bytes
-//              rather than the writer's 256 KiB, so small pictures are banded
+//              rather than the writer's 256 KiB, so small pictures are banded;
+//              bit 4: one processor rather than three; bit 5: the image data
+//              read row by row (zlib), not at once (libdeflate), on both paths
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,7 +31,9 @@
 
 #include "formats/Dib.h"
 #include "formats/PngStreamCrop.h"
-#include "tests/unit/PngBandBytes.h"
+#include "core/ProcessorPool.h"
+#include "formats/PngOptions.h"
+#include "tests/unit/PngLoadWith.h"
 
 namespace {
 
@@ -142,8 +144,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     int32_t right = (nFlags & 2) ? INT32_MAX : left + pData[2];
     int32_t bottom = (nFlags & 4) ? INT32_MAX : top + pData[3];
 
-    // The writer's band size for this input.
-    const skivtest::CBandBytes bands((nFlags & 8) ? 64 : 0);
+    // The writer's band size and processors for this input.
+    CProcessorPool pool((nFlags & 16) ? 1 : 3);
+    PngOptions options;
+    options.pPool = &pool;
+    if (nFlags & 8) options.nBandBytes = 64;
+    if (nFlags & 32) options.nInflateAtOnceBytes = 0;
     std::remove(s_strStream.c_str());
     std::remove(s_strWhole.c_str());
     FILE* f = std::fopen(s_strIn.c_str(), "wb");
@@ -151,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (!file.empty()) std::fwrite(file.data(), 1, file.size(), f);
     std::fclose(f);
 
-    const int32_t nStream = StreamCropPng(s_strIn.c_str(), s_strStream.c_str(), left, top, right, bottom);
+    const int32_t nStream = StreamCropPng(s_strIn.c_str(), s_strStream.c_str(), left, top, right, bottom, options);
     if (nStream == kStreamCropNotApplicable) {
         if (CountEntries(Folder()) != 1) Fault("a declined file left something behind", nStream, 0);
         return 0;
@@ -159,8 +165,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (nStream != kDibOk && Exists(s_strStream)) Fault("a failed crop left an output file", nStream, 0);
 
     CDib dib;
-    int32_t nWhole = dib.Load(s_strIn.c_str());
-    if (nWhole == kDibOk) nWhole = dib.SavePng(s_strWhole.c_str(), left, top, right, bottom);
+    int32_t nWhole = skivtest::LoadPngWith(s_strIn, options, dib);
+    // Not a PNG where the loader looks: its other branches tell.
+    if (nWhole == kDibUnsupported) nWhole = dib.Load(s_strIn.c_str());
+    if (nWhole == kDibOk) nWhole = dib.SavePng(s_strWhole.c_str(), left, top, right, bottom, options);
 
     if (nStream == kDibOk && nWhole == kDibOk) {
         std::vector<uint8_t> a, b;
@@ -169,7 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         if (!HoldsRectangle(s_strStream, dib, left, top, right, bottom))
             Fault("the output does not hold the rectangle", nStream, nWhole);
     } else if (nStream == kDibOk) {
-        if (nWhole != kDibBroken) Fault("only the whole-picture path failed", nStream, nWhole);
+        // The stream does not hold the picture, which the other path may fail to.
+        if (nWhole != kDibNoMemory) Fault("only the whole-picture path failed", nStream, nWhole);
     } else if (nStream != nWhole) {
         Fault("the two paths gave different codes", nStream, nWhole);
     }

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "BatchFixture.h"
+#include "PngDamage.h"
 #include "PngFixture.h"
 #include "TestWatchdog.h"
 #include "batch/BatchOutputName.h"
@@ -177,33 +178,49 @@ TEST_F(BatchCropPathTest, StreamedAndWholeGiveTheSameLogAndBytes) {
     }
 }
 
-// The one difference, on purpose: the stream reads no further than the
-// rectangle's bottom row, so damage below it is never seen and the rectangle is
-// saved, where the whole picture reports the file broken.
-TEST_F(BatchCropPathTest, DamageBelowTheRectangleIsNotReadByTheStream) {
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(skivtest::EncodePng(skivtest::VariedPicture(PNG_COLOR_TYPE_RGB, 60, 400), bytes));
-    const size_t nIdat = skivtest::FindChunkData(bytes, "IDAT");
-    // The end of the image data, far below a rectangle at the top, is damaged.
-    const size_t nIend = skivtest::FindChunkData(bytes, "IEND") - 8;
-    for (size_t i = nIend - 40; i < nIend - 8 && i > nIdat; ++i) bytes[i] ^= 0xA5;
+// Damaged files, one table of them, streamed and whole, into BMP and PNG: the
+// same code, the same log, no output, wherever the damage lies (the rectangle
+// is at the top, the damage mostly far below it).
+TEST_F(BatchCropPathTest, ADamagedFileIsDamagedOnEveryPath) {
+    skivtest::PngPicture picture = skivtest::VariedPicture(PNG_COLOR_TYPE_RGB, 128, 128);
+    std::vector<uint8_t> good, stored;
+    ASSERT_TRUE(skivtest::EncodePng(picture, good));
+    picture.nLevel = 0;
+    picture.nIdatBytes = 1 << 20;
+    ASSERT_TRUE(skivtest::EncodePng(picture, stored));
     const std::string strSource = Join(m_strIn, "p.png");
-    ASSERT_TRUE(skivtest::WriteWholeFile(strSource, bytes));
-    CBatchOptions options;
-    options.strSaveFolder = m_strOut;
-    options.nFormat = EBatchFormat::kPng;
-    options.rcSelection = CRect(0, 0, 20, 10);
-    const std::string strOutput = Join(m_strOut, "p.png");
-    for (const EBatchCropPath nPath : {EBatchCropPath::kWholePicture, EBatchCropPath::kStreamed}) {
-        SCOPED_TRACE(static_cast<int>(nPath));
-        std::remove(strOutput.c_str());
-        options.nCropPath = nPath;
-        const CStepOutcome o = Step(options, strSource, strOutput, nullptr);
-        const bool bStreamed = nPath == EBatchCropPath::kStreamed;
-        EXPECT_EQ(o.step.bStreamed, bStreamed);
-        EXPECT_EQ(o.step.nOutcome, bStreamed ? EBatchOutcome::kSaved : EBatchOutcome::kLoadFailed);
-        EXPECT_EQ(o.bOutput, bStreamed);
+    std::string strWholeLog;
+    for (const skivtest::DamagedPng& d : skivtest::DamagedPngs(good, stored, 128 * 3, 40)) {
+        SCOPED_TRACE(d.strName);
+        ASSERT_TRUE(skivtest::WriteWholeFile(strSource, d.bytes));
+        for (const EBatchFormat nFormat : {EBatchFormat::kBmp, EBatchFormat::kPng}) {
+            CStepOutcome outcomes[2];
+            for (const EBatchCropPath nPath : {EBatchCropPath::kWholePicture, EBatchCropPath::kStreamed}) {
+                SCOPED_TRACE(testing::Message() << (nFormat == EBatchFormat::kPng ? "PNG" : "BMP") << ", "
+                                                << (nPath == EBatchCropPath::kStreamed ? "streamed" : "whole"));
+                CBatchOptions options;
+                options.strSaveFolder = m_strOut;
+                options.nFormat = nFormat;
+                options.rcSelection = CRect(0, 2, 60, 40);
+                options.nCropPath = nPath;
+                std::string strOutput;
+                ASSERT_TRUE(
+                    BuildOutputPath(strSource, options.strSaveFolder, options.strSuffix, options.nFormat, strOutput));
+                std::remove(strOutput.c_str());
+                CStepOutcome& o = outcomes[nPath == EBatchCropPath::kStreamed];
+                o = Step(options, strSource, strOutput, nullptr);
+                EXPECT_EQ(o.step.nOutcome, EBatchOutcome::kLoadFailed);
+                EXPECT_EQ(o.step.nResult, kDibBroken);
+                EXPECT_FALSE(o.bOutput);
+                EXPECT_EQ(o.nSaved, 0);
+                EXPECT_FALSE(o.step.bStreamed);
+            }
+            EXPECT_EQ(outcomes[0].strLog, outcomes[1].strLog);
+            if (strWholeLog.empty()) strWholeLog = outcomes[0].strLog;
+            EXPECT_EQ(outcomes[0].strLog, strWholeLog);
+        }
     }
+    EXPECT_NE(strWholeLog.find("データが壊れています"), std::string::npos) << strWholeLog;
 }
 
 }  // namespace

@@ -27,7 +27,9 @@
 #include "batch/BatchRunDlg.h"
 #include "batch/BatchSeams.h"
 #include "batch/OverwriteDlg.h"
+#include "core/ProcessorPool.h"
 #include "formats/Dib.h"
+#include "formats/PngOptions.h"
 #include "formats/SusiePlugin.h"
 #include "document/BMPSkivDoc.h"
 #include "document/StatusSink.h"
@@ -1463,5 +1465,81 @@ TEST_F(BatchSameAsCommandLineTest, EveryCaseGivesTheSameLogAndTheSameBytes) {
                 << strCommandLog << "\n"
                 << strDialogLog;
         }
+    }
+}
+
+// PNG outputs are the pictures' own bytes whichever way they were made: the
+// dialog's run and the command line's with 1, 4 and 15 workers write what a save
+// on one processor writes, for pictures of several deflate bands, palettes and
+// one just above a band.
+TEST_F(BatchSameAsCommandLineTest, PngOutputsAreThePicturesOwnBytes) {
+    struct CPicture {
+        const char* pszName;
+        int nBits;
+        int32_t w, h;
+    } pictures[] = {{"photo", 24, 900, 600},
+                    {"pal8", 8, 700, 500},
+                    {"pal4", 4, 1300, 500},
+                    {"pal1", 1, 3001, 800},
+                    {"edge", 24, 300, 291}};
+    const CRect rc(1, 1, 4000, 4000);
+    std::map<std::string, std::string> want;
+    for (const CPicture& p : pictures) {
+        CDib dib;
+        skivtest::MakeDib(dib, p.nBits, p.w, p.h);
+        uint32_t nSeed = 7;
+        for (int32_t y = 0; y < p.h; ++y)
+            for (int32_t x = 0; x < p.w; ++x) {
+                nSeed = nSeed * 1103515245u + 12345u;
+                const uint32_t n = (nSeed >> 16) & 15;
+                if (p.nBits == 24)
+                    skivtest::SetRgb(dib, x, y, static_cast<uint8_t>(x * 255 / p.w + n),
+                                     static_cast<uint8_t>(y * 255 / p.h + n), static_cast<uint8_t>((x ^ y) + n));
+                else
+                    dib.SetPixelIndex(x, y, (x / 7 + y / 5 + n / 8) % (1u << p.nBits));
+            }
+        const std::string strSource = m_strIn + "\\" + p.pszName + ".png";
+        ASSERT_EQ(kDibOk, dib.SavePng(strSource.c_str(), 0, 0, p.w, p.h));
+        CDib loaded;
+        ASSERT_EQ(kDibOk, loaded.Load(strSource.c_str()));
+        CProcessorPool one(1);
+        PngOptions options;
+        options.pPool = &one;
+        const std::string strWant = Sub("want.png");
+        ASSERT_EQ(kDibOk, loaded.SavePng(strWant.c_str(), rc.left, rc.top, rc.right, rc.bottom, options));
+        want[std::string(p.pszName) + "_s.png"] = ReadAll(strWant);
+        ::DeleteFileA(strWant.c_str());
+    }
+
+    ResetOutputs({});
+    {
+        CBatchDlg dlg;
+        Fill(dlg);
+        dlg.m_strTargetFolder = m_strIn;
+        dlg.m_strSaveFolder = m_strOut;
+        dlg.m_strSuffix = "_s";
+        dlg.m_nFormat = 1;
+        dlg.m_rcSelection = rc;
+        CDialogScript script;
+        script.On(kBatch, [](HWND h) { Click(h, IDC_BATCH_EXECUTE); })
+            .On(
+                kRun, [&](HWND h) { ::PostMessageA(h, WM_CLOSE, 0, 0); }, RunOver, true)
+            .On(kBatch, [](HWND h) { Click(h, IDCANCEL); });
+        dlg.DoModal();
+        ASSERT_TRUE(script.Done()) << script.StepsRun();
+    }
+    EXPECT_TRUE(Outputs() == want) << "the dialog's run";
+
+    for (const char* pszJobs : {"1", "4", "15"}) {
+        SCOPED_TRACE(std::string("--jobs ") + pszJobs);
+        ResetOutputs({});
+        std::string strLog;
+        DWORD dwExit = 99;
+        ASSERT_TRUE(RunCommandLine("--suffix _s --format png --rect 1,1,4000,4000 --kind *.png --jobs " +
+                                       std::string(pszJobs) + " --folder \"" + m_strIn + "\" --out \"" + m_strOut +
+                                       "\"",
+                                   strLog, dwExit));
+        EXPECT_EQ(dwExit, 0u) << strLog;
+        EXPECT_TRUE(Outputs() == want) << strLog;
     }
 }

@@ -475,33 +475,32 @@ TEST_F(BatchEngineTest, TheProgressIsDrawnAfterEachFilesLogWhileTheNextIsAwaited
     EXPECT_EQ(std::count(log.m_calls.begin(), log.m_calls.end(), "progress 4"), 0) << strCalls;
 }
 
-// Each worker registers its processor: the saves of a run with several workers
-// plan for their share of the machine, not for all of it.
-TEST_F(BatchEngineTest, EachWorkerSavesOnItsShareOfTheProcessors) {
-    class CPlanHost : public CEngineHost {
+// Each worker holds its processor while it works, so that the helpers of the
+// saves take only those the workers leave idle; the BMP saves here take none.
+TEST_F(BatchEngineTest, EachWorkerHoldsItsProcessor) {
+    class CIdleHost : public CEngineHost {
     public:
+        explicit CIdleHost(CProcessorPool& pool) : m_pool(pool) {}
         void OnLoad(const std::string& strSource) override {
             {
-                std::lock_guard<std::mutex> lock(m_planMutex);
-                m_plans.push_back(CProcessorPool::Machine().PlannedThreads());
+                std::lock_guard<std::mutex> lock(m_idleMutex);
+                m_idle.push_back(m_pool.Idle());
             }
             CEngineHost::OnLoad(strSource);
         }
-        std::mutex m_planMutex;
-        std::vector<int> m_plans;
+        CProcessorPool& m_pool;
+        std::mutex m_idleMutex;
+        std::vector<int> m_idle;
     };
-    const CBatchRequest request = GradientFilesRequest({"p0", "p1", "p2", "p3", "p4", "p5"});
-    const int nProcessors = CProcessorPool::Machine().Processors();
-    for (int nWorkers : {1, 3}) {
-        SCOPED_TRACE(nWorkers);
-        CEngineLog log;
-        CPlanHost host;
-        RunBatch(request, log, host, nWorkers);
-        const int nShare = nWorkers == 1 ? nProcessors : std::max(1, nProcessors / nWorkers);
-        EXPECT_EQ(host.m_plans, std::vector<int>(6, nShare));
-    }
-    // Nothing stays registered after the run.
-    EXPECT_EQ(CProcessorPool::Machine().PlannedThreads(), nProcessors);
+    CBatchRequest request = GradientFilesRequest({"p0", "p1", "p2", "p3", "p4", "p5"});
+    CProcessorPool pool(4);
+    request.options.pProcessors = &pool;
+    CEngineLog log;
+    CIdleHost host(pool);
+    RunBatch(request, log, host, 3);
+    ASSERT_EQ(host.m_idle.size(), 6u);
+    for (int n : host.m_idle) EXPECT_LE(n, 3) << "a worker's processor was idle while it worked";
+    EXPECT_EQ(pool.Idle(), 4);
 }
 
 // The workers' budget counts every picture the run can load: a plug-in's

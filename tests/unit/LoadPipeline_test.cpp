@@ -11,17 +11,7 @@ using namespace skivtest;
 namespace {
 
 std::vector<uint8_t> SmallPng(int nColorType = PNG_COLOR_TYPE_RGB, int nDepth = 8) {
-    PngPicture spec;
-    spec.w = 3;
-    spec.h = 2;
-    spec.nDepth = nDepth;
-    spec.nColorType = nColorType;
-    if (nColorType == PNG_COLOR_TYPE_PALETTE) spec.palette.assign(size_t(1) << nDepth, png_color{1, 2, 3});
-    size_t nRow = nColorType == PNG_COLOR_TYPE_RGB ? 9 : (3 * nDepth + 7) / 8;
-    spec.rows.assign(2, std::vector<uint8_t>(nRow, 0));
-    std::vector<uint8_t> v;
-    EncodePng(spec, v);
-    return v;
+    return ZeroPng(3, 2, nColorType, nDepth);
 }
 
 // bytes placed at offsets of a zero-filled file.

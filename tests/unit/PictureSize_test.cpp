@@ -11,23 +11,6 @@ using namespace skivtest;
 
 namespace {
 
-std::vector<uint8_t> Png(uint32_t w, uint32_t h, int nColorType, int nDepth) {
-    PngPicture spec;
-    spec.w = w;
-    spec.h = h;
-    spec.nDepth = nDepth;
-    spec.nColorType = nColorType;
-    if (nColorType == PNG_COLOR_TYPE_PALETTE) spec.palette.assign(size_t(1) << nDepth, png_color{1, 2, 3});
-    const int nSamples = nColorType == PNG_COLOR_TYPE_RGB          ? 3
-                         : nColorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
-                         : nColorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
-                                                                   : 1;
-    spec.rows.assign(h, std::vector<uint8_t>((w * nSamples * nDepth + 7) / 8, 0));
-    std::vector<uint8_t> v;
-    EncodePng(spec, v);
-    return v;
-}
-
 // data placed at nOffset over the start of base (zero-filled between).
 std::vector<uint8_t> Over(std::vector<uint8_t> base, size_t nOffset, const std::vector<uint8_t>& data) {
     if (base.size() < nOffset + data.size()) base.resize(nOffset + data.size(), 0);
@@ -54,17 +37,17 @@ protected:
 };
 
 TEST_F(PictureSizeTest, PeekTellsWhatTheLoaderHolds) {
-    const std::vector<uint8_t> greyAlpha = Png(5, 3, PNG_COLOR_TYPE_GRAY_ALPHA, 8);
-    const std::vector<uint8_t> rgb = Png(7, 2, PNG_COLOR_TYPE_RGB, 8);
-    const std::vector<uint8_t> palette = Png(3, 4, PNG_COLOR_TYPE_PALETTE, 8);
+    const std::vector<uint8_t> greyAlpha = ZeroPng(5, 3, PNG_COLOR_TYPE_GRAY_ALPHA, 8);
+    const std::vector<uint8_t> rgb = ZeroPng(7, 2, PNG_COLOR_TYPE_RGB, 8);
+    const std::vector<uint8_t> palette = ZeroPng(3, 4, PNG_COLOR_TYPE_PALETTE, 8);
     const PeekCase cases[] = {
         // Grey with alpha is held as 8-bit grey with its table, not as RGB.
         {"grey+alpha 5x3", greyAlpha, 8 * 3 + 1024, true},
-        {"RGBA 2x2", Png(2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8), 8 * 2, true},
+        {"RGBA 2x2", ZeroPng(2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8), 8 * 2, true},
         {"RGB 7x2", rgb, 24 * 2, true},
-        {"grey 1-bit 33x2", Png(33, 2, PNG_COLOR_TYPE_GRAY, 1), 8 * 2 + 8, true},
+        {"grey 1-bit 33x2", ZeroPng(33, 2, PNG_COLOR_TYPE_GRAY, 1), 8 * 2 + 8, true},
         // 2-bit indices are held as 4-bit ones.
-        {"palette 2-bit 9x2", Png(9, 2, PNG_COLOR_TYPE_PALETTE, 2), 8 * 2 + 64, true},
+        {"palette 2-bit 9x2", ZeroPng(9, 2, PNG_COLOR_TYPE_PALETTE, 2), 8 * 2 + 64, true},
         {"palette 8-bit 3x4", palette, 4 * 4 + 1024, true},
         // The loader takes the signature at 102 or 128 over one at 0.
         {"RGB at 128 over a palette at 0", Over(palette, 128, rgb), 24 * 2, true},
@@ -74,7 +57,7 @@ TEST_F(PictureSizeTest, PeekTellsWhatTheLoaderHolds) {
         {"PNG cut inside its header", std::vector<uint8_t>(rgb.begin(), rgb.begin() + 24), 0, false},
         {"BMP cut inside its header", Over(std::vector<uint8_t>(20, 0), 0, {'B', 'M'}), 0, false},
         // The loader does not hold 16-bit samples.
-        {"RGB 16-bit", Png(2, 2, PNG_COLOR_TYPE_RGB, 16), 0, false},
+        {"RGB 16-bit", ZeroPng(2, 2, PNG_COLOR_TYPE_RGB, 16), 0, false},
         {"a plug-in's format", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0}, 0, false},
     };
     for (const PeekCase& c : cases) {
@@ -94,6 +77,25 @@ TEST_F(PictureSizeTest, GuessCountsFourTimesTheFileWhereNoHeaderTells) {
     EXPECT_EQ(GuessLoadedBytes(Put(other).c_str()), 4000u);
     EXPECT_EQ(GuessLoadedBytes(Put(MakeBmp(3, 2, 24)).c_str()), 24u);
     EXPECT_EQ(GuessLoadedBytes(m_dir.Path("missing.dat").c_str()), 0u);
+}
+
+// A PNG whose image data is inflated at once holds its filtered rows and its
+// compressed data beside the picture while it loads; an interlaced one, whose
+// rows libpng reads, does not.
+TEST_F(PictureSizeTest, GuessCountsWhatAPngsImageDataTakesWhileItLoads) {
+    const std::vector<uint8_t> rgb = ZeroPng(7, 2, PNG_COLOR_TYPE_RGB, 8);
+    EXPECT_EQ(GuessLoadedBytes(Put(rgb).c_str()), 24u * 2 + (7 * 3 + 1) * 2 + rgb.size());
+    const std::vector<uint8_t> grey4 = ZeroPng(9, 3, PNG_COLOR_TYPE_GRAY, 4);
+    EXPECT_EQ(GuessLoadedBytes(Put(grey4).c_str()), 8u * 3 + 64 + (5 + 1) * 3 + grey4.size());
+    PngPicture interlaced;
+    interlaced.w = 7;
+    interlaced.h = 2;
+    interlaced.nColorType = PNG_COLOR_TYPE_RGB;
+    interlaced.nInterlace = PNG_INTERLACE_ADAM7;
+    interlaced.rows.assign(2, std::vector<uint8_t>(21, 0));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(EncodePng(interlaced, bytes));
+    EXPECT_EQ(GuessLoadedBytes(Put(bytes).c_str()), 24u * 2);
 }
 
 // A BMP header declaring w x h at 24 bits over a single pixel: the peek reads

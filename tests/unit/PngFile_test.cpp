@@ -27,9 +27,9 @@ class PngFileTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.Ok()); }
 
-    std::string Write(const std::string& strName, const PngPicture& spec) {
+    std::string Write(const std::string& strName, const PngPicture& picture) {
         std::vector<uint8_t> bytes;
-        EXPECT_TRUE(EncodePng(spec, bytes));
+        EXPECT_TRUE(EncodePng(picture, bytes));
         std::string strPath = m_dir.Path(strName);
         EXPECT_TRUE(WriteWholeFile(strPath, bytes));
         return strPath;
@@ -46,35 +46,35 @@ protected:
 // A w x h picture of the colour type whose pixel values follow (x + 3y) modulo
 // the number of levels, so neighbouring pixels and rows differ.
 PngPicture Pattern(int nColorType, int nDepth, uint32_t w, uint32_t h) {
-    PngPicture spec;
-    spec.w = w;
-    spec.h = h;
-    spec.nDepth = nDepth;
-    spec.nColorType = nColorType;
+    PngPicture picture;
+    picture.w = w;
+    picture.h = h;
+    picture.nDepth = nDepth;
+    picture.nColorType = nColorType;
     int nChannels = nColorType == PNG_COLOR_TYPE_RGB          ? 3
                     : nColorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
                     : nColorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
                                                               : 1;
     if (nColorType == PNG_COLOR_TYPE_PALETTE) {
         for (int i = 0; i < (1 << nDepth); ++i)
-            spec.palette.push_back(
+            picture.palette.push_back(
                 png_color{static_cast<png_byte>(i * 7), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 13)});
     }
     for (uint32_t y = 0; y < h; ++y) {
         if (nDepth < 8 || nColorType == PNG_COLOR_TYPE_PALETTE) {
             std::vector<int> values;
             for (uint32_t x = 0; x < w; ++x) values.push_back(static_cast<int>((x + 3 * y) % (1u << nDepth)));
-            spec.rows.push_back(PackRow(values, nDepth));
+            picture.rows.push_back(PackRow(values, nDepth));
         } else {
             std::vector<uint8_t> row;
             for (uint32_t x = 0; x < w; ++x)
                 for (int c = 0; c < nChannels; ++c)
                     for (int b = 0; b < nDepth / 8; ++b)
                         row.push_back(static_cast<uint8_t>(x * 40 + y * 9 + c * 77 + b));
-            spec.rows.push_back(row);
+            picture.rows.push_back(row);
         }
     }
-    return spec;
+    return picture;
 }
 
 struct MappingCase {
@@ -88,8 +88,8 @@ class PngMappingTest : public PngFileTest, public ::testing::WithParamInterface<
 
 TEST_P(PngMappingTest, ColourTypeAndDepthGiveThePictureDepthAndPixels) {
     const MappingCase& c = GetParam();
-    PngPicture spec = Pattern(c.nColorType, c.nDepth, 13, 5);  // 13: rows end mid-byte
-    std::string strPath = Write("m.png", spec);
+    PngPicture picture = Pattern(c.nColorType, c.nDepth, 13, 5);  // 13: rows end mid-byte
+    std::string strPath = Write("m.png", picture);
     CDib dib;
     ASSERT_EQ(c.nCode, dib.Load(strPath.c_str()));
     if (c.nCode != kDibOk) {
@@ -109,14 +109,14 @@ TEST_P(PngMappingTest, ColourTypeAndDepthGiveThePictureDepthAndPixels) {
                 const uint32_t v = static_cast<uint32_t>((x + 3 * y) % (1 << c.nDepth));
                 ASSERT_EQ(v, IndexAt(dib, x, y)) << x << "," << y;  // indices survive widening
                 if (c.nColorType == PNG_COLOR_TYPE_PALETTE) {
-                    r = spec.palette[v].red, g = spec.palette[v].green, b = spec.palette[v].blue;
+                    r = picture.palette[v].red, g = picture.palette[v].green, b = picture.palette[v].blue;
                 } else {
                     r = g = b = c.nDepth == 1 ? v * 255 : v * (256 / ((1 << c.nDepth) - 1));
                 }
             } else {
-                const uint8_t* p = spec.rows[y].data() + x * (spec.rows[y].size() / 13);
+                const uint8_t* p = picture.rows[y].data() + x * (picture.rows[y].size() / 13);
                 if (c.nColorType == PNG_COLOR_TYPE_PALETTE) {
-                    r = spec.palette[p[0]].red, g = spec.palette[p[0]].green, b = spec.palette[p[0]].blue;
+                    r = picture.palette[p[0]].red, g = picture.palette[p[0]].green, b = picture.palette[p[0]].blue;
                 } else if (c.nColorType == PNG_COLOR_TYPE_GRAY || c.nColorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
                     r = g = b = p[0];
                 } else {
@@ -172,15 +172,15 @@ TEST_F(PngFileTest, GreyRampsAndTheRestOfTheTableBlack) {
 }
 
 TEST_F(PngFileTest, PaletteOfFiveEntriesAtFourBitsLeavesTheRestBlack) {
-    PngPicture spec = Pattern(PNG_COLOR_TYPE_PALETTE, 4, 4, 1);
-    spec.palette.resize(5);
-    spec.rows = {PackRow({0, 4, 4, 1}, 4)};
+    PngPicture picture = Pattern(PNG_COLOR_TYPE_PALETTE, 4, 4, 1);
+    picture.palette.resize(5);
+    picture.rows = {PackRow({0, 4, 4, 1}, 4)};
     CDib dib;
-    ASSERT_EQ(kDibOk, dib.Load(Write("p5.png", spec).c_str()));
+    ASSERT_EQ(kDibOk, dib.Load(Write("p5.png", picture).c_str()));
     ASSERT_EQ(4u, dib.BitCount());
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(spec.palette[i].red, dib.ColorTable()[i].rgbRed);
-        EXPECT_EQ(spec.palette[i].blue, dib.ColorTable()[i].rgbBlue);
+        EXPECT_EQ(picture.palette[i].red, dib.ColorTable()[i].rgbRed);
+        EXPECT_EQ(picture.palette[i].blue, dib.ColorTable()[i].rgbBlue);
     }
     for (int i = 5; i < 16; ++i) {
         const DibRgbQuad& q = dib.ColorTable()[i];
@@ -190,12 +190,12 @@ TEST_F(PngFileTest, PaletteOfFiveEntriesAtFourBitsLeavesTheRestBlack) {
 }
 
 TEST_F(PngFileTest, AlphaIsDroppedWithoutBlending) {
-    PngPicture spec;
-    spec.w = 2;
-    spec.nColorType = PNG_COLOR_TYPE_RGB_ALPHA;
-    spec.rows = {{10, 20, 30, 0, 200, 100, 50, 255}};
+    PngPicture picture;
+    picture.w = 2;
+    picture.nColorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    picture.rows = {{10, 20, 30, 0, 200, 100, 50, 255}};
     CDib dib;
-    ASSERT_EQ(kDibOk, dib.Load(Write("a.png", spec).c_str()));
+    ASSERT_EQ(kDibOk, dib.Load(Write("a.png", picture).c_str()));
     ASSERT_EQ(24u, dib.BitCount());
     DibRgbQuad q = dib.GetPixelQuad(0, 0);
     EXPECT_EQ(10, q.rgbRed);
@@ -235,12 +235,12 @@ TEST_F(PngFileTest, RequiredDepthAndSizeAreChecked) {
 }
 
 TEST_F(PngFileTest, TextBeforeImageDataTravelsIntoSavedFilesAfterItIsDropped) {
-    PngPicture spec = Pattern(PNG_COLOR_TYPE_PALETTE, 8, 4, 3);
-    spec.textsBefore = {{PNG_TEXT_COMPRESSION_NONE, "Comment", "before the pixels"},
-                        {PNG_TEXT_COMPRESSION_zTXt, "Title", "squeezed"}};
-    spec.textsAfter = {{PNG_TEXT_COMPRESSION_NONE, "Author", "after the pixels"}};
+    PngPicture picture = Pattern(PNG_COLOR_TYPE_PALETTE, 8, 4, 3);
+    picture.textsBefore = {{PNG_TEXT_COMPRESSION_NONE, "Comment", "before the pixels"},
+                           {PNG_TEXT_COMPRESSION_zTXt, "Title", "squeezed"}};
+    picture.textsAfter = {{PNG_TEXT_COMPRESSION_NONE, "Author", "after the pixels"}};
     CDib dib;
-    ASSERT_EQ(kDibOk, dib.Load(Write("t.png", spec).c_str()));
+    ASSERT_EQ(kDibOk, dib.Load(Write("t.png", picture).c_str()));
     ASSERT_EQ(2, dib.m_nTextCount);
     EXPECT_STREQ("Comment", dib.m_pTexts[0].m_pszKey.get());
     EXPECT_STREQ("before the pixels", dib.m_pTexts[0].m_pszText.get());
@@ -267,11 +267,11 @@ TEST_F(PngFileTest, TextBeforeImageDataTravelsIntoSavedFilesAfterItIsDropped) {
 }
 
 TEST_F(PngFileTest, InterlacedFileLoadsWholeAndIsSavedInterlaced) {
-    PngPicture spec = Pattern(PNG_COLOR_TYPE_RGB, 8, 19, 11);
-    spec.nInterlace = PNG_INTERLACE_ADAM7;
-    std::string strPath = Write("i.png", spec);
-    spec.nInterlace = PNG_INTERLACE_NONE;
-    std::string strPlain = Write("n.png", spec);
+    PngPicture picture = Pattern(PNG_COLOR_TYPE_RGB, 8, 19, 11);
+    picture.nInterlace = PNG_INTERLACE_ADAM7;
+    std::string strPath = Write("i.png", picture);
+    picture.nInterlace = PNG_INTERLACE_NONE;
+    std::string strPlain = Write("n.png", picture);
 
     CDib dib, plain;
     ASSERT_EQ(kDibOk, dib.Load(strPath.c_str()));
@@ -288,7 +288,7 @@ TEST_F(PngFileTest, InterlacedFileLoadsWholeAndIsSavedInterlaced) {
     ASSERT_EQ(15u, d.w);
     ASSERT_EQ(7u, d.h);
     for (uint32_t y = 0; y < 7; ++y)
-        ASSERT_EQ(0, std::memcmp(d.rows[y].data(), spec.rows[y + 3].data() + 2 * 3, 15 * 3)) << y;
+        ASSERT_EQ(0, std::memcmp(d.rows[y].data(), picture.rows[y + 3].data() + 2 * 3, 15 * 3)) << y;
 
     std::string strOutPlain = m_dir.Path("n_out.png");
     ASSERT_EQ(kDibOk, plain.SavePng(strOutPlain.c_str(), 0, 0, 19, 11));
@@ -307,9 +307,9 @@ TEST_F(PngFileTest, RectanglesOfPackedRowsSaveTheirOwnColumns) {
                               {4, 1, 8},  {4, 2, 9},  {4, 7, 23}, {8, 3, 20}};
     for (const RectCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nDepth << "-bit " << c.left << ".." << c.right);
-        PngPicture spec = Pattern(PNG_COLOR_TYPE_PALETTE, c.nDepth, 23, 3);
+        PngPicture picture = Pattern(PNG_COLOR_TYPE_PALETTE, c.nDepth, 23, 3);
         CDib dib;
-        ASSERT_EQ(kDibOk, dib.Load(Write("s.png", spec).c_str()));
+        ASSERT_EQ(kDibOk, dib.Load(Write("s.png", picture).c_str()));
         std::string strOut = m_dir.Path("s_out.png");
         ASSERT_EQ(kDibOk, dib.SavePng(strOut.c_str(), c.left, 1, c.right, 2));
         DecodedPng d;
@@ -332,16 +332,45 @@ TEST_F(PngFileTest, RectanglesOfPackedRowsSaveTheirOwnColumns) {
     }
 }
 
+// Every stored row ends with zero bits and zero pad bytes after its last pixel,
+// whatever the file held there or the memory held before: they would reach
+// every file saved from the picture. The files' rows of 13 pixels end with set
+// bits; the interlaced ones are combined by libpng from their passes.
+TEST_F(PngFileTest, RowsEndWithZeroBitsAfterTheirLastPixel) {
+    for (int nInterlace : {PNG_INTERLACE_NONE, PNG_INTERLACE_ADAM7}) {
+        for (int nColorType : {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_PALETTE}) {
+            for (int nDepth : {1, 2, 4}) {
+                SCOPED_TRACE(testing::Message()
+                             << nDepth << "-bit, colour type " << nColorType << ", interlace " << nInterlace);
+                PngPicture picture = Pattern(nColorType, nDepth, 13, 5);
+                picture.nInterlace = nInterlace;
+                for (auto& row : picture.rows) row.back() |= static_cast<uint8_t>(0xFF >> ((13 * nDepth) % 8));
+                CDib dib;
+                ASSERT_EQ(kDibOk, dib.Load(Write("e.png", picture).c_str()));
+                const int nBits = static_cast<int>(dib.BitCount());
+                const size_t nUsed = (13 * static_cast<size_t>(nBits) + 7) / 8;
+                const uint8_t nMask = static_cast<uint8_t>(0xFF >> ((13 * nBits) % 8));
+                for (int32_t r = 0; r < dib.Height(); ++r) {
+                    const uint8_t* pRow = dib.m_pBits + static_cast<size_t>(r) * dib.m_nStride;
+                    EXPECT_EQ(0, pRow[nUsed - 1] & nMask) << "stored row " << r;
+                    for (size_t i = nUsed; i < static_cast<size_t>(dib.m_nStride); ++i)
+                        EXPECT_EQ(0, pRow[i]) << "stored row " << r << ", pad byte " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(PngFileTest, OneBitRectanglesGiveOneByteRows) {
     // Columns 3 to 10 of 10110011 01011100: 10011010 = 0x9A; columns 8 to 15 are
     // the second byte itself.
-    PngPicture spec;
-    spec.w = 16;
-    spec.nDepth = 1;
-    spec.nColorType = PNG_COLOR_TYPE_GRAY;
-    spec.rows = {{0xB3, 0x5C}};
+    PngPicture picture;
+    picture.w = 16;
+    picture.nDepth = 1;
+    picture.nColorType = PNG_COLOR_TYPE_GRAY;
+    picture.rows = {{0xB3, 0x5C}};
     CDib dib;
-    ASSERT_EQ(kDibOk, dib.Load(Write("b.png", spec).c_str()));
+    ASSERT_EQ(kDibOk, dib.Load(Write("b.png", picture).c_str()));
     struct {
         int32_t l, r;
         uint8_t byte;

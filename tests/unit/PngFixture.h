@@ -32,25 +32,27 @@ struct PngPicture {
     std::vector<PngText> textsAfter;   // written after it
     // Packed rows as the PNG holds them, top row first.
     std::vector<std::vector<uint8_t>> rows;
+    int nLevel = -1;        // zlib's level; -1 libpng's default, 0 stored
+    size_t nIdatBytes = 0;  // the IDAT chunks' size; 0 libpng's own
 };
 
 // A w x h picture whose pixels differ from their neighbours in every channel, so
 // a wrong column, row or channel order shows in the bytes.
 inline PngPicture VariedPicture(int nColorType, uint32_t w, uint32_t h, int nDepth = 8,
                                 int nInterlace = PNG_INTERLACE_NONE) {
-    PngPicture spec;
-    spec.w = w;
-    spec.h = h;
-    spec.nDepth = nDepth;
-    spec.nColorType = nColorType;
-    spec.nInterlace = nInterlace;
+    PngPicture picture;
+    picture.w = w;
+    picture.h = h;
+    picture.nDepth = nDepth;
+    picture.nColorType = nColorType;
+    picture.nInterlace = nInterlace;
     int nChannels = nColorType == PNG_COLOR_TYPE_RGB          ? 3
                     : nColorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
                     : nColorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
                                                               : 1;
     if (nColorType == PNG_COLOR_TYPE_PALETTE) {
         for (int i = 0; i < 256; ++i)
-            spec.palette.push_back(
+            picture.palette.push_back(
                 png_color{static_cast<png_byte>(i), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 3)});
     }
     uint32_t nSeed = 12345;
@@ -62,9 +64,9 @@ inline PngPicture VariedPicture(int nColorType, uint32_t w, uint32_t h, int nDep
                 // Smooth with some noise, as a photo is, so every filter type gets chosen.
                 row.push_back(static_cast<uint8_t>(x * 3 + y * 5 + c * 60 + ((nSeed >> 16) & 7)));
             }
-        spec.rows.push_back(row);
+        picture.rows.push_back(row);
     }
-    return spec;
+    return picture;
 }
 
 inline void PNGCBAPI FixturePngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -83,15 +85,15 @@ inline std::vector<png_text> ToPngTexts(const std::vector<PngText>& texts) {
 }
 
 // Encodes the described picture into bytes; false when libpng refused it.
-inline bool EncodePng(const PngPicture& spec, std::vector<uint8_t>& out) {
+inline bool EncodePng(const PngPicture& picture, std::vector<uint8_t>& out) {
     out.clear();
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, FixturePngError, FixturePngWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
-    std::vector<png_text> before = ToPngTexts(spec.textsBefore);
-    std::vector<png_text> after = ToPngTexts(spec.textsAfter);
+    std::vector<png_text> before = ToPngTexts(picture.textsBefore);
+    std::vector<png_text> after = ToPngTexts(picture.textsAfter);
     std::vector<png_bytep> rowPtrs;
-    for (const auto& r : spec.rows) rowPtrs.push_back(const_cast<png_bytep>(r.data()));
+    for (const auto& r : picture.rows) rowPtrs.push_back(const_cast<png_bytep>(r.data()));
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return false;
@@ -103,9 +105,12 @@ inline bool EncodePng(const PngPicture& spec, std::vector<uint8_t>& out) {
             v->insert(v->end(), data, data + n);
         },
         [](png_structp) {});
-    png_set_IHDR(png, info, spec.w, spec.h, spec.nDepth, spec.nColorType, spec.nInterlace, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+    if (picture.nLevel >= 0) png_set_compression_level(png, picture.nLevel);
+    if (picture.nIdatBytes > 0) png_set_compression_buffer_size(png, picture.nIdatBytes);
+    png_set_IHDR(png, info, picture.w, picture.h, picture.nDepth, picture.nColorType, picture.nInterlace,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!picture.palette.empty())
+        png_set_PLTE(png, info, picture.palette.data(), static_cast<int>(picture.palette.size()));
     if (!before.empty()) png_set_text(png, info, before.data(), static_cast<int>(before.size()));
     png_write_info(png, info);
     png_write_image(png, rowPtrs.data());
@@ -113,6 +118,25 @@ inline bool EncodePng(const PngPicture& spec, std::vector<uint8_t>& out) {
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
+}
+
+// A w x h PNG of the colour type and depth whose samples are all 0 (a palette
+// of 2^depth entries for a palette picture).
+inline std::vector<uint8_t> ZeroPng(uint32_t w, uint32_t h, int nColorType, int nDepth = 8) {
+    PngPicture picture;
+    picture.w = w;
+    picture.h = h;
+    picture.nDepth = nDepth;
+    picture.nColorType = nColorType;
+    if (nColorType == PNG_COLOR_TYPE_PALETTE) picture.palette.assign(size_t(1) << nDepth, png_color{1, 2, 3});
+    const int nSamples = nColorType == PNG_COLOR_TYPE_RGB          ? 3
+                         : nColorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                         : nColorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                   : 1;
+    picture.rows.assign(h, std::vector<uint8_t>((w * nSamples * nDepth + 7) / 8, 0));
+    std::vector<uint8_t> v;
+    EncodePng(picture, v);
+    return v;
 }
 
 // A PNG read back with libpng, untransformed: packed rows top first.

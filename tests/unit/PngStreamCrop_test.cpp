@@ -1,16 +1,18 @@
 // The streaming PNG crop: every file it takes must come out byte for byte as
-// CDib::Load + CDib::SavePng writes it, in one deflate band (through the ring of
-// rows) and in several (from the rectangle's rows kept whole); refusals and
-// damaged files give the same codes and leave no file; everything else is left
-// to the caller.
+// CDib::Load + CDib::SavePng writes it, in one deflate band and in several, on
+// any number of processors; refusals and damaged files give the same codes
+// wherever the damage lies, and leave no file; everything else is left to the
+// caller.
 #include <gtest/gtest.h>
 
 #include <climits>
 
 #include "formats/Dib.h"
+#include "core/ProcessorPool.h"
 #include "formats/PngStreamCrop.h"
 #include "CoreTempDir.h"
-#include "PngBandBytes.h"
+#include "PngDamage.h"
+#include "PngLoadWith.h"
 #include "PngFixture.h"
 #include "PngPlainDecoder.h"
 
@@ -27,17 +29,18 @@ protected:
         EXPECT_TRUE(WriteWholeFile(strPath, bytes));
         return strPath;
     }
-    std::string Write(const std::string& strName, const PngPicture& spec) {
+    std::string Write(const std::string& strName, const PngPicture& picture) {
         std::vector<uint8_t> bytes;
-        EXPECT_TRUE(EncodePng(spec, bytes));
+        EXPECT_TRUE(EncodePng(picture, bytes));
         return WriteBytes(strName, bytes);
     }
     // What the whole-picture path writes for the rectangle, or its code.
-    int32_t WholePictureCrop(const std::string& strIn, const std::string& strOut, const CRect& rc) {
+    int32_t WholePictureCrop(const std::string& strIn, const std::string& strOut, const CRect& rc,
+                             const PngOptions& options = PngOptions()) {
         CDib dib;
-        int32_t n = dib.Load(strIn.c_str());
+        int32_t n = LoadPngWith(strIn, options, dib);
         if (n != kDibOk) return n;
-        return dib.SavePng(strOut.c_str(), rc.left, rc.top, rc.right, rc.bottom);
+        return dib.SavePng(strOut.c_str(), rc.left, rc.top, rc.right, rc.bottom, options);
     }
     void ExpectSameBytes(const std::string& strA, const std::string& strB) {
         std::vector<uint8_t> a, b;
@@ -58,47 +61,57 @@ struct SameBytesCase {
     bool bTexts;
 };
 
+// Its name, rather than its bytes, padding among them.
+void PrintTo(const SameBytesCase& c, std::ostream* os) { *os << c.pszName; }
+
 class PngStreamCropSameBytes : public PngStreamCropTest, public ::testing::WithParamInterface<SameBytesCase> {};
 
 TEST_P(PngStreamCropSameBytes, OutputEqualsLoadAndSavePng) {
     const SameBytesCase& c = GetParam();
-    PngPicture spec = VariedPicture(c.nColorType, c.w, c.h);
+    PngPicture picture = VariedPicture(c.nColorType, c.w, c.h);
     if (c.bTexts) {
-        spec.textsBefore = {{PNG_TEXT_COMPRESSION_NONE, "Comment", "before the pixels"},
-                            {PNG_TEXT_COMPRESSION_zTXt, "Title", "squeezed squeezed squeezed"},
-                            {PNG_ITXT_COMPRESSION_NONE, "Author", "international"},
-                            {PNG_TEXT_COMPRESSION_NONE, "Empty", ""}};
-        spec.textsAfter = {{PNG_TEXT_COMPRESSION_NONE, "Software", "after the pixels"}};
+        picture.textsBefore = {{PNG_TEXT_COMPRESSION_NONE, "Comment", "before the pixels"},
+                               {PNG_TEXT_COMPRESSION_zTXt, "Title", "squeezed squeezed squeezed"},
+                               {PNG_ITXT_COMPRESSION_NONE, "Author", "international"},
+                               {PNG_TEXT_COMPRESSION_NONE, "Empty", ""}};
+        picture.textsAfter = {{PNG_TEXT_COMPRESSION_NONE, "Software", "after the pixels"}};
     }
-    std::string strIn = Write("in.png", spec);
+    std::string strIn = Write("in.png", picture);
     std::string strWant = m_dir.Path("want.png"), strGot = m_dir.Path("got.png");
-    for (uint64_t nBandBytes : {uint64_t{0}, uint64_t{1024}}) {
-        SCOPED_TRACE(nBandBytes ? "in bands of 1 KiB" : "in bands of the writer's size");
-        CBandBytes bands(nBandBytes);
-        ASSERT_EQ(kDibOk, WholePictureCrop(strIn, strWant, c.rc));
-        ASSERT_EQ(kDibOk, StreamCropPng(strIn.c_str(), strGot.c_str(), c.rc.left, c.rc.top, c.rc.right, c.rc.bottom));
-        ExpectSameBytes(strWant, strGot);
-        EXPECT_EQ(3u, m_dir.List().size());  // no temporary left
-        DecodedPng d;
-        ASSERT_TRUE(DecodePngFile(strGot, d));
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(ReadWholeFile(strGot, bytes));
-        PlainPng plain;
-        std::string strError;
-        ASSERT_TRUE(DecodePngPlainly(bytes, plain, &strError)) << strError;
-        EXPECT_TRUE(plain.rows == d.rows);
-        const int nChannels = c.nColorType == PNG_COLOR_TYPE_RGB ? 3 : 4;
-        const int32_t l = std::max(0, c.rc.left), t = std::max(0, c.rc.top);
-        ASSERT_EQ(d.h, plain.rows.size());
-        for (uint32_t y = 0; y < d.h; ++y)
-            for (uint32_t x = 0; x < d.w; ++x)
-                for (int k = 0; k < 3; ++k)
-                    ASSERT_EQ(spec.rows[t + y][(l + x) * nChannels + k], plain.rows[y][x * 3 + k]) << x << "," << y;
-        if (c.bTexts) {
-            ASSERT_EQ(4u, d.texts.size());
-            EXPECT_EQ("international", d.texts[2].strText);
+    for (uint64_t nBandBytes : {kPngBandBytes, uint64_t{1024}})
+        for (int nProcessors : {1, 4}) {
+            SCOPED_TRACE(testing::Message()
+                         << "in bands of " << nBandBytes << " bytes on " << nProcessors << " processors");
+            CProcessorPool pool(nProcessors);
+            PngOptions options;
+            options.pPool = &pool;
+            options.nBandBytes = nBandBytes;
+            ASSERT_EQ(kDibOk, WholePictureCrop(strIn, strWant, c.rc, options));
+            ASSERT_EQ(kDibOk, StreamCropPng(strIn.c_str(), strGot.c_str(), c.rc.left, c.rc.top, c.rc.right, c.rc.bottom,
+                                            options));
+            ExpectSameBytes(strWant, strGot);
+            EXPECT_EQ(3u, m_dir.List().size());  // no temporary left
+            DecodedPng d;
+            ASSERT_TRUE(DecodePngFile(strGot, d));
+            std::vector<uint8_t> bytes;
+            ASSERT_TRUE(ReadWholeFile(strGot, bytes));
+            PlainPng plain;
+            std::string strError;
+            ASSERT_TRUE(DecodePngPlainly(bytes, plain, &strError)) << strError;
+            EXPECT_TRUE(plain.rows == d.rows);
+            const int nChannels = c.nColorType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+            const int32_t l = std::max(0, c.rc.left), t = std::max(0, c.rc.top);
+            ASSERT_EQ(d.h, plain.rows.size());
+            for (uint32_t y = 0; y < d.h; ++y)
+                for (uint32_t x = 0; x < d.w; ++x)
+                    for (int k = 0; k < 3; ++k)
+                        ASSERT_EQ(picture.rows[t + y][(l + x) * nChannels + k], plain.rows[y][x * 3 + k])
+                            << x << "," << y;
+            if (c.bTexts) {
+                ASSERT_EQ(4u, d.texts.size());
+                EXPECT_EQ("international", d.texts[2].strText);
+            }
         }
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,65 +165,70 @@ TEST_F(PngStreamCropTest, RectanglesOutsideThePictureAreNoSelection) {
     EXPECT_EQ(kDibBroken, StreamCropPng(strBad.c_str(), strOut.c_str(), 7, 0, 9, 5));
 }
 
-TEST_F(PngStreamCropTest, DamagedRowsInsideTheRectangleGiveElevenAndNoFile) {
-    std::vector<uint8_t> good;
-    ASSERT_TRUE(EncodePng(VariedPicture(PNG_COLOR_TYPE_RGB, 40, 30), good));
-    std::vector<std::vector<uint8_t>> bad;
-    bad.push_back(WithBrokenImageData(good));
-    bad.emplace_back(good.begin(), good.begin() + FindChunkData(good, "IDAT") + 10);  // cut short
-    bad.push_back(good);
-    bad.back()[30] ^= 1;  // IHDR CRC
-    std::vector<uint8_t> noIdat = PngHeaderOnly(4, 4, 8, PNG_COLOR_TYPE_RGB);
-    AppendChunk(noIdat, "IEND", {});
-    bad.push_back(noIdat);
-
+// A damaged file is damaged on both paths, wherever the damage lies: above,
+// inside or below the rectangle, in a chunk's CRC, the zlib stream, its end or
+// the chunks after it. Nothing is written.
+TEST_F(PngStreamCropTest, DamagedFilesGiveElevenWhereverTheDamageAndNoFile) {
+    PngPicture picture = VariedPicture(PNG_COLOR_TYPE_RGB, 128, 128);
+    std::vector<uint8_t> good, stored;
+    ASSERT_TRUE(EncodePng(picture, good));
+    picture.nLevel = 0;
+    picture.nIdatBytes = 1 << 20;
+    ASSERT_TRUE(EncodePng(picture, stored));
+    ASSERT_GT(FindChunkData(good, "IEND") - FindChunkData(good, "IDAT"), 2u * 8192) << "fewer than three IDATs";
+    // The rectangle: rows 2 to 39, far above the end of the data.
+    const CRect rc(5, 2, 100, 40);
+    const std::vector<DamagedPng> damaged = DamagedPngs(good, stored, 128 * 3, 40);
     std::string strOut = m_dir.Path("out.png");
     std::vector<uint8_t> old = {'o', 'l', 'd'};
     ASSERT_TRUE(WriteWholeFile(strOut, old));
-    for (uint64_t nBandBytes : {uint64_t{0}, uint64_t{64}}) {
-        CBandBytes bands(nBandBytes);
-        for (size_t i = 0; i < bad.size(); ++i) {
-            SCOPED_TRACE(testing::Message() << "case " << i << (nBandBytes ? " in bands" : ""));
-            std::string strIn = WriteBytes("bad.png", bad[i]);
-            EXPECT_EQ(kDibBroken, WholePictureCrop(strIn, strOut, CRect(0, 0, 40, 30)));
-            EXPECT_EQ(kDibBroken, StreamCropPng(strIn.c_str(), strOut.c_str(), 5, 2, 30, 20));
-            std::vector<uint8_t> now;
-            ASSERT_TRUE(ReadWholeFile(strOut, now));
-            EXPECT_EQ(old, now);
-            EXPECT_EQ(2u, m_dir.List().size());  // no temporary left
+    for (uint64_t nBandBytes : {kPngBandBytes, uint64_t{1024}})
+        for (uint64_t nAtOnce : {kPngInflateAtOnceBytes, uint64_t{0}}) {
+            PngOptions options;
+            options.nBandBytes = nBandBytes;
+            options.nInflateAtOnceBytes = nAtOnce;
+            for (const DamagedPng& d : damaged) {
+                SCOPED_TRACE(d.strName + (nBandBytes == kPngBandBytes ? "" : ", in bands") +
+                             (nAtOnce ? ", read at once" : ", read row by row"));
+                std::string strIn = WriteBytes("bad.png", d.bytes);
+                EXPECT_EQ(kDibBroken, WholePictureCrop(strIn, strOut, rc, options));
+                EXPECT_EQ(kDibBroken,
+                          StreamCropPng(strIn.c_str(), strOut.c_str(), rc.left, rc.top, rc.right, rc.bottom, options));
+                std::vector<uint8_t> now;
+                ASSERT_TRUE(ReadWholeFile(strOut, now));
+                EXPECT_EQ(old, now);
+                EXPECT_EQ(2u, m_dir.List().size());  // no temporary left
+            }
         }
-    }
+    // The stored file's flipped byte is a pixel's, in row 10: the file is
+    // otherwise whole.
+    PlainPng plain;
+    std::string strError;
+    ASSERT_TRUE(DecodePngPlainly(stored, plain, &strError)) << strError;
+    const size_t nData = FindChunkData(stored, "IDAT");
+    EXPECT_EQ(stored[nData + 2 + 5 + 10 * 385 + 1 + 192], plain.filtered[10 * 385 + 1 + 192]);
 }
 
-// Rows below the rectangle are never read: a file cut short there still gives the
-// rectangle, as it is in the intact file. A rectangle down to the last row reads
-// the file to its end, as the whole-picture path does.
-TEST_F(PngStreamCropTest, DamageBelowTheRectangleIsNotRead) {
+// Data after the zlib stream's end inside the IDAT chunks, and an empty IDAT
+// after them, are allowed on both paths, as libpng allows them.
+TEST_F(PngStreamCropTest, DataAfterTheStreamsEndIsAllowed) {
     std::vector<uint8_t> good;
-    ASSERT_TRUE(EncodePng(VariedPicture(PNG_COLOR_TYPE_RGB, 128, 128), good));
-    // Cut inside a later image data chunk: libpng reads a chunk's data in blocks
-    // of up to 8 KB, so the first chunk must stay whole.
-    size_t nIdat = FindChunkData(good, "IDAT");
-    uint32_t nLength = png_get_uint_32(&good[nIdat - 8]);
-    size_t nCut = good.size() * 3 / 4;
-    ASSERT_GT(nCut, nIdat + nLength + 12);
-    std::string strIntact = WriteBytes("intact.png", good);
-    std::string strCut = WriteBytes("cut.png", std::vector<uint8_t>(good.begin(), good.begin() + nCut));
-    std::vector<uint8_t> noEnd(good.begin(), good.end() - 12);  // without IEND
-    std::string strNoEnd = WriteBytes("noend.png", noEnd);
-
-    std::string strWant = m_dir.Path("want.png"), strGot = m_dir.Path("got.png");
-    for (uint64_t nBandBytes : {uint64_t{0}, uint64_t{64}}) {
-        SCOPED_TRACE(nBandBytes ? "in bands" : "in one band");
-        CBandBytes bands(nBandBytes);
-        EXPECT_EQ(kDibBroken, WholePictureCrop(strCut, strWant, CRect(0, 0, 128, 128)));
-        ASSERT_EQ(kDibOk, WholePictureCrop(strIntact, strWant, CRect(4, 2, 100, 10)));
-        ASSERT_EQ(kDibOk, StreamCropPng(strCut.c_str(), strGot.c_str(), 4, 2, 100, 10));
+    ASSERT_TRUE(EncodePng(VariedPicture(PNG_COLOR_TYPE_RGB, 40, 30), good));
+    const std::vector<PngChunkAt> chunks = PngChunks(good);
+    ASSERT_EQ("IEND", chunks.back().strType);
+    std::vector<uint8_t> extra(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(chunks.back().nAt));
+    AppendChunk(extra, "IDAT", {1, 2, 3, 4});
+    AppendChunk(extra, "IDAT", {});
+    AppendChunk(extra, "tEXt", {'A', 0, 'b'});
+    AppendChunk(extra, "IEND", {});
+    const std::string strIn = WriteBytes("extra.png", extra);
+    const std::string strWant = m_dir.Path("want.png"), strGot = m_dir.Path("got.png");
+    for (uint64_t nAtOnce : {kPngInflateAtOnceBytes, uint64_t{0}}) {
+        PngOptions options;
+        options.nInflateAtOnceBytes = nAtOnce;
+        ASSERT_EQ(kDibOk, WholePictureCrop(strIn, strWant, CRect(1, 2, 30, 20), options));
+        ASSERT_EQ(kDibOk, StreamCropPng(strIn.c_str(), strGot.c_str(), 1, 2, 30, 20, options));
         ExpectSameBytes(strWant, strGot);
-
-        EXPECT_EQ(kDibBroken, WholePictureCrop(strNoEnd, strWant, CRect(0, 0, 128, 128)));
-        EXPECT_EQ(kDibBroken, StreamCropPng(strNoEnd.c_str(), strGot.c_str(), 0, 10, 128, 128));
-        ASSERT_EQ(kDibOk, StreamCropPng(strNoEnd.c_str(), strGot.c_str(), 0, 10, 128, 127));
     }
 }
 
@@ -239,9 +257,9 @@ TEST_F(PngStreamCropTest, EncoderFailureGivesFiveAndKeepsTheOldFile) {
 // Files the streaming path does not take, and outcomes only the whole-picture
 // path can tell: nothing is written, and the caller goes that way.
 TEST_F(PngStreamCropTest, OtherFilesAreLeftToTheCaller) {
-    auto Encoded = [](const PngPicture& spec) {
+    auto Encoded = [](const PngPicture& picture) {
         std::vector<uint8_t> v;
-        EncodePng(spec, v);
+        EncodePng(picture, v);
         return v;
     };
     std::vector<uint8_t> rgb = Encoded(VariedPicture(PNG_COLOR_TYPE_RGB, 7, 5));

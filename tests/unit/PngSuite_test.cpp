@@ -16,6 +16,7 @@
 #include "GoldenTable.h"
 #include "PixelHash.h"
 #include "PngFixture.h"
+#include "PngLoadWith.h"
 
 namespace fs = std::filesystem;
 
@@ -31,6 +32,35 @@ std::string FindContrib() {
             return (it->path() / "contrib").string();
     }
     return std::string();
+}
+
+int32_t LoadPngWithLimit(const std::string& strPath, uint64_t nAtOnceBytes, CDib& dib) {
+    PngOptions options;
+    options.nInflateAtOnceBytes = nAtOnceBytes;
+    return skivtest::LoadPngWith(strPath, options, dib);
+}
+
+// The image data read at once (libdeflate) and row by row (zlib) gives every
+// file of the suite the same outcome and the same pixels.
+TEST(PngSuiteTest, AtOnceAndRowByRowReadEveryFileAlike) {
+    const std::string strContrib = FindContrib();
+    ASSERT_FALSE(strContrib.empty());
+    int nRead = 0;
+    for (const skivtest::GoldenRow& r : skivtest::ReadGolden("pngsuite_golden.csv")) {
+        SCOPED_TRACE(r.strFile);
+        const std::string strPath = strContrib + "/" + r.strFile;
+        CDib atOnce, byRow;
+        const int32_t nAtOnce = LoadPngWithLimit(strPath, UINT64_MAX, atOnce);
+        const int32_t nByRow = LoadPngWithLimit(strPath, 0, byRow);
+        EXPECT_EQ(nAtOnce, nByRow);
+        if (nAtOnce == kDibUnsupported) continue;
+        ++nRead;
+        EXPECT_EQ(r.nCode == kDibOk ? kDibOk : nAtOnce, nAtOnce) << "the table says " << r.nCode;
+        if (nAtOnce != kDibOk || nByRow != kDibOk) continue;
+        EXPECT_EQ(r.nHash, skivtest::HashPixels(atOnce));
+        EXPECT_EQ(r.nHash, skivtest::HashPixels(byRow));
+    }
+    EXPECT_GT(nRead, 100);
 }
 
 TEST(PngSuiteTest, EveryFileLoadsExactlyOrIsRefusedWithItsCode) {

@@ -33,20 +33,20 @@ protected:
         m_strExe = SkivcropPath();
         ASSERT_TRUE(FileExists(m_strExe)) << m_strExe;
         // 20 x 10 RGB: a white border of 2 around a block whose pixels vary.
-        PngPicture spec;
-        spec.w = 20;
-        spec.h = 10;
-        spec.nColorType = PNG_COLOR_TYPE_RGB;
+        PngPicture picture;
+        picture.w = 20;
+        picture.h = 10;
+        picture.nColorType = PNG_COLOR_TYPE_RGB;
         for (uint32_t y = 0; y < 10; ++y) {
             std::vector<uint8_t> row;
             for (uint32_t x = 0; x < 20; ++x) {
                 bool bBorder = x < 2 || x >= 18 || y < 2 || y >= 8;
                 for (int c = 0; c < 3; ++c) row.push_back(bBorder ? 255 : static_cast<uint8_t>(x * 10 + y + c));
             }
-            spec.rows.push_back(row);
+            picture.rows.push_back(row);
         }
         std::vector<uint8_t> bytes;
-        ASSERT_TRUE(EncodePng(spec, bytes));
+        ASSERT_TRUE(EncodePng(picture, bytes));
         m_strIn = m_dir.Path("in.png");
         ASSERT_TRUE(WriteWholeFile(m_strIn, bytes));
     }
@@ -107,19 +107,19 @@ TEST_F(SkivcropTest, CropsARectangleIntoEitherFormat) {
 }
 
 TEST_F(SkivcropTest, TrimToleranceTakesTheNoisyPaperOfAScan) {
-    CDib page;
-    const CScanPage spec;
-    MakeScan(page, spec);
+    CDib dib;
+    const CScanPage page;
+    MakeScan(dib, page);
     const std::string strScan = m_dir.Path("scan.bmp");
-    ASSERT_EQ(kDibOk, page.SaveBmp(strScan.c_str(), 0, 0, page.Width(), page.Height()));
+    ASSERT_EQ(kDibOk, dib.SaveBmp(strScan.c_str(), 0, 0, dib.Width(), dib.Height()));
     const struct {
         const char* pszArgs;
         CRect rcWant;
     } cases[] = {
-        {"--trim 0 --trim-tolerance 12", spec.rcPhoto},
-        {"--trim-tolerance 12 --trim 3", spec.rcPhoto},
-        {"--trim 0", CRect(0, 0, spec.nWidth, spec.nHeight)},
-        {"--trim 0 --trim-tolerance 0", CRect(0, 0, spec.nWidth, spec.nHeight)},
+        {"--trim 0 --trim-tolerance 12", page.rcPhoto},
+        {"--trim-tolerance 12 --trim 3", page.rcPhoto},
+        {"--trim 0", CRect(0, 0, page.nWidth, page.nHeight)},
+        {"--trim 0 --trim-tolerance 0", CRect(0, 0, page.nWidth, page.nHeight)},
         {"--rect 30,30,140,200 --trim 1 --trim-tolerance 12", CRect(40, 40, 136, 200)},
     };
     for (const auto& c : cases) {
@@ -132,9 +132,9 @@ TEST_F(SkivcropTest, TrimToleranceTakesTheNoisyPaperOfAScan) {
         ASSERT_EQ(out.Width(), c.rcWant.Width());
         ASSERT_EQ(out.Height(), c.rcWant.Height());
         // The same pixels as the page's rectangle.
-        EXPECT_EQ(out.GetPixel(0, 0), page.GetPixel(c.rcWant.left, c.rcWant.top));
+        EXPECT_EQ(out.GetPixel(0, 0), dib.GetPixel(c.rcWant.left, c.rcWant.top));
         EXPECT_EQ(out.GetPixel(out.Width() - 1, out.Height() - 1),
-                  page.GetPixel(c.rcWant.right - 1, c.rcWant.bottom - 1));
+                  dib.GetPixel(c.rcWant.right - 1, c.rcWant.bottom - 1));
     }
     // Nothing but paper within the tolerance: nothing to select.
     std::string strErr;

@@ -274,3 +274,17 @@ TEST_F(SusiePluginDll, AUsersPluginForAFormatWinsOverTheProgramsOwn) {
 }
 
 }  // namespace
+
+// The window program shows the wait cursor while plug-ins load, although the
+// host takes USER32 only from the process (skivcrop.exe links none); the test
+// program, like skiv.exe, has it loaded.
+TEST(SusiePluginWaitCursor, ShowsInAProcessWithUser32AndIsPutBack) {
+    ASSERT_NE(GetModuleHandleW(L"user32.dll"), nullptr);
+    const HCURSOR hArrow = LoadCursor(nullptr, IDC_ARROW);
+    SetCursor(hArrow);
+    CPluginSource& source = PlatformPluginSource();
+    source.BeginWaitCursor();
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_WAIT));
+    source.EndWaitCursor();
+    EXPECT_EQ(GetCursor(), hArrow);
+}
