@@ -81,9 +81,9 @@ LRESULT CALLBACK ChooserDialogProc(HWND hDlg, UINT nMsg, WPARAM wParam, LPARAM l
     if (nMsg == WM_COMMAND && LOWORD(wParam) == IDOK) {
         // Each name stands in the field, quoted, at least as long as it will be
         // written; the folder comes once. Twice the field is room to spare.
-        const size_t nSpec = static_cast<size_t>(::SendMessageW(hDlg, CDM_GETSPEC, 0, 0));
+        const size_t nTypedNames = static_cast<size_t>(::SendMessageW(hDlg, CDM_GETSPEC, 0, 0));
         const size_t nFolder = static_cast<size_t>(::SendMessageW(hDlg, CDM_GETFOLDERPATH, 0, 0));
-        const size_t nRoom = nFolder + 2 * nSpec + MAX_PATH + 2;
+        const size_t nRoom = nFolder + 2 * nTypedNames + MAX_PATH + 2;
         if (nRoom > pRoom->pOfn->nMaxFile) {
             pRoom->pBuffer->assign(nRoom, L'\0');
             pRoom->pOfn->lpstrFile = pRoom->pBuffer->data();
